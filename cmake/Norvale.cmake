@@ -1,0 +1,94 @@
+# Build helpers shared by every folder. Sources are globbed so that adding a
+# file never means editing a CMakeLists.txt.
+
+set(NORVALE_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
+
+add_library(norvale_warnings INTERFACE)
+target_compile_options(norvale_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers
+  $<$<BOOL:${NORVALE_WERROR}>:-Werror>)
+
+add_library(norvale_sanitize INTERFACE)
+if(NORVALE_SANITIZE)
+  target_compile_options(norvale_sanitize INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(norvale_sanitize INTERFACE -fsanitize=address,undefined)
+endif()
+if(NORVALE_TSAN)
+  target_compile_options(norvale_sanitize INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(norvale_sanitize INTERFACE -fsanitize=thread)
+endif()
+if(NORVALE_FUZZ)
+  # Instrument every library so the fuzzers see coverage inside them.
+  target_compile_options(norvale_sanitize INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(norvale_sanitize INTERFACE -fsanitize=address,undefined)
+endif()
+
+# norvale_library(<name> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# Builds every .cpp/.c under the calling folder into the static library
+# norvale_<name>, aliased norvale::<name>. Headers are included as "<name>/file.h".
+function(norvale_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(NOT _srcs)
+    # A layer whose first sources have not arrived yet still links.
+    set(_empty ${CMAKE_CURRENT_BINARY_DIR}/norvale_${name}_empty.cpp)
+    file(WRITE ${_empty} "")
+    set(_srcs ${_empty})
+  endif()
+  add_library(norvale_${name} STATIC ${_srcs})
+  add_library(norvale::${name} ALIAS norvale_${name})
+  target_include_directories(norvale_${name} PUBLIC ${NORVALE_SRC_ROOT})
+  target_link_libraries(norvale_${name} PUBLIC ${ARG_DEPS} norvale_sanitize
+                        PRIVATE ${ARG_PRIVATE_DEPS} norvale_warnings)
+  set_target_properties(norvale_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# norvale_tests(<label> [EXTRA_LABELS <labels...>] [DEPS <targets...>] [SOURCES <files...>] [NAME <exe>])
+# One GoogleTest executable per call; every test carries <label> (and the extras).
+# Without SOURCES it takes every *_test.cpp of the calling folder.
+function(norvale_tests label)
+  cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "EXTRA_LABELS;DEPS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(_srcs ${ARG_SOURCES})
+  else()
+    file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  endif()
+  if(NOT _srcs)
+    return()
+  endif()
+  if(NOT ARG_NAME)
+    set(ARG_NAME test_${label})
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_executable(${ARG_NAME} ${_srcs})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} norvale_test_support GTest::gtest GTest::gmock
+                        norvale_warnings norvale_sanitize)
+  target_compile_definitions(${ARG_NAME} PRIVATE
+    NORVALE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    NORVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    NORVALE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${ARG_NAME}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${label};${ARG_EXTRA_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# norvale_bench(<name> SOURCES <files...> DEPS <targets...>)
+function(norvale_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark norvale_warnings norvale_sanitize)
+  set_property(GLOBAL APPEND PROPERTY NORVALE_BENCHES bench_${name})
+endfunction()
+
+# norvale_fuzz(<name> SOURCES <files...> DEPS <targets...>)
+# The seed corpus lives in fuzz/corpus/<name>/.
+function(norvale_fuzz name)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  add_executable(fuzz_${name} ${ARG_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS} norvale_sanitize)
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY NORVALE_FUZZERS fuzz_${name})
+endfunction()
