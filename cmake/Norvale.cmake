@@ -64,7 +64,7 @@ function(norvale_tests label)
     set(ARG_TIMEOUT 300)
   endif()
   add_executable(${ARG_NAME} ${_srcs})
-  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} norvale_test_support GTest::gtest GTest::gmock
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} norvale_test_support GTest::gtest_main GTest::gmock
                         norvale_warnings norvale_sanitize)
   target_compile_definitions(${ARG_NAME} PRIVATE
     NORVALE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
