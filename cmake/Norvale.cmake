@@ -5,7 +5,7 @@ set(NORVALE_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
 
 add_library(norvale_warnings INTERFACE)
 target_compile_options(norvale_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers
+  -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor -Wno-missing-field-initializers
   $<$<BOOL:${NORVALE_WERROR}>:-Werror>)
 
 add_library(norvale_sanitize INTERFACE)

@@ -109,3 +109,15 @@ TEST(Envelope, BodyThatIsNotJsonGivesTheHttpStatus) {
 
 }  // namespace
 }  // namespace norvale::cloud
+
+namespace norvale::cloud {
+namespace {
+TEST(Envelope, NumberPastADoubleIsABadBodyNotACrash) {
+  auto r = readReplyBody(R"({"code":1e999})", 200);
+  EXPECT_FALSE(r.json);
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(r.error->eCode, 200);
+  EXPECT_FALSE(recordFromText<SuccessResultModel>(R"({"value":1e999})"));
+}
+}  // namespace
+}  // namespace norvale::cloud
