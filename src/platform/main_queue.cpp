@@ -59,7 +59,8 @@ void MainQueue::postAfter(std::chrono::nanoseconds delay, Task task) {
   Clock::time_point due;
   {
     std::lock_guard lock(mutex_);
-    due = clock_->now() + std::chrono::duration_cast<Clock::duration>(std::max(delay, std::chrono::nanoseconds::zero()));
+    due = clock_->now() +
+          std::chrono::duration_cast<Clock::duration>(std::max(delay, std::chrono::nanoseconds::zero()));
     auto before = tasks_.nextDue();
     tasks_.pushAt(due, std::move(task));
     if (!before || due < *before) backend = backend_;

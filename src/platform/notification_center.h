@@ -16,11 +16,12 @@
 // waits for its handler running on another thread to finish (never for one
 // running on the removing thread itself), so after removal no handler of it
 // runs anywhere.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <functional>
+
 #include <nlohmann/json.hpp>
 
 namespace norvale::platform {
@@ -68,11 +69,12 @@ class NotificationCenter {
 
   // Observes notifications named `name` (every name when empty) whose object
   // equals `object` (any object, or none, when `object` is none).
-  [[nodiscard]] Subscription addObserver(std::string name, std::optional<std::string> object, Handler handler);
+  [[nodiscard]] Subscription addObserver(std::string name, std::optional<std::string> object,
+                                         Handler handler);
 
   // The same, kept until `owner` is destroyed or removeObserver(owner).
-  void addObserver(const std::shared_ptr<const void>& owner, std::string name, std::optional<std::string> object,
-                   Handler handler);
+  void addObserver(const std::shared_ptr<const void>& owner, std::string name,
+                   std::optional<std::string> object, Handler handler);
   // Removes every observer registered with `owner`.
   void removeObserver(const void* owner);
 

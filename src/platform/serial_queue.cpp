@@ -1,11 +1,11 @@
 #include "platform/serial_queue.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
+
+#include <pthread.h>
 
 namespace norvale::platform {
 
@@ -39,7 +39,8 @@ void SerialQueue::async(Task task) {
 void SerialQueue::asyncAfter(std::chrono::nanoseconds delay, Task task) {
   {
     std::lock_guard lock(mutex_);
-    auto wait = std::chrono::duration_cast<Clock::duration>(std::max(delay, std::chrono::nanoseconds::zero()));
+    auto wait =
+        std::chrono::duration_cast<Clock::duration>(std::max(delay, std::chrono::nanoseconds::zero()));
     tasks_.pushAt(clock_->now() + wait, std::move(task));
   }
   wake_.notify_all();

@@ -13,7 +13,7 @@ TEST(ManualClock, MovesOnlyForwardAndTellsWatchersUntilReleased) {
   int jumps = 0;
   auto watch = clock.watchJumps([&] { ++jumps; });
   clock.advance(1500ms);
-  clock.advance(-1s);  // ignored
+  clock.advance(-1s);   // ignored
   clock.advanceTo(t0);  // in the past: ignored
   EXPECT_EQ(clock.now() - t0, 1500ms);
   EXPECT_EQ(jumps, 1);

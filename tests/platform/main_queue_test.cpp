@@ -1,12 +1,12 @@
 #include "platform/main_queue.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/serial_queue.h"
 
@@ -24,7 +24,8 @@ class MainQueueTest : public ::testing::Test {
 
   // Milliseconds of manual time since the test began.
   long elapsedMs() const {
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(clock_->now() - start_).count());
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_->now() - start_).count());
   }
   void mark(const std::string& what) { log_.push_back(what + "@" + std::to_string(elapsedMs())); }
 };
@@ -46,8 +47,8 @@ TEST_F(MainQueueTest, DelayedTasksRunAtTheirDueTimeInOrder) {
     std::chrono::milliseconds delay;
     std::string name;
   };
-  const std::vector<Case> cases = {{300ms, "late"}, {100ms, "early"}, {100ms, "early2"}, {-5ms, "negative"},
-                                   {0ms, "zero"}};
+  const std::vector<Case> cases = {
+      {300ms, "late"}, {100ms, "early"}, {100ms, "early2"}, {-5ms, "negative"}, {0ms, "zero"}};
   for (const auto& c : cases) queue_.postAfter(c.delay, [&, n = c.name] { mark(n); });
 
   queue_.runUntilIdle();
@@ -93,7 +94,8 @@ TEST_F(MainQueueTest, PostingFromOtherThreadsIsSafeAndIsCurrentTellsTheThread) {
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&] {
       off_main_current = queue_.isCurrent();
-      for (int i = 0; i < 250; ++i) queue_.post([&] {
+      for (int i = 0; i < 250; ++i)
+        queue_.post([&] {
           EXPECT_TRUE(queue_.isCurrent());
           ++ran;
         });

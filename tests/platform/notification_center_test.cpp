@@ -1,12 +1,12 @@
 #include "platform/notification_center.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace norvale::platform {
 namespace {
@@ -32,7 +32,8 @@ TEST(NotificationCenter, FiltersByNameAndObject) {
   for (const auto& c : cases) {
     NotificationCenter center;
     std::vector<Notification> got;
-    auto sub = center.addObserver(c.observed_name, c.observed_object, [&](const Notification& n) { got.push_back(n); });
+    auto sub = center.addObserver(c.observed_name, c.observed_object,
+                                  [&](const Notification& n) { got.push_back(n); });
     center.post(c.posted_name, c.posted_object, {{"k", 1}});
     ASSERT_EQ(got.size(), c.delivered ? 1u : 0u) << c.observed_name << " / " << c.posted_name;
     if (c.delivered) {
@@ -100,7 +101,7 @@ TEST(NotificationCenter, RemovalDuringDeliveryStopsLaterCalls) {
   auto owner = std::make_shared<int>(0);
   auto first = center.addObserver("n", std::nullopt, [&](const Notification&) {
     calls.push_back("first");
-    second.reset();                     // a later observer of this same post
+    second.reset();                      // a later observer of this same post
     center.removeObserver(owner.get());  // and an owned one
   });
   second = center.addObserver("n", std::nullopt, [&](const Notification&) { calls.push_back("second"); });

@@ -1,12 +1,12 @@
 #include "platform/serial_queue.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <stdexcept>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace norvale::platform {
 namespace {
