@@ -1,0 +1,126 @@
+#pragma once
+// Test streams made at run time with the ffmpeg command-line tool, and the
+// access-unit splitting a camera does before it sends frames.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "media/bitstream/nal_scan.h"
+#include "support/temp_dir.h"
+
+namespace norvale::media::test {
+
+inline std::vector<std::uint8_t> read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::string read_text(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline int run(const std::string& cmd) { return std::system(cmd.c_str()); }
+
+// Runs a command and returns its standard output.
+inline std::string capture(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// One directory for every stream of the test run.
+inline const std::filesystem::path& stream_dir() {
+  static norvale::test::TempDir dir;
+  return dir.path();
+}
+
+// Encodes `frames` frames of a moving test picture into a raw Annex B file
+// named `name` and returns its path (made once per run).
+inline std::filesystem::path make_stream(const std::string& name, const std::string& size, int frames,
+                                         const std::string& codec_args) {
+  static std::mutex mu;
+  static std::map<std::string, std::filesystem::path> made;
+  std::lock_guard lock(mu);
+  if (auto it = made.find(name); it != made.end()) return it->second;
+  const auto path = stream_dir() / name;
+  const std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" + size +
+                          ":rate=25 -frames:v " + std::to_string(frames) + " -pix_fmt yuv420p " + codec_args +
+                          " '" + path.string() + "'";
+  EXPECT_EQ(run(cmd), 0) << cmd;
+  made[name] = path;
+  return path;
+}
+
+// H.264, 320x240, key frame every 6, B-frames on.
+inline std::filesystem::path h264_small() {
+  return make_stream("small.h264", "320x240", 14,
+                     "-c:v libx264 -preset fast -bf 2 -g 6 -keyint_min 6 -sc_threshold 0 -f h264");
+}
+// H.264 without B-frames, as cameras send it.
+inline std::filesystem::path h264_live() {
+  return make_stream("live.h264", "320x240", 14,
+                     "-c:v libx264 -preset ultrafast -tune zerolatency -g 5 -f h264");
+}
+inline std::filesystem::path h265_small() {
+  return make_stream("small.h265", "320x240", 12,
+                     "-c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=6:min-keyint=6:bframes=0 "
+                     "-f hevc");
+}
+inline std::filesystem::path h264_1080p() {
+  return make_stream("hd.h264", "1920x1080", 3, "-c:v libx264 -preset ultrafast -g 3 -f h264");
+}
+inline std::filesystem::path h265_1080p() {
+  return make_stream("hd.h265", "1920x1080", 3,
+                     "-c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=3:bframes=0 -f hevc");
+}
+
+// Cuts an Annex B stream into access units: a new unit starts at a
+// parameter set, delimiter or SEI after a picture, or at a picture's first slice.
+inline std::vector<std::vector<std::uint8_t>> split_access_units(const std::vector<std::uint8_t>& bytes,
+                                                                 bool hevc) {
+  std::vector<std::vector<std::uint8_t>> aus;
+  const auto units = split_annexb(bytes);
+  std::size_t au_start = 0;
+  bool has_picture = false;
+  for (const auto& u : units) {
+    if (u.payload + (hevc ? 2 : 1) >= u.end) continue;
+    const std::uint8_t h = bytes[u.payload];
+    const int type = hevc ? h265_nal_type(h) : h264_nal_type(h);
+    const bool vcl = hevc ? type < 32 : (type >= 1 && type <= 5);
+    const bool first_slice = vcl && (bytes[u.payload + (hevc ? 2 : 1)] & 0x80);
+    const bool opener = hevc ? (type >= 32 && type <= 35) || type == 39 : (type >= 6 && type <= 9);
+    if (has_picture && (opener || first_slice)) {
+      aus.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(au_start),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(u.start));
+      au_start = u.start;
+      has_picture = false;
+    }
+    has_picture = has_picture || vcl;
+  }
+  if (au_start < bytes.size())
+    aus.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(au_start), bytes.end());
+  return aus;
+}
+
+inline bool is_key_unit(const std::vector<std::uint8_t>& au, bool hevc) {
+  for (const auto& u : split_annexb(au)) {
+    const int type = hevc ? h265_nal_type(au[u.payload]) : h264_nal_type(au[u.payload]);
+    if (hevc ? h265_is_irap(type) : type == 5) return true;
+  }
+  return false;
+}
+
+}  // namespace norvale::media::test
