@@ -1,0 +1,44 @@
+#include "media/video/video_manager_tool.h"
+
+#include <span>
+
+namespace norvale::media {
+namespace {
+constexpr int kCodecIdH264 = 27;
+constexpr int kCodecIdHevc = 173;
+}  // namespace
+
+VideoManagerTool::VideoManagerTool(std::uint8_t type)
+    : type_(type), decoder_(std::make_unique<CH264Decoder>(type == 2 ? kCodecIdHevc : kCodecIdH264)) {}
+
+int VideoManagerTool::Video_decode2yuv(const std::uint8_t* input, std::uint64_t input_length,
+                                       std::uint8_t* output, std::uint64_t* output_length, std::int32_t* width,
+                                       std::int32_t* height) {
+  if (decoder_->decode({input, static_cast<std::size_t>(input_length)}, 0) != DecodeResult::kPicture) return -3;
+  if (width) *width = decoder_->width();
+  if (height) *height = decoder_->height();
+  const std::size_t need = decoder_->yuv_size();
+  if (*output_length < need) {
+    *output_length = need;
+    return -4;
+  }
+  decoder_->GetYUVBuffer({output, need});
+  *output_length = need;
+  return 1;
+}
+
+int VideoManagerTool::Video_decode2rgb565(const std::uint8_t* input, std::uint64_t input_length,
+                                          std::uint8_t* output, std::uint64_t* output_length, std::int32_t* width,
+                                          std::int32_t* height) {
+  if (decoder_->decode({input, static_cast<std::size_t>(input_length)}, 0) != DecodeResult::kPicture) return -3;
+  const std::uint64_t need =
+      static_cast<std::uint64_t>(decoder_->width()) * static_cast<std::uint64_t>(decoder_->height()) * 2;
+  if (*output_length < need) return -1;
+  decoder_->GetRGB565({output, static_cast<std::size_t>(need)});
+  *output_length = need;
+  if (width) *width = decoder_->width();
+  if (height) *height = decoder_->height();
+  return 1;
+}
+
+}  // namespace norvale::media
