@@ -1,0 +1,81 @@
+#include "foundation/app_variable.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/app_constants.h"
+#include "foundation/defaults_access.h"
+
+// Test doubles for the records the state holds; the real ones live in the
+// cloud, store and messages layers, which this test does not link.
+namespace norvale::cloud {
+struct StartUpModel {
+  int marker = 0;
+};
+}  // namespace norvale::cloud
+namespace norvale::store {
+struct OrdersModel {};
+struct CloudPlansModel {};
+}  // namespace norvale::store
+
+namespace norvale {
+namespace {
+
+TEST(AppVariableTest, InitialValues) {
+  // Run first in its process (ctest runs each test alone).
+  auto& state = AppVariable::sharedInstance();
+  EXPECT_EQ(state.currentCameraId(), std::nullopt);
+  EXPECT_EQ(state.netConfigEntrance(), NetEntrance::addDevice);
+  EXPECT_EQ(state.netConfigurationType(), NetConfigurationType::QR);
+  EXPECT_EQ(state.baseAddProdType(), static_cast<ProductNameType>(1));
+  EXPECT_FALSE(state.refreshIPCCloudData());
+  EXPECT_EQ(state.appstoreVersion(), "");
+  EXPECT_EQ(state.startUpModel(), nullptr);
+  EXPECT_EQ(state.cloudOrdersModel(), nullptr);
+  EXPECT_EQ(state.apnsModel(), nullptr);
+  EXPECT_EQ(state.preCountry(), std::nullopt);
+  EXPECT_FALSE(state.loadAlertError());
+  EXPECT_EQ(AppVariable::saleRegion(), 1);
+}
+
+TEST(AppVariableTest, OneInstanceHoldsRecordsByReference) {
+  auto& state = AppVariable::sharedInstance();
+  EXPECT_EQ(&state, &AppVariable::sharedInstance());
+  auto startup = std::make_shared<cloud::StartUpModel>();
+  state.setStartUpModel(startup);
+  startup->marker = 7;  // shared, not copied
+  EXPECT_EQ(state.startUpModel()->marker, 7);
+  state.setStartUpModel(nullptr);  // a refresh without a record
+  EXPECT_EQ(state.startUpModel(), nullptr);
+
+  state.setCloudOrdersModel(std::make_shared<store::OrdersModel>());
+  state.setCloudPlansModel(std::make_shared<store::CloudPlansModel>());
+  state.setCurrentCameraId("CAM1");
+  // What the local sign-out does: drops the cloud-storage records only.
+  state.setCloudOrdersModel(nullptr);
+  state.setCloudPlansModel(nullptr);
+  EXPECT_EQ(state.currentCameraId(), "CAM1");
+  EXPECT_EQ(state.cloudPlansModel(), nullptr);
+  state.setCurrentCameraId(std::nullopt);
+}
+
+TEST(AppNameTest, FixedAtFirstUse) {
+  auto defaults = std::make_shared<MemoryDefaults>();
+  setDefaultsAccess(defaults);
+  const std::vector<std::pair<nlohmann::json, std::string>> rule = {
+      {nullptr, "norvale"}, {"no", "norvale"}, {true, "norvale"}, {"yes", "norvale_cn"}, {"Yes", "norvale"},
+  };
+  for (const auto& [value, expected] : rule) {
+    defaults->setObject(kLoginTypeIsNorvaleCNKey, value);
+    EXPECT_EQ(detail::appNameFromDefaults(), expected) << value;
+  }
+  // The first use in this process sees "yes"; a later "no" changes nothing.
+  defaults->setObject(kLoginTypeIsNorvaleCNKey, "yes");
+  const std::string first = AppName();
+  defaults->setObject(kLoginTypeIsNorvaleCNKey, "no");
+  EXPECT_EQ(AppName(), first);
+  EXPECT_EQ(first, "norvale_cn");
+  setDefaultsAccess(nullptr);
+}
+
+}  // namespace
+}  // namespace norvale
