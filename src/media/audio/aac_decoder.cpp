@@ -24,6 +24,7 @@ AacDecoder::AacDecoder()
   if (!codec) return;
   CodecContextPtr ctx(avcodec_alloc_context3(codec));
   if (!ctx) return;
+  ctx->log_level_offset = kQuietLogOffset;
   if (avcodec_open2(ctx.get(), codec, nullptr) < 0) return;
   packet_.reset(av_packet_alloc());
   if (!packet_) return;
@@ -112,9 +113,10 @@ int AacDecoder::decode(const std::uint8_t* in, std::uint32_t length, std::uint8_
     packet_->data = scratch_.data();
     packet_->size = static_cast<int>(frame_length);
     packet_->pts = packet_->dts = AV_NOPTS_VALUE;
-    if (avcodec_send_packet(ctx_.get(), packet_.get()) < 0) break;
-    int got = avcodec_receive_frame(ctx_.get(), frame_.get());
-    if (got < 0 && got != AVERROR(EAGAIN)) break;
+    // A whole frame the decoder rejects would never decode later either:
+    // drop it rather than hold back every frame behind it.
+    int got = avcodec_send_packet(ctx_.get(), packet_.get());
+    if (got == 0) got = avcodec_receive_frame(ctx_.get(), frame_.get());
     consumed_total += static_cast<int>(frame_length);
     offset += frame_length;
     if (got == 0) {

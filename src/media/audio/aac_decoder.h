@@ -1,8 +1,10 @@
 #pragma once
 // AAC decoding of ADTS frames to mono signed 16-bit PCM at the stream's rate.
 //
-// Input arrives in pieces of any size; undecoded bytes stay pending (at most
-// kInputCapacity of them) and are completed by the next call. Each call
+// Input arrives in pieces of any size; bytes that do not yet make a whole
+// ADTS frame stay pending (at most kInputCapacity of them) and are completed
+// by the next call. A whole frame that the decoder rejects is consumed
+// without output. Each call
 // decodes every whole ADTS frame at the front of the pending bytes and
 // returns the bytes so consumed, the old decode calls' meaning carried over
 // to the send/receive interface. Multi-channel streams are mixed down to mono.

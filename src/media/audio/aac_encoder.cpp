@@ -24,6 +24,7 @@ AacEncoder::AacEncoder() : floats_(kFrameSamples, 0.0f) {
   CodecContextPtr ctx(avcodec_alloc_context3(codec));
   if (!ctx) return;
   AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+  ctx->log_level_offset = kQuietLogOffset;
   ctx->bit_rate = kBitRate;
   ctx->sample_rate = kSampleRate;
   ctx->sample_fmt = AV_SAMPLE_FMT_FLTP;

@@ -22,6 +22,10 @@ struct SwrDeleter {
   void operator()(SwrContext* s) const { swr_free(&s); }
 };
 
+// The codec library does not log: FFmpeg's messages for our contexts are
+// pushed below every level the process may have enabled.
+inline constexpr int kQuietLogOffset = 64;
+
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
