@@ -1,0 +1,153 @@
+#include "cloud/cloud_config.h"
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+namespace norvale::cloud {
+namespace {
+
+struct HostName {
+  CloudHost host;
+  std::string_view key;     // key under "hosts"
+  std::string_view prefix;  // first label under the cloud domain
+};
+
+constexpr std::array<HostName, 10> kHosts{{
+    {CloudHost::sdcGlobal, "sdcGlobal", "sdc"},
+    {CloudHost::sdcChina, "sdcChina", "sdc-cn"},
+    {CloudHost::uac, "uac", "uac"},
+    {CloudHost::emcPortal, "emcPortal", "emc-portal"},
+    {CloudHost::storePortal, "storePortal", "store-portal"},
+    {CloudHost::uacPortal, "uacPortal", "uac-portal"},
+    {CloudHost::sdcPortal, "sdcPortal", "sdc-portal"},
+    {CloudHost::faq, "faq", "faq"},
+    {CloudHost::docs, "docs", "docs"},
+    {CloudHost::appStore, "appStore", ""},
+}};
+
+constexpr std::string_view kBuiltInDomain = "norvale.example";
+constexpr std::string_view kBuiltInAppStore = "apps.norvale.example";
+
+const HostName& entry(CloudHost host) {
+  for (const auto& h : kHosts)
+    if (h.host == host) return h;
+  return kHosts.front();
+}
+
+void takeText(const Json& object, std::string_view key, std::string& out) {
+  auto it = object.find(key);
+  if (it != object.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+    out = it->get<std::string>();
+}
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
+std::string CloudConfig::host(CloudHost which) const {
+  if (auto it = explicitHosts.find(which); it != explicitHosts.end()) return it->second;
+  if (which == CloudHost::appStore) return std::string(kBuiltInAppStore);
+  return std::string(entry(which).prefix) + "." + domain;
+}
+
+std::string CloudConfig::origin(CloudHost which) const { return "https://" + host(which); }
+
+bool CloudConfig::isCloudHost(std::string_view name) const {
+  if (domain.empty()) return false;
+  // Drop a port; compare case-insensitively, label by label.
+  if (auto colon = name.rfind(':');
+      colon != std::string_view::npos && name.find(']') == std::string_view::npos)
+    name = name.substr(0, colon);
+  const std::string h = lower(name);
+  const std::string d = lower(domain);
+  if (h == d) return true;
+  return h.size() > d.size() && h.compare(h.size() - d.size(), d.size(), d) == 0 &&
+         h[h.size() - d.size() - 1] == '.';
+}
+
+CloudConfig CloudConfig::builtIn() {
+  CloudConfig c;
+  c.domain = std::string(kBuiltInDomain);
+  c.mobileAppStoreId = "1000000001";
+  c.oldAppStoreId = "1000000002";
+  c.b2OriginalDomain = "objects.storage.example";
+  c.b2DelegateDomain = "objects.norvale.example";
+  return c;
+}
+
+void CloudConfig::apply(const Json& cloudHosts) {
+  if (!cloudHosts.is_object()) return;
+  takeText(cloudHosts, "domain", domain);
+  if (auto hosts = cloudHosts.find("hosts"); hosts != cloudHosts.end() && hosts->is_object()) {
+    for (const auto& h : kHosts) {
+      std::string value;
+      takeText(*hosts, h.key, value);
+      if (!value.empty()) explicitHosts[h.host] = value;
+    }
+  }
+  takeText(cloudHosts, "mobileAppStoreId", mobileAppStoreId);
+  takeText(cloudHosts, "oldAppStoreId", oldAppStoreId);
+  takeText(cloudHosts, "b2OriginalDomain", b2OriginalDomain);
+  takeText(cloudHosts, "b2DelegateDomain", b2DelegateDomain);
+  if (auto keys = cloudHosts.find("pinnedKeys"); keys != cloudHosts.end() && keys->is_array()) {
+    std::vector<std::string> pins;
+    for (const auto& k : *keys)
+      if (k.is_string() && !k.get_ref<const std::string&>().empty()) pins.push_back(k.get<std::string>());
+    pinnedKeys = std::move(pins);
+  }
+}
+
+CloudConfig CloudConfig::load(const std::filesystem::path& resourcesDir) {
+  CloudConfig c = builtIn();
+  if (auto settings = readJsonFile(settingsFile(resourcesDir)); settings && settings->is_object())
+    if (auto it = settings->find("CloudHosts"); it != settings->end()) c.apply(*it);
+  if (const char* file = std::getenv("NORVALE_CLOUD_CONFIG"); file && *file)
+    if (auto override = readJsonFile(file); override && override->is_object()) {
+      // The override file is either a whole settings file or the bare object.
+      auto it = override->find("CloudHosts");
+      c.apply(it != override->end() ? *it : *override);
+    }
+  if (const char* d = std::getenv("NORVALE_CLOUD_DOMAIN"); d && *d) c.domain = d;
+  return c;
+}
+
+const CloudConfig& CloudConfig::current() {
+  static const CloudConfig config = load(resourcesDirectory());
+  return config;
+}
+
+std::filesystem::path resourcesDirectory() {
+  if (const char* dir = std::getenv("NORVALE_RESOURCES_DIR"); dir && *dir) return dir;
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const auto base = ec ? std::filesystem::current_path(ec) : exe.parent_path();
+  const std::array<std::filesystem::path, 3> candidates{base / "resources", base / ".." / "resources",
+                                                        base / ".." / "share" / "norvale"};
+  for (const auto& p : candidates)
+    if (std::filesystem::is_directory(p, ec)) return p;
+  return candidates.front();
+}
+
+std::filesystem::path settingsFile(const std::filesystem::path& resourcesDir) {
+  return resourcesDir / "settings.json";
+}
+
+std::optional<Json> readJsonFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  Json j = Json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  if (j.is_discarded()) return std::nullopt;
+  return j;
+}
+
+}  // namespace norvale::cloud
