@@ -5,7 +5,7 @@
 #include <unicode/locid.h>
 
 #include "foundation/app_constants.h"
-#include "foundation/defaults_access.h"
+#include "defaults_fixture.h"
 
 namespace norvale {
 namespace {
@@ -23,12 +23,10 @@ class FakeSession final : public SessionInfo {
 class AppUtilsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setDefaultsAccess(defaults_);
     AppUtils::setSessionInfo(session_);
     saved_locale_ = icu::Locale::getDefault();
   }
   void TearDown() override {
-    setDefaultsAccess(nullptr);
     AppUtils::setSessionInfo(nullptr);
     AppUtils::setMarketCountryCodesSource(nullptr);
     UErrorCode status = U_ZERO_ERROR;
@@ -38,19 +36,19 @@ class AppUtilsTest : public ::testing::Test {
     UErrorCode status = U_ZERO_ERROR;
     icu::Locale::setDefault(icu::Locale(name), status);
   }
-  std::shared_ptr<MemoryDefaults> defaults_ = std::make_shared<MemoryDefaults>();
+  test::ScopedDefaults defaults_;
   std::shared_ptr<FakeSession> session_ = std::make_shared<FakeSession>();
   icu::Locale saved_locale_;
 };
 
 TEST_F(AppUtilsTest, VendorCodeFollowsTheRegionSwitchExactly) {
   EXPECT_EQ(AppUtils::appVendorCode(), "ZQC");
-  const std::vector<std::pair<nlohmann::json, std::string>> cases = {
+  const std::vector<std::pair<platform::Value, std::string>> cases = {
       {"yes", "ZQY"}, {"YES", "ZQC"}, {"no", "ZQC"}, {true, "ZQC"}, {1, "ZQC"}, {"", "ZQC"},
   };
   for (const auto& [value, expected] : cases) {
-    defaults_->setObject(kLoginTypeIsNorvaleCNKey, value);
-    EXPECT_EQ(AppUtils::appVendorCode(), expected) << value;
+    defaults_.store.set(kLoginTypeIsNorvaleCNKey, value);
+    EXPECT_EQ(AppUtils::appVendorCode(), expected) << value.toJson();
   }
 }
 

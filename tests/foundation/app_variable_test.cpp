@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/app_constants.h"
-#include "foundation/defaults_access.h"
+#include "defaults_fixture.h"
 
 // Test doubles for the records the state holds; the real ones live in the
 // cloud, store and messages layers, which this test does not link.
@@ -59,22 +59,21 @@ TEST(AppVariableTest, OneInstanceHoldsRecordsByReference) {
 }
 
 TEST(AppNameTest, FixedAtFirstUse) {
-  auto defaults = std::make_shared<MemoryDefaults>();
-  setDefaultsAccess(defaults);
-  const std::vector<std::pair<nlohmann::json, std::string>> rule = {
-      {nullptr, "norvale"}, {"no", "norvale"}, {true, "norvale"}, {"yes", "norvale_cn"}, {"Yes", "norvale"},
+  test::ScopedDefaults defaults;
+  EXPECT_EQ(detail::appNameFromDefaults(), "norvale");  // absent
+  const std::vector<std::pair<platform::Value, std::string>> rule = {
+      {"no", "norvale"}, {true, "norvale"}, {"yes", "norvale_cn"}, {"Yes", "norvale"},
   };
   for (const auto& [value, expected] : rule) {
-    defaults->setObject(kLoginTypeIsNorvaleCNKey, value);
-    EXPECT_EQ(detail::appNameFromDefaults(), expected) << value;
+    defaults.store.set(kLoginTypeIsNorvaleCNKey, value);
+    EXPECT_EQ(detail::appNameFromDefaults(), expected) << value.toJson();
   }
   // The first use in this process sees "yes"; a later "no" changes nothing.
-  defaults->setObject(kLoginTypeIsNorvaleCNKey, "yes");
+  defaults.store.set(kLoginTypeIsNorvaleCNKey, "yes");
   const std::string first = AppName();
-  defaults->setObject(kLoginTypeIsNorvaleCNKey, "no");
+  defaults.store.set(kLoginTypeIsNorvaleCNKey, "no");
   EXPECT_EQ(AppName(), first);
   EXPECT_EQ(first, "norvale_cn");
-  setDefaultsAccess(nullptr);
 }
 
 }  // namespace
