@@ -1,0 +1,109 @@
+#pragma once
+// Public flat interface of the P2P transport.
+//
+// Contract:
+// - Every operation returns an int: 0 or a positive count on success, a
+//   negative ERROR_PPPP_* code on failure. Codes only ever grow.
+// - Every operation may be called from any thread. The library runs its own
+//   threads (protocol, reliable-channel) and joins them itself.
+// - Before PPPP_Initialize (and after PPPP_DeInitialize) the operations that
+//   use library state return ERROR_PPPP_NOT_INITIALIZED.
+// - Nothing is owned across the boundary: records passed in are filled by
+//   copy; text arguments are read during the call only.
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define ERROR_PPPP_SUCCESSFUL 0
+#define ERROR_PPPP_NOT_INITIALIZED -1
+#define ERROR_PPPP_INVALID_SERVER_STRING -2
+#define ERROR_PPPP_TIME_OUT -3
+#define ERROR_PPPP_INVALID_ID -4
+#define ERROR_PPPP_INVALID_PARAMETER -5
+#define ERROR_PPPP_DEVICE_NOT_ONLINE -6
+#define ERROR_PPPP_FAIL_TO_RESOLVE_NAME -7
+#define ERROR_PPPP_INVALID_PREFIX -8
+#define ERROR_PPPP_ID_OUT_OF_DATE -9
+#define ERROR_PPPP_INVALID_SESSION_HANDLE -11
+#define ERROR_PPPP_SESSION_CLOSED_REMOTE -12
+#define ERROR_PPPP_SESSION_CLOSED_TIMEOUT -13
+#define ERROR_PPPP_SESSION_CLOSED_CALLED -14
+#define ERROR_PPPP_USER_LISTEN_BREAK -16
+#define ERROR_PPPP_MAX_SESSION -17
+#define ERROR_PPPP_UDP_PORT_BIND_FAILED -18
+#define ERROR_PPPP_USER_CONNECT_BREAK -19
+#define ERROR_PPPP_SESSION_CLOSED_INSUFFICIENT_MEMORY -20
+#define ERROR_PPPP_FAIL_TO_CREATE_THREAD -22
+#define ERROR_PPPP_NO_SERVER_RECORD -24
+#define ERROR_PPPP_FAIL_TO_OPEN_LISTEN_SOCKET -25
+
+// Connect flags.
+#define E_FLAG_LAN 0x1
+#define E_FLAG_P2P 0x2
+#define E_FLAG_RELAY 0x4
+#define E_FLAG_FAST 0x1000000
+#define E_FLAG_MULTICAST 0x2000000
+
+// What the library knows of its own network (36 bytes).
+typedef struct {
+  uint8_t bInternetReached;  // 1 when a rendezvous server answered the greeting
+  uint8_t bDetectStarted;    // 1 once a detection has started
+  uint8_t bFlagServerHello;  // 1 when at least one rendezvous server answered
+  uint8_t NATType;           // 0 to 4
+  char MyLanIP[16];          // dotted text, "0.0.0.0" when unknown
+  char MyWanIP[16];          // dotted text, "0.0.0.0" when unknown
+} st_PPPP_NetStatus;
+
+// 0x03000900: version 3.0.9.0, one byte per component, major first. Needs no
+// initialisation.
+int PPPP_GetAPIVersion(void);
+
+// Brings up the library state. init_text must be present (its content is not
+// used): -5 without it. A second call while initialised returns 0 and changes
+// nothing.
+int PPPP_Initialize(const char* init_text);
+
+// Closes every open session, stops the super-device relay and frees the
+// server records. 0, or -1 when not initialised.
+int PPPP_DeInitialize(void);
+
+// Stores the bandwidth-sharing switch. 0, or -1 when not initialised.
+int PPPP_Share_Bandwidth(uint8_t flag);
+
+// Local UDP port range for every socket the library binds; a span below 64
+// ports is ignored. Needs no initialisation.
+void PPPP_SetP2PPortRange(uint16_t min_port, uint16_t max_port);
+
+// Registers the three rendezvous servers of a device id from a server string
+// "p=host1,host2,host3;". Results: 0; -1 not initialised; -5 an argument is
+// absent or empty, the device id is longer than 31 characters, a host name is
+// longer than 39 characters or the list longer than 511; -2 malformed server
+// string; -7 no named server resolved (the registration is left as it was).
+// Name resolution runs without holding any session lock.
+int PPPP_SetServInfo(const char* did, const char* server_string);
+
+// Greets the device id's servers from a fresh socket on local_port (0 =
+// choose) and fills *net with what the answers tell. 0; -1 not initialised; -5
+// net absent; -3 the id has no server record; -18 the port cannot be bound.
+// Blocks for at most the detection budget (3.5 s by default).
+int PPPP_NetworkDetect(st_PPPP_NetStatus* net, uint16_t local_port, const char* did);
+
+// Does nothing: always -5.
+int PPPP_NetworkDetectByServer(st_PPPP_NetStatus* net, uint16_t local_port, const char* server_string);
+
+// Stops every connect in progress at its next tick (they return -19). 0, or
+// -1 when not initialised.
+int PPPP_Connect_Break(void);
+
+// Stops the connect in progress for a device id (it returns -19). 0, or -24
+// when the id has no server record (always so before initialisation).
+int PPPP_Connect_Break_By(const char* did);
+
+// Does nothing: always -1.
+int PPPP_QueryDID(const char* device_name, char* did, int did_size);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,78 @@
+// Initialisation, de-initialisation and the small library-wide settings.
+#include <unistd.h>
+
+#include "p2p/PPPP_API.h"
+#include "p2p/library_state.h"
+#include "p2p/session_close.h"
+
+using namespace norvale::p2p;
+
+extern "C" {
+
+int PPPP_GetAPIVersion(void) { return static_cast<int>(kApiVersion); }
+
+int PPPP_Initialize(const char* init_text) {
+  if (init_text == nullptr) return ERROR_PPPP_INVALID_PARAMETER;
+  std::lock_guard lock(TheLock);
+  if (gFlagInitialized.load() != 0) return 0;
+  HashMap* map = hashmap_new();
+  if (map == nullptr) return ERROR_PPPP_INVALID_PARAMETER;
+  gMapServer = map;
+  gLastNetDetectTime = 0;
+  gLastSuccessLoginTime = 0;
+  gSDevInfo.share_bandwidth = 0;
+  gSDevInfo.state = 0;
+  for (Session& s : gSession) {
+    s.Reset();
+    s.skt = -1;
+  }
+  ResetNetInfoAddresses();
+  gFlagInitialized = 1;
+  return 0;
+}
+
+int PPPP_DeInitialize(void) {
+  if (gFlagInitialized.load() == 0) return ERROR_PPPP_NOT_INITIALIZED;
+  CloseAllSessionsForDeInitialize();
+  gFlagInitialized = 0;
+  gSDevInfo.state = 3;
+  gCRCKey.clear();
+  std::lock_guard lock(TheLock);
+  if (gMapServer != nullptr) {
+    hashmap_free_all_elems(gMapServer);
+    hashmap_free(gMapServer);
+    gMapServer = nullptr;
+  }
+  return 0;
+}
+
+int PPPP_Share_Bandwidth(uint8_t flag) {
+  if (gFlagInitialized.load() == 0) return ERROR_PPPP_NOT_INITIALIZED;
+  gSDevInfo.share_bandwidth = flag;
+  if (gSDevInfo.state.load() > 0) gSDevInfo.state = 3;
+  return 0;
+}
+
+void PPPP_SetP2PPortRange(uint16_t min_port, uint16_t max_port) { SetUdpPortRange(min_port, max_port); }
+
+int PPPP_NetworkDetectByServer(st_PPPP_NetStatus*, uint16_t, const char*) { return ERROR_PPPP_INVALID_PARAMETER; }
+
+int PPPP_QueryDID(const char*, char*, int) { return ERROR_PPPP_NOT_INITIALIZED; }
+
+int PPPP_Connect_Break(void) {
+  if (gFlagInitialized.load() == 0) return ERROR_PPPP_NOT_INITIALIZED;
+  gFlagUserBreakConnect = 1;
+  return 0;
+}
+
+int PPPP_Connect_Break_By(const char* did) {
+  if (did == nullptr) return ERROR_PPPP_NO_SERVER_RECORD;
+  std::lock_guard lock(TheLock);
+  ServerRecord* record = nullptr;
+  if (gMapServer == nullptr || hashmap_get(gMapServer, did, &record) != MAP_OK) return ERROR_PPPP_NO_SERVER_RECORD;
+  const int handle = record->connecting_handle;
+  if (handle >= 0 && handle < kMaxSessions) gSession[handle].connect_break = 1;
+  return 0;
+}
+
+}  // extern "C"

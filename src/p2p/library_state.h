@@ -1,0 +1,118 @@
+#pragma once
+// Process-wide state of the P2P transport: the session table, the server map,
+// what the library knows of its own network, the port policy and the locks.
+// Library-internal.
+//
+// Locks: g_lockWrite and g_lockDetectIpv4_6 are each taken before TheLock;
+// TheLock is innermost (nothing else is taken while it is held). gNetInfo has
+// its own leaf lock, taken through the accessors only.
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "p2p/PPPP_API.h"
+#include "p2p/server_map.h"
+
+namespace norvale::p2p {
+
+constexpr int kMaxSessions = 64;
+constexpr uint32_t kApiVersion = 0x03000900;
+
+// One session record; the table holds 64 and a handle is the index.
+struct Session {
+  int skt = -1;  // -1 free, -2 reserved while a connect or listen sets it up
+  sockaddr_in RemoteAddr{};
+  sockaddr_in MyLocalAddr{};
+  sockaddr_in MyWanAddr{};
+  int32_t ConnectTime = 0;
+  uint8_t bCorD = 0;  // 0 client, 1 device
+  uint8_t Mode = 0;   // 0 P2P, 1 relay
+  std::atomic<uint8_t> bExit_recv_proto{0};
+  std::atomic<uint8_t> stop{0};
+  std::atomic<uint8_t> bSessionReady{0};
+  std::atomic<uint8_t> closed_timeout{0};
+  std::atomic<uint8_t> closed_remote{0};
+  std::atomic<uint8_t> closed_called{0};
+  std::atomic<uint8_t> closed_memory{0};
+  uint8_t bNeedRelayServer = 0;
+  std::atomic<uint8_t> connect_break{0};
+  uint8_t nDRWAlgoRemoted = 0;
+  uint32_t relay_port_tick = 0;
+  int32_t nSendInterval_ms = 0;
+  uint32_t last_send_tick = 0;
+  std::thread hthread_recv_proto;
+  std::thread thread_recv_drw;
+  std::thread thread_send_drw;
+  sockaddr_in P2PAddr[3]{};
+  sockaddr_in RLYAddr{};
+  int8_t P2PReqResult = 1;
+  int8_t LoginResult = 1;
+  int8_t RLYReqResult = 0;
+  char prefix[8] = {};
+  char DID[64] = {};
+  uint32_t number = 0;
+  uint32_t MagicWord = 0;
+  // Bumped each time the slot is freed, so a stale handle holder can tell.
+  uint32_t generation = 0;
+
+  // Zeroes the record for a new session (skt kept) and sets the "no answer
+  // yet" results. Threads must have been joined.
+  void Reset();
+};
+
+struct SuperDeviceInfo {
+  uint8_t share_bandwidth = 0;
+  std::atomic<int> state{0};  // 0 off; 3 asked to stop
+};
+
+extern std::mutex TheLock;
+extern std::mutex g_lockDetectIpv4_6;
+extern std::mutex g_lockWrite;
+
+extern std::atomic<uint8_t> gFlagInitialized;
+extern std::atomic<uint8_t> gFlagUserBreakConnect;
+extern std::atomic<uint8_t> gFlagUserBreakListen;
+extern std::atomic<int32_t> gListenTimeOut;
+extern HashMap* gMapServer;  // under TheLock
+extern std::atomic<int32_t> gLastNetDetectTime;
+extern std::atomic<int32_t> gLastSuccessLoginTime;
+extern Session gSession[kMaxSessions];  // slot states under TheLock
+extern int gLastHandle;                 // under TheLock
+extern std::atomic<int32_t> g_nDifWhenMultiDevsOnce;
+extern std::atomic<int32_t> gLanMReqSerchListening_count;
+extern SuperDeviceInfo gSDevInfo;
+extern std::string gCRCKey;
+
+// gNetInfo, read and written whole under its own leaf lock.
+st_PPPP_NetStatus GetNetInfo();
+void SetNetInfoLanIP(const char* lan_ip);
+void SetNetInfoNATType(uint8_t nat_type);
+void ResetNetInfoAddresses();
+
+// Port policy: 0 and stores both, or -5 when max - min is below 64.
+int SetUdpPortRange(uint16_t min_port, uint16_t max_port);
+// Back to no range (random ports), for tests.
+void ClearUdpPortRange();
+// Next port of the range, or 0 without a range.
+uint16_t SelectOneAtRange();
+
+// Wall-clock seconds.
+int32_t NowSeconds();
+
+// Server strings and names.
+int parseServString(const char* server_string, char names[3][kServerNameChars + 1], void* unused);
+int PPPP___ResolveHostName(const char* name, sockaddr_in* addr);
+
+// Device-id text.
+void PPPP__DIDFormat(const char* source, char* destination);
+int PPPP__CheckValidDID(const char* text);
+void PPPP___Dump_Session_Info(int handle);
+
+// Network detection from a fresh socket on port (0 = choose) against three servers.
+int PPPP__DoNetWorkDetect(st_PPPP_NetStatus* net, uint16_t port, const sockaddr_in servers[3]);
+
+}  // namespace norvale::p2p

@@ -1,0 +1,106 @@
+#pragma once
+// Socket and address utilities of the P2P transport: the only code of the
+// library that touches the network. Library-internal; tests and the test
+// peers in tools/ use it too.
+//
+// Addresses are IPv4 socket addresses (network order) throughout; a socket of
+// the IPv6 family gets each destination converted at send time and each
+// sender converted back on receipt. The family of a socket is fixed when it
+// is opened, so a later change of the address-family mode never sends an
+// IPv6 address through an IPv4 socket.
+//
+// None of these keep state apart from the address-family mode; all may be
+// called from any thread.
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "p2p/net_settings.h"
+
+namespace norvale::p2p {
+
+// -1 not yet decided, 0 IPv4, 1 IPv6-only network (NAT64). Written under
+// g_lockDetectIpv4_6.
+extern std::atomic<int> g_isIPV6;
+
+constexpr size_t kAddrRecordSize = 16;
+
+// Monotonic milliseconds, cut to 32 bits: compare by unsigned difference.
+uint32_t getTickCount();
+// Monotonic microseconds, cut to 32 bits; only a random seed.
+uint32_t getTickCount_ns();
+void pppp_srand(uint32_t seed);
+int pppp_rand();
+void mSecSleep(uint32_t ms);
+
+// Socket address <-> 16-byte wire address record (port and address little-endian).
+void htonAddr(const sockaddr_in* in, uint8_t* record);
+void ntohAddr(const uint8_t* record, sockaddr_in* out);
+
+// IPv6 forms of an IPv4 destination: NAT64 (64:ff9b::/96) for a public
+// address in IPv6 mode, the IPv4-mapped form (::ffff:a.b.c.d) otherwise.
+// Both always write the output.
+void sockaddr_ip4to6(const sockaddr_in* in, sockaddr_in6* out);
+void sockaddr_ip4to6_broadcast(const sockaddr_in* in, sockaddr_in6* out);
+void sockaddr_ip6to4(const sockaddr_in6* in, sockaddr_in* out);
+// Numeric text of 4 (AF_INET) or 16 (AF_INET6) address bytes; nullptr for
+// another family.
+const char* pppp_inet_ntop(int family, const void* addr, char* text, size_t capacity);
+
+// 0; -1 the name does not resolve; -2 no result. family is AF_INET or
+// AF_INET6 (NAT64 form of the IPv4 address).
+int get_sockaddr_byname(int family, const char* name, sockaddr_storage* out, socklen_t* out_len);
+// Resolves in the current mode and hands out the IPv4 address.
+int get_ipv4addr_byname(const char* name, in_addr* out);
+// Text of the local address through which the host reaches the destination
+// (no datagram is sent); nullptr, with "unknown.(fa=%d)" in text, for an
+// unknown family.
+const char* get_ipstr_from_sockaddr(const sockaddr* dest, char* text, size_t capacity);
+
+// UDP socket of the current mode's family (close-on-exec), or -1.
+int socket_setup();
+// Binds to the wildcard address and port; port 0 is refused (-1). Returns the
+// port and fills bound (0.0.0.0:port) or -1.
+int socket_bind(int skt, uint16_t port, sockaddr_in* bound);
+// Socket with address reuse and broadcast, bound to port: the socket, or -1
+// (no socket), -2 (an option failed), -3 (bind failed).
+int setup_listen_port(uint16_t port);
+// Address family of an open socket (AF_INET when it cannot be told).
+int socket_family(int skt);
+
+// Waits with poll up to timeout_ms for one datagram: bytes received, 0 when
+// nothing arrived, -1 on failure. The sender is handed out as IPv4.
+int over_time_receive(int skt, uint8_t* buf, size_t capacity, sockaddr_in* from, uint32_t timeout_ms);
+// The same over up to three sockets (negative ones are left out); *chosen
+// names the first ready one in argument order, -1 when none.
+int over_time_receive_skts(int s1, int s2, int s3, int* chosen, uint8_t* buf, size_t capacity,
+                           sockaddr_in* from, uint32_t timeout_ms);
+
+// One datagram to an IPv4 destination through the socket's own family; the
+// send's result (bytes or -1).
+int SendMessage(const uint8_t* buf, size_t len, int skt, sockaddr_in* dest);
+int SendMessage_Broadcast(const uint8_t* buf, size_t len, int skt, sockaddr_in* dest);
+// Sends to the directed broadcast address of each broadcast-capable, up,
+// non-loopback interface; returns the number of datagrams sent.
+int BroadcastMessage(const uint8_t* buf, size_t len, int skt, uint16_t port);
+
+// The host's IPv4 interfaces that are up: at most 16, the first address of
+// each interface (the settings' table when one is injected).
+std::vector<NetInterface> GetIP();
+
+// Address-family probe: 1 a probe datagram could be sent, 0 none could, -1
+// the probe destination does not resolve. 6 probes IPv6, other values IPv4.
+int detect_IPV6_4(int family);
+
+// 0 when both have the same address and port (family not compared), else 1.
+int AddrIsTheSame(const sockaddr_in* a, const sockaddr_in* b);
+
+// Dotted text of an IPv4 socket address's address.
+std::string AddrText(const sockaddr_in& addr);
+sockaddr_in MakeAddr(const char* dotted, uint16_t port);
+
+}  // namespace norvale::p2p

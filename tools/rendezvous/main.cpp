@@ -1,0 +1,33 @@
+// Rendezvous server for local runs: norvale_rendezvous_server <ip> <port>.
+// Answers until interrupted.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "rendezvous/rendezvous_server.h"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <loopback ip> <port>\n", argv[0]);
+    return 2;
+  }
+  norvale::tools::RendezvousServer server(argv[1]);
+  if (!server.Start(static_cast<uint16_t>(std::atoi(argv[2])))) {
+    std::fprintf(stderr, "cannot bind %s:%s\n", argv[1], argv[2]);
+    return 1;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::printf("listening on %s:%u\n", argv[1], server.port());
+  std::fflush(stdout);
+  while (g_stop == 0) {
+    struct timespec ts{0, 100000000};
+    nanosleep(&ts, nullptr);
+  }
+  return 0;
+}
