@@ -65,9 +65,14 @@ TEST_F(NetworkDetect, TellsEachNatType) {
     EXPECT_EQ(GetNetInfo().NATType, c.nat_type);
     EXPECT_NE(gLastNetDetectTime.load(), 0);
     if (c.server_hello != 0) {
-      EXPECT_STREQ(net.MyWanIP, "127.0.0.1");
       EXPECT_STREQ(net.MyLanIP, "127.0.0.1");
       EXPECT_STREQ(GetNetInfo().MyLanIP, "127.0.0.1");
+    }
+    if (c.nat_type == 4) {
+      // The first answer names the public address, whichever server it came from.
+      EXPECT_TRUE(std::string(net.MyWanIP) == "127.0.0.1" || std::string(net.MyWanIP) == "127.0.0.9");
+    } else if (c.server_hello != 0) {
+      EXPECT_STREQ(net.MyWanIP, "127.0.0.1");
     } else {
       EXPECT_STREQ(net.MyWanIP, "0.0.0.0");
       EXPECT_STREQ(net.MyLanIP, "0.0.0.0");
