@@ -74,6 +74,10 @@ inline std::filesystem::path h264_live() {
   return make_stream("live.h264", "320x240", 14,
                      "-c:v libx264 -preset ultrafast -tune zerolatency -g 5 -f h264");
 }
+// The same picture size with other encoder settings (another SPS and PPS).
+inline std::filesystem::path h264_live_alt() {
+  return make_stream("live_alt.h264", "320x240", 8, "-c:v libx264 -preset veryfast -bf 0 -refs 2 -g 5 -f h264");
+}
 inline std::filesystem::path h265_small() {
   return make_stream("small.h265", "320x240", 12,
                      "-c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=6:min-keyint=6:bframes=0 "

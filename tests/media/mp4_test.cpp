@@ -1,0 +1,504 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/audio/adts.h"
+#include "media/mp4/se_mp4.h"
+#include "video_streams.h"
+
+namespace norvale::media {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+constexpr int kVideoH264 = 2;
+constexpr int kVideoH265 = 3;
+constexpr int kAac = 259;
+
+struct Writer {
+  Writer() { EXPECT_EQ(SEMP4_Create(&h), 0); }
+  ~Writer() {
+    if (h) SEMP4_Destroy(&h);
+  }
+  void* h = nullptr;
+};
+
+struct Frame {
+  Bytes bytes;
+  bool key;
+};
+
+std::vector<Frame> video_frames(const fs::path& stream, bool hevc) {
+  std::vector<Frame> frames;
+  for (auto& au : test::split_access_units(test::read_file(stream), hevc)) {
+    const bool key = test::is_key_unit(au, hevc);
+    frames.push_back({std::move(au), key});
+  }
+  return frames;
+}
+
+// ADTS frames of a 16 kHz (or given rate) mono AAC stream made by ffmpeg.
+std::vector<Bytes> aac_frames(int rate) {
+  const fs::path path = test::stream_dir() / ("tone" + std::to_string(rate) + ".aac");
+  if (!fs::exists(path)) {
+    const std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=" +
+                            std::to_string(rate) + " -t 2 -ac 1 -c:a aac -b:a 32k -f adts '" + path.string() + "'";
+    EXPECT_EQ(test::run(cmd), 0);
+  }
+  const Bytes all = test::read_file(path);
+  std::vector<Bytes> frames;
+  for (std::size_t at = 0; at + 7 <= all.size();) {
+    const auto head = parse_adts_head(std::span(all).subspan(at));
+    if (!head || at + static_cast<std::size_t>(head->frame_length) > all.size()) break;
+    frames.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
+                        all.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(head->frame_length)));
+    at += static_cast<std::size_t>(head->frame_length);
+  }
+  return frames;
+}
+
+using Fields = std::map<std::string, std::string>;
+
+// ffprobe's compact output: one map of key=value per section line.
+std::vector<Fields> probe(const fs::path& file, const std::string& what) {
+  const std::string out =
+      test::capture("ffprobe -v error " + what + " -of compact '" + file.string() + "' 2>/dev/null");
+  std::vector<Fields> rows;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    Fields f;
+    std::istringstream parts(line);
+    std::string part;
+    std::getline(parts, part, '|');
+    f["section"] = part;
+    while (std::getline(parts, part, '|')) {
+      const auto eq = part.find('=');
+      if (eq != std::string::npos) f[part.substr(0, eq)] = part.substr(eq + 1);
+    }
+    rows.push_back(f);
+  }
+  return rows;
+}
+
+std::string decode_errors(const fs::path& file, const std::string& extra = "") {
+  return test::capture("ffmpeg -nostdin -v error -i '" + file.string() + "' " + extra + " -f null - 2>&1");
+}
+
+// Bytes of a frame once stored as length-prefixed NAL units.
+std::size_t sample_size(const Bytes& frame, bool drop_sets = false) {
+  std::size_t n = 0;
+  for (const auto& u : split_annexb(frame)) {
+    const int t = h264_nal_type(frame[u.payload]);
+    if (drop_sets && (t == 7 || t == 8)) continue;
+    n += 4 + (u.end - u.payload);
+  }
+  return n;
+}
+
+// Top-level box types of the file, in order.
+std::vector<std::string> top_boxes(const fs::path& file) {
+  const Bytes b = test::read_file(file);
+  std::vector<std::string> boxes;
+  for (std::size_t at = 0; at + 8 <= b.size();) {
+    std::uint64_t size = (std::uint64_t{b[at]} << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+    boxes.emplace_back(reinterpret_cast<const char*>(&b[at + 4]), 4);
+    if (size == 1 && at + 16 <= b.size()) {
+      size = 0;
+      for (int i = 0; i < 8; ++i) size = (size << 8) | b[at + 8 + static_cast<std::size_t>(i)];
+    }
+    if (size < 8) break;
+    at += size;
+  }
+  return boxes;
+}
+
+bool file_has(const fs::path& file, const std::string& needle) {
+  const Bytes b = test::read_file(file);
+  return std::search(b.begin(), b.end(), needle.begin(), needle.end()) != b.end();
+}
+
+// Packets of one stream: their dts and key flags, in file order.
+struct Packets {
+  std::vector<long long> dts;
+  std::vector<bool> key;
+  std::vector<long long> size;
+};
+Packets packets(const fs::path& file, int stream) {
+  Packets p;
+  for (const auto& row : probe(file, "-show_entries packet=stream_index,dts,flags,size")) {
+    if (row.at("section") != "packet" || std::stoi(row.at("stream_index")) != stream) continue;
+    p.dts.push_back(std::stoll(row.at("dts")));
+    p.key.push_back(row.at("flags").find('K') != std::string::npos);
+    p.size.push_back(std::stoll(row.at("size")));
+  }
+  return p;
+}
+
+void expect_strictly_increasing(const std::vector<long long>& v) {
+  for (std::size_t i = 1; i < v.size(); ++i) EXPECT_LT(v[i - 1], v[i]) << "at " << i;
+}
+
+class Mp4Writer : public ::testing::Test {
+ protected:
+  fs::path file(const std::string& name) const { return dir_.path() / name; }
+  norvale::test::TempDir dir_;
+};
+
+// Records video at 40 ms steps and AAC at its own 64 ms steps from `t0`.
+void record(void* w, const std::vector<Frame>& video, const std::vector<Bytes>& audio, std::uint32_t t0,
+            int audio_step_ms) {
+  std::size_t a = 0;
+  for (std::size_t i = 0; i < video.size(); ++i) {
+    const std::uint32_t vt = t0 + 40 * static_cast<std::uint32_t>(i);
+    EXPECT_EQ(SEMP4_AddVideoFrame(w, video[i].bytes.data(), 0, static_cast<int>(video[i].bytes.size()), vt,
+                                  video[i].key ? 1 : 0),
+              0)
+        << "video " << i;
+    while (a < audio.size() && t0 + static_cast<std::uint32_t>(audio_step_ms) * a <= vt) {
+      EXPECT_EQ(SEMP4_AddAudioFrame(w, audio[a].data(), 0, static_cast<int>(audio[a].size()),
+                                    t0 + static_cast<std::uint32_t>(audio_step_ms) * static_cast<std::uint32_t>(a)),
+                0)
+          << "audio " << a;
+      ++a;
+    }
+  }
+}
+
+TEST_F(Mp4Writer, H264WithAacIsAnMp4ThatFfmpegReadsCleanly) {
+  const auto video = video_frames(test::h264_live(), false);
+  const auto audio = aac_frames(16000);
+  const fs::path out = file("h264.mp4");
+  Writer w;
+  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 100, 100, kVideoH264, 16000, 1, kAac, 0), 0);
+  record(w.h, video, audio, 5000, 64);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+
+  EXPECT_EQ(decode_errors(out), "");
+  const auto boxes = top_boxes(out);
+  ASSERT_GE(boxes.size(), 3u);
+  EXPECT_EQ(boxes.front(), "ftyp");
+  EXPECT_EQ(boxes.back(), "moov");  // index written at the end
+  const Bytes head = test::read_file(out);
+  EXPECT_EQ(std::string(head.begin() + 8, head.begin() + 12), "isom");
+  EXPECT_TRUE(file_has(out, "avcC"));
+
+  const auto streams = probe(out, "-show_entries stream=codec_name,width,height,sample_rate,duration,time_base");
+  ASSERT_EQ(streams.size(), 2u);
+  EXPECT_EQ(streams[0].at("codec_name"), "h264");
+  EXPECT_EQ(streams[0].at("width"), "320");  // the frame's size, not the open's 100x100
+  EXPECT_EQ(streams[0].at("height"), "240");
+  EXPECT_EQ(streams[0].at("time_base"), "1/90000");
+  EXPECT_EQ(streams[1].at("codec_name"), "aac");
+  EXPECT_EQ(streams[1].at("time_base"), "1/16000");
+  // Video spans (n-1) steps of 40 ms, plus the last frame's own 40 ms.
+  EXPECT_NEAR(std::stod(streams[0].at("duration")), 0.040 * static_cast<double>(video.size()), 0.002);
+
+  const Packets v = packets(out, 0);
+  ASSERT_EQ(v.dts.size(), video.size());
+  EXPECT_TRUE(v.key.front());
+  expect_strictly_increasing(v.dts);
+  EXPECT_EQ(v.dts[0], 90);  // the first frame at 1 ms
+  EXPECT_EQ(v.dts[1], 3600);
+  expect_strictly_increasing(packets(out, 1).dts);
+}
+
+TEST_F(Mp4Writer, H265RecordingIsMovWithHvc1AndStartsAtAnyIrapPicture) {
+  // x265 without B-frames starts with IDR_N_LP, not IDR_W_RADL; its first
+  // key frame also carries a 2 kB SEI ahead of the picture.
+  const auto video = video_frames(test::h265_small(), true);
+  ASSERT_GT(video.front().bytes.size(), 816u);
+  const fs::path out = file("h265.mov");
+  Writer w;
+  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH265, 16000, 1, kAac, 0), 0);
+  record(w.h, video, aac_frames(16000), 100, 64);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+
+  EXPECT_EQ(decode_errors(out), "");
+  const Bytes head = test::read_file(out);
+  EXPECT_EQ(std::string(head.begin() + 8, head.begin() + 12), "qt  ");
+  const auto streams = probe(out, "-show_entries stream=codec_name,codec_tag_string,width,height");
+  ASSERT_EQ(streams.size(), 2u);
+  EXPECT_EQ(streams[0].at("codec_name"), "hevc");
+  EXPECT_EQ(streams[0].at("codec_tag_string"), "hvc1");
+  EXPECT_FALSE(file_has(out, "hev1"));
+  const Packets v = packets(out, 0);
+  ASSERT_EQ(v.dts.size(), video.size());
+  EXPECT_TRUE(v.key.front());
+  expect_strictly_increasing(v.dts);
+}
+
+TEST_F(Mp4Writer, FullHdH265ReportsCroppedHeight) {
+  const auto video = video_frames(test::h265_1080p(), true);
+  const fs::path out = file("hd.mov");
+  Writer w;
+  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH265, 0, 0, 0, 0), 0);
+  record(w.h, video, {}, 0, 64);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  const auto streams = probe(out, "-show_entries stream=width,height");
+  ASSERT_EQ(streams.size(), 1u);
+  EXPECT_EQ(streams[0].at("width"), "1920");
+  EXPECT_EQ(streams[0].at("height"), "1080");
+  EXPECT_EQ(decode_errors(out), "");
+}
+
+TEST_F(Mp4Writer, ContainerFollowsCodecs) {
+  struct Case {
+    int video, audio;
+    const char* brand;
+  };
+  const auto h264 = video_frames(test::h264_live(), false);
+  for (const auto& c : {Case{kVideoH264, kAac, "isom"}, Case{kVideoH264, 0, "isom"}, Case{kVideoH264, 258, "qt  "},
+                        Case{200, -1, "isom"}}) {
+    const fs::path out = file("c" + std::to_string(c.video) + "_" + std::to_string(c.audio) + ".mp4");
+    Writer w;
+    ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, c.video, 8000, 1, c.audio, 0), 0);
+    ASSERT_EQ(SEMP4_AddVideoFrame(w.h, h264[0].bytes.data(), 0, static_cast<int>(h264[0].bytes.size()), 0, 1), 0);
+    ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+    const Bytes head = test::read_file(out);
+    ASSERT_GE(head.size(), 12u);
+    EXPECT_EQ(std::string(head.begin() + 8, head.begin() + 12), c.brand) << c.video << "/" << c.audio;
+  }
+}
+
+TEST_F(Mp4Writer, OpenChecksItsArguments) {
+  Writer w;
+  const std::string p = file("x.mp4").string();
+  struct Case {
+    const char* path;
+    int width, video, rate, channels, audio, result;
+  };
+  for (const auto& c : {Case{nullptr, 0, 2, 8000, 1, 259, -1}, Case{p.c_str(), -1, 2, 8000, 1, 259, -1},
+                        Case{p.c_str(), 0, 0, 8000, 1, 259, -2}, Case{p.c_str(), 0, 260, 8000, 1, 259, -2},
+                        Case{p.c_str(), 0, 2, 8000, 1, 300, -3}, Case{p.c_str(), 0, 2, 0, 1, 259, -4},
+                        Case{p.c_str(), 0, 2, 12345, 1, 259, -4}, Case{p.c_str(), 0, 2, 8000, 0, 258, -4},
+                        Case{p.c_str(), 0, 2, 8000, 1, 259, 0}}) {
+    EXPECT_EQ(SEMP4_OpenMp4File(w.h, c.path, c.width, 0, c.video, c.rate, c.channels, c.audio, 0), c.result)
+        << c.width << " " << c.video << " " << c.rate << " " << c.audio;
+  }
+  EXPECT_EQ(SEMP4_OpenMp4File(nullptr, p.c_str(), 0, 0, 2, 8000, 1, 259, 0), -1);
+  EXPECT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  EXPECT_FALSE(fs::exists(p));  // no key frame ever came: no file
+}
+
+TEST_F(Mp4Writer, FramesBeforeParameterSetsAreRefusedWithoutAFile) {
+  const auto h264 = video_frames(test::h264_live(), false);
+  const auto h265 = video_frames(test::h265_small(), true);
+  const fs::path out = file("wait.mp4");
+  Writer w;
+  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH264, 16000, 1, kAac, 0), 0);
+  const auto audio = aac_frames(16000);
+  EXPECT_EQ(SEMP4_AddAudioFrame(w.h, audio[0].data(), 0, static_cast<int>(audio[0].size()), 0), -4);
+  EXPECT_EQ(SEMP4_AddVideoFrame(w.h, h264[1].bytes.data(), 0, static_cast<int>(h264[1].bytes.size()), 0, 0), -1);
+  EXPECT_FALSE(fs::exists(out));
+  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(SEMP4_AddVideoFrame(w.h, h264[0].bytes.data(), 0, static_cast<int>(h264[0].bytes.size()), 0, 1), -6);
+
+  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH265, 0, 0, 0, 0), 0);
+  // An H.265 key frame flagged 0 does not start a recording.
+  EXPECT_EQ(SEMP4_AddVideoFrame(w.h, h265[0].bytes.data(), 0, static_cast<int>(h265[0].bytes.size()), 0, 0), -1);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(SEMP4_AddAudioFrame(w.h, audio[0].data(), 0, static_cast<int>(audio[0].size()), 0), -4);
+  ASSERT_EQ(SEMP4_AddVideoFrame(w.h, h265[0].bytes.data(), 0, static_cast<int>(h265[0].bytes.size()), 500, 1), 0);
+  EXPECT_EQ(SEMP4_AddAudioFrame(w.h, audio[0].data(), 0, static_cast<int>(audio[0].size()), 600), -5);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  EXPECT_EQ(SEMP4_AddAudioFrame(w.h, audio[0].data(), 0, static_cast<int>(audio[0].size()), 600), -2);
+}
+
+TEST_F(Mp4Writer, EqualAndBackwardTimesStayStrictlyIncreasing) {
+  const auto video = video_frames(test::h264_live(), false);
+  const auto audio = aac_frames(16000);
+  const fs::path out = file("times.mp4");
+  Writer w;
+  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH264, 16000, 1, kAac, 0), 0);
+  // Device times with repeats, a step back and a 32-bit wrap.
+  const std::uint32_t x = 0xFFFFFF00u;
+  const std::vector<std::uint32_t> vt = {x, x, x + 1, x + 40, x + 20, x + 60, x + 200, x + 300, x + 340, x + 340,
+                                         x + 380, x + 420};
+  const std::vector<std::uint32_t> at = {x, x, x, x + 64, x + 30, x + 280, x + 280, x + 344};
+  std::size_t a = 0;
+  for (std::size_t i = 0; i < vt.size(); ++i) {
+    ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[i].bytes.data(), 0, static_cast<int>(video[i].bytes.size()), vt[i],
+                                  video[i].key ? 1 : 0),
+              0)
+        << i;
+    if (i % 2 == 1 && a < at.size()) {
+      EXPECT_EQ(SEMP4_AddAudioFrame(w.h, audio[a].data(), 0, static_cast<int>(audio[a].size()), at[a]), 0) << a;
+      ++a;
+    }
+  }
+  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  // Frames 1 ms apart would share a tick of ffmpeg's 25 fps output clock;
+  // keep the file's own time base for the check.
+  EXPECT_EQ(decode_errors(out, "-enc_time_base -1"), "");
+  const Packets v = packets(out, 0);
+  ASSERT_EQ(v.dts.size(), vt.size());
+  expect_strictly_increasing(v.dts);
+  EXPECT_EQ(v.dts[0], 90);   // the first frame is written at 1 ms
+  EXPECT_EQ(v.dts[3], 3600 + 180);  // two repeats pushed it by 2 ms
+  // After the wrap the device clock goes on counting forward.
+  EXPECT_EQ(v.dts[7] - v.dts[6], 100 * 90);
+  const Packets au = packets(out, 1);
+  ASSERT_EQ(au.dts.size(), a);
+  expect_strictly_increasing(au.dts);
+}
+
+TEST_F(Mp4Writer, AudioTimesAreExactAt44100Hz) {
+  const auto video = video_frames(test::h264_live(), false);
+  const auto audio = aac_frames(44100);
+  const fs::path out = file("cd.mp4");
+  Writer w;
+  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH264, 44100, 1, kAac, 0), 0);
+  ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[0].bytes.data(), 0, static_cast<int>(video[0].bytes.size()), 1000, 1), 0);
+  // Audio 20 ms and 1000 ms after the first video frame.
+  ASSERT_EQ(SEMP4_AddAudioFrame(w.h, audio[0].data(), 0, static_cast<int>(audio[0].size()), 1020), 0);
+  ASSERT_EQ(SEMP4_AddAudioFrame(w.h, audio[1].data(), 0, static_cast<int>(audio[1].size()), 2000), 0);
+  EXPECT_EQ(SEMP4_AddAudioFrame(w.h, audio[2].data(), 0, static_cast<int>(audio[2].size()), 999), -3);
+  Bytes no_head(audio[3].begin() + 7, audio[3].end());
+  EXPECT_LT(SEMP4_AddAudioFrame(w.h, no_head.data(), 0, static_cast<int>(no_head.size()), 2100), 0);
+  for (std::size_t i = 1; i < 4; ++i)
+    ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[i].bytes.data(), 0, static_cast<int>(video[i].bytes.size()),
+                                  1000 + 40 * static_cast<std::uint32_t>(i), 0),
+              0);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  const Packets a = packets(out, 1);
+  ASSERT_EQ(a.dts.size(), 2u);
+  EXPECT_EQ(a.dts[0], 882);
+  EXPECT_EQ(a.dts[1], 44100);
+}
+
+TEST_F(Mp4Writer, ParameterSetsAreStrippedByParsingAndChangedOnesKept) {
+  // Two encodings of the same size whose SPS differ in length: a camera
+  // changing its settings mid-recording.
+  const auto a = video_frames(test::h264_live(), false);
+  const auto b = video_frames(test::h264_live_alt(), false);
+  std::vector<Frame> mixed(a.begin(), a.begin() + 10);  // key frames at 0 and 5
+  for (std::size_t i = 0; i < 6; ++i) mixed.push_back(b[i]);
+  mixed.push_back(a[0]);
+  const fs::path out = file("mixed.mp4");
+  Writer w;
+  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH264, 0, 0, 0, 0), 0);
+  record(w.h, mixed, {}, 0, 64);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  EXPECT_EQ(decode_errors(out), "");
+  const auto frames = probe(out, "-count_frames -show_entries stream=nb_read_frames");
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].at("nb_read_frames"), std::to_string(mixed.size()));
+
+  // The sets of a key frame equal to the track's leave the sample; the same
+  // frame flagged 2 keeps them.
+  const Packets p = packets(out, 0);
+  ASSERT_TRUE(mixed[5].key);
+  ASSERT_LT(sample_size(mixed[5].bytes, true), sample_size(mixed[5].bytes));
+  EXPECT_EQ(static_cast<std::size_t>(p.size[5]), sample_size(mixed[5].bytes, true));
+  // The other encoder's key frame keeps its own sets, and so does every key
+  // frame after it: a decoder may be holding the changed sets.
+  EXPECT_EQ(static_cast<std::size_t>(p.size[10]), sample_size(b[0].bytes));
+  EXPECT_EQ(static_cast<std::size_t>(p.size[16]), sample_size(a[0].bytes));
+}
+
+TEST_F(Mp4Writer, KeyFlagTwoKeepsParameterSets) {
+  const auto video = video_frames(test::h264_live(), false);
+  const fs::path out = file("keep.mp4");
+  Writer w;
+  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH264, 0, 0, 0, 0), 0);
+  ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[0].bytes.data(), 0, static_cast<int>(video[0].bytes.size()), 0, 2), 0);
+  ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[1].bytes.data(), 0, static_cast<int>(video[1].bytes.size()), 40, 0), 0);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  const Packets p = packets(out, 0);
+  ASSERT_EQ(p.size.size(), 2u);
+  EXPECT_TRUE(p.key[0]);
+  EXPECT_EQ(static_cast<std::size_t>(p.size[0]), sample_size(video[0].bytes));
+}
+
+TEST_F(Mp4Writer, ReopeningAndDestroyingFinishTheOpenFile) {
+  const auto video = video_frames(test::h264_live(), false);
+  const fs::path first = file("first.mp4"), second = file("second.mp4");
+  {
+    Writer w;
+    ASSERT_EQ(SEMP4_OpenMp4File(w.h, first.c_str(), 0, 0, kVideoH264, 0, 0, 0, 0), 0);
+    for (std::size_t i = 0; i < 5; ++i)
+      ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[i].bytes.data(), 0, static_cast<int>(video[i].bytes.size()),
+                                    40 * static_cast<std::uint32_t>(i), video[i].key ? 1 : 0),
+                0);
+    ASSERT_EQ(SEMP4_OpenMp4File(w.h, second.c_str(), 0, 0, kVideoH264, 0, 0, 0, 0), 0);
+    for (std::size_t i = 5; i < 10; ++i)
+      ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[i].bytes.data(), 0, static_cast<int>(video[i].bytes.size()),
+                                    40 * static_cast<std::uint32_t>(i), video[i].key ? 1 : 0),
+                0);
+    ASSERT_EQ(SEMP4_Destroy(&w.h), 0);
+    EXPECT_EQ(w.h, nullptr);
+  }
+  for (const auto& f : {first, second}) {
+    ASSERT_TRUE(fs::exists(f)) << f;
+    EXPECT_EQ(decode_errors(f), "") << f;
+    EXPECT_EQ(packets(f, 0).dts.size(), 5u) << f;
+    EXPECT_EQ(top_boxes(f).back(), "moov") << f;
+  }
+}
+
+TEST_F(Mp4Writer, CloseFromAnotherThreadWhileFramesArrive) {
+  const auto video = video_frames(test::h264_live(), false);
+  const fs::path out = file("race.mp4");
+  Writer w;
+  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH264, 0, 0, 0, 0), 0);
+  ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[0].bytes.data(), 0, static_cast<int>(video[0].bytes.size()), 0, 1), 0);
+  std::thread feeder([&] {
+    for (std::uint32_t i = 1; i < 400; ++i) {
+      const auto& f = video[1 + i % 4];
+      const int rc = SEMP4_AddVideoFrame(w.h, f.bytes.data(), 0, static_cast<int>(f.bytes.size()), 40 * i, 0);
+      if (rc == -6) break;
+      EXPECT_EQ(rc, 0);
+    }
+  });
+  EXPECT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  feeder.join();
+  EXPECT_EQ(SEMP4_AddVideoFrame(w.h, video[1].bytes.data(), 0, static_cast<int>(video[1].bytes.size()), 99999, 0),
+            -6);
+  EXPECT_EQ(top_boxes(out).back(), "moov");
+}
+
+TEST(Mp4Helpers, AdtsHeadSizeProbeAndVersion) {
+  Bytes in(200, 0x33), out(207);
+  int index = -1;
+  ASSERT_EQ(SEMP4_AppendAACHead(&index, out.data(), 16000, in.data(), 0, 200), 207);
+  EXPECT_EQ(index, 8);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 7), (Bytes{0xFF, 0xF9, 0x60, 0x40, 0x19, 0xFF, 0xFC}));
+  EXPECT_EQ(out[7], 0x33);
+  EXPECT_EQ(SEMP4_AppendAACHead(nullptr, out.data(), 16000, in.data(), 0, 200), -1);
+  index = -1;
+  EXPECT_EQ(SEMP4_AppendAACHead(&index, out.data(), 12345, in.data(), 0, 200), -2);
+  EXPECT_EQ(index, -1);
+
+  const Bytes hd = test::read_file(test::h264_1080p());
+  int size[2] = {-7, -7};
+  ASSERT_EQ(SEMP4_PreGetWHFromIFrame(hd.data(), static_cast<int>(hd.size()), size, 2), 0);
+  EXPECT_EQ(size[0], 1920);
+  EXPECT_EQ(size[1], 1080);
+  size[0] = size[1] = -7;
+  EXPECT_EQ(SEMP4_PreGetWHFromIFrame(hd.data(), 4, size, 2), -2);
+  EXPECT_EQ(SEMP4_PreGetWHFromIFrame(hd.data(), static_cast<int>(hd.size()), size, 1), 0);
+  EXPECT_EQ(size[0], -7);
+  const auto units = split_annexb(hd);
+  ASSERT_EQ(h264_nal_type(hd[units[1].payload]), 8);
+  EXPECT_EQ(SEMP4_PreGetWHFromIFrame(hd.data() + units[1].start, 40, size, 2), -2);
+  EXPECT_EQ(size[0], -7);
+
+  char buf[300] = {};
+  EXPECT_EQ(SEMP4_GetSdkVer(buf, 220), 0x2000600);
+  EXPECT_EQ(buf[0], 0);
+  EXPECT_EQ(SEMP4_GetSdkVer(buf, 300), 0x2000600);
+  EXPECT_STREQ(buf, "Mp4 lib.ver:2.0.6.0;bulid:2021-04-21;fingerprint:PDMWTR7KAFNEQS3HCYZUOJ9BWDKRMEGT4SAVNPQHFYCW");
+  EXPECT_EQ(SEMP4_Init(std::string(500, 'a').c_str()), 0);
+  EXPECT_EQ(SEMP4_Init(nullptr), 0);
+  EXPECT_EQ(SEMP4_Uninit(), 0);
+}
+
+}  // namespace
+}  // namespace norvale::media
