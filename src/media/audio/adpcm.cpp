@@ -40,7 +40,18 @@ void CAdpcm::ADPCMEncode(const std::uint8_t* pcm, std::uint32_t length_bytes, st
     std::int16_t x;
     std::memcpy(&x, pcm + 2 * k, 2);
     const std::int32_t diff = x - predicted;
-    const std::int32_t magnitude = std::min<std::int32_t>((diff < 0 ? -diff : diff) * 4 / st, 7);
+    // min(|diff| * 4 / step, 7) by three comparisons instead of a division.
+    std::int32_t rest = (diff < 0 ? -diff : diff) * 4;
+    std::int32_t magnitude = 0;
+    if (rest >= 4 * st) {
+      magnitude = 4;
+      rest -= 4 * st;
+    }
+    if (rest >= 2 * st) {
+      magnitude += 2;
+      rest -= 2 * st;
+    }
+    if (rest >= st) magnitude += 1;
     const int code = static_cast<int>(magnitude) + (diff < 0 ? 8 : 0);
     step(predicted, index, code);
     if (k % 2 == 0)

@@ -1,5 +1,6 @@
 #include "media/audio/g711.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -98,10 +99,13 @@ std::int16_t ulaw2linear(std::uint8_t code) {
 }
 
 std::uint8_t g711a_linear2alaw(std::int16_t pcm) {
-  if (pcm >= 0) return _l2A[static_cast<std::size_t>(pcm >> 4)];
+  // Branch-free: the sign of speech samples is unpredictable.
+  const int sign = pcm >> 15;  // 0 or -1
+  const int magnitude = (pcm ^ sign) - sign;
   // |-32768| / 16 would be entry 2048, one past the table.
-  const int index = pcm == INT16_MIN ? 2047 : (-pcm) >> 4;
-  return static_cast<std::uint8_t>(_l2A[static_cast<std::size_t>(index)] & 0x7F);
+  const int index = std::min(magnitude >> 4, 2047);
+  const int keep = 0x7F | (~sign & 0x80);  // negative samples lose the sign bit
+  return static_cast<std::uint8_t>(_l2A[static_cast<std::size_t>(index)] & keep);
 }
 
 std::int16_t g711a_alaw2linear(std::uint8_t code) { return _A2l[code]; }
