@@ -169,22 +169,21 @@ void WriteSOS(Writer& w) {
   w.bytes(sos, sizeof sos);
 }
 
-// Float AAN forward DCT of 8 values `step` apart, in place.
-inline void fdct8(float* d, int step) {
-  float* p[8];
-  for (int i = 0; i < 8; ++i) p[i] = d + i * step;
-  const float tmp0 = *p[0] + *p[7], tmp7 = *p[0] - *p[7];
-  const float tmp1 = *p[1] + *p[6], tmp6 = *p[1] - *p[6];
-  const float tmp2 = *p[2] + *p[5], tmp5 = *p[2] - *p[5];
-  const float tmp3 = *p[3] + *p[4], tmp4 = *p[3] - *p[4];
+// Float AAN forward DCT of 8 values `Step` apart, in place.
+template <int Step>
+inline void fdct8(float* d) {
+  const float tmp0 = d[0] + d[7 * Step], tmp7 = d[0] - d[7 * Step];
+  const float tmp1 = d[Step] + d[6 * Step], tmp6 = d[Step] - d[6 * Step];
+  const float tmp2 = d[2 * Step] + d[5 * Step], tmp5 = d[2 * Step] - d[5 * Step];
+  const float tmp3 = d[3 * Step] + d[4 * Step], tmp4 = d[3 * Step] - d[4 * Step];
 
   float tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
   float tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-  *p[0] = tmp10 + tmp11;
-  *p[4] = tmp10 - tmp11;
+  d[0] = tmp10 + tmp11;
+  d[4 * Step] = tmp10 - tmp11;
   const float z1 = (tmp12 + tmp13) * 0.707106781f;
-  *p[2] = tmp13 + z1;
-  *p[6] = tmp13 - z1;
+  d[2 * Step] = tmp13 + z1;
+  d[6 * Step] = tmp13 - z1;
 
   tmp10 = tmp4 + tmp5;
   tmp11 = tmp5 + tmp6;
@@ -194,15 +193,15 @@ inline void fdct8(float* d, int step) {
   const float z4 = 1.306562965f * tmp12 + z5;
   const float z3 = tmp11 * 0.707106781f;
   const float z11 = tmp7 + z3, z13 = tmp7 - z3;
-  *p[5] = z13 + z2;
-  *p[3] = z13 - z2;
-  *p[1] = z11 + z4;
-  *p[7] = z11 - z4;
+  d[5 * Step] = z13 + z2;
+  d[3 * Step] = z13 - z2;
+  d[Step] = z11 + z4;
+  d[7 * Step] = z11 - z4;
 }
 
 void FDCT(float* block) {
-  for (int r = 0; r < 8; ++r) fdct8(block + r * 8, 1);
-  for (int c = 0; c < 8; ++c) fdct8(block + c, 8);
+  for (int r = 0; r < 8; ++r) fdct8<1>(block + r * 8);
+  for (int c = 0; c < 8; ++c) fdct8<8>(block + c);
 }
 
 inline int category(int v) { return std::bit_width(static_cast<unsigned>(v < 0 ? -v : v)); }
@@ -283,19 +282,33 @@ int YUV2Jpg(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
   float by[64], bu[64], bv[64];
   for (int top = 0; top < height && !w.overflow(); top += 8) {
     for (int left = 0; left < width; left += 8) {
-      for (int r = 0; r < 8; ++r) {
-        // Rows and columns past the picture repeat its last one.
-        const int row = std::min(top + r, height - 1);
-        const std::uint8_t* yrow = y + static_cast<std::ptrdiff_t>(row) * stride;
-        const int crow_index = std::min(row / 2, last_chroma_row);
-        const std::uint8_t* urow = u + static_cast<std::ptrdiff_t>(crow_index) * chroma_stride;
-        const std::uint8_t* vrow = v + static_cast<std::ptrdiff_t>(crow_index) * chroma_stride;
-        for (int c = 0; c < 8; ++c) {
-          const int col = std::min(left + c, width - 1);
-          const int ccol = std::min(col / 2, last_chroma_col);
-          by[r * 8 + c] = static_cast<float>(yrow[col] - 128);
-          bu[r * 8 + c] = static_cast<float>(urow[ccol] - 128);
-          bv[r * 8 + c] = static_cast<float>(vrow[ccol] - 128);
+      if (top + 8 <= height && left + 8 <= width && top + 8 <= 2 * (last_chroma_row + 1) &&
+          left + 8 <= 2 * (last_chroma_col + 1)) {
+        // Interior block: no edge to repeat.
+        for (int r = 0; r < 8; ++r) {
+          const std::uint8_t* yrow = y + static_cast<std::ptrdiff_t>(top + r) * stride + left;
+          const std::ptrdiff_t coff = static_cast<std::ptrdiff_t>((top + r) / 2) * chroma_stride + left / 2;
+          for (int c = 0; c < 8; ++c) {
+            by[r * 8 + c] = static_cast<float>(yrow[c] - 128);
+            bu[r * 8 + c] = static_cast<float>(u[coff + c / 2] - 128);
+            bv[r * 8 + c] = static_cast<float>(v[coff + c / 2] - 128);
+          }
+        }
+      } else {
+        for (int r = 0; r < 8; ++r) {
+          // Rows and columns past the picture repeat its last one.
+          const int row = std::min(top + r, height - 1);
+          const std::uint8_t* yrow = y + static_cast<std::ptrdiff_t>(row) * stride;
+          const int crow_index = std::min(row / 2, last_chroma_row);
+          const std::uint8_t* urow = u + static_cast<std::ptrdiff_t>(crow_index) * chroma_stride;
+          const std::uint8_t* vrow = v + static_cast<std::ptrdiff_t>(crow_index) * chroma_stride;
+          for (int c = 0; c < 8; ++c) {
+            const int col = std::min(left + c, width - 1);
+            const int ccol = std::min(col / 2, last_chroma_col);
+            by[r * 8 + c] = static_cast<float>(yrow[col] - 128);
+            bu[r * 8 + c] = static_cast<float>(urow[ccol] - 128);
+            bv[r * 8 + c] = static_cast<float>(vrow[ccol] - 128);
+          }
         }
       }
       ProcessDU(w, by, info->YDivisors, info->STD_DC_Y_HT, info->STD_AC_Y_HT, dc_y);
