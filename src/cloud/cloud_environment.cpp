@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include "foundation/app_variable.h"
+#include "platform/user_defaults.h"
+#include "platform/value.h"
+
 namespace norvale::cloud {
 
 std::optional<std::string> MemoryCloudEnvironment::regionSwitch() const {
@@ -90,10 +94,65 @@ void MemoryCloudEnvironment::setHeldStartUp(std::shared_ptr<const StartUpModel> 
   startUp_ = std::move(model);
 }
 
+StandardCloudEnvironment::StandardCloudEnvironment()
+    : StandardCloudEnvironment(platform::UserDefaults::standard()) {}
+
+StandardCloudEnvironment::StandardCloudEnvironment(platform::UserDefaults& defaults) : defaults_(defaults) {}
+
+std::optional<std::string> StandardCloudEnvironment::regionSwitch() const {
+  return defaults_.text(kRegionSwitchKey);
+}
+
+std::optional<std::string> StandardCloudEnvironment::currentUsername() const {
+  auto s = session();
+  return s ? s->curUsername() : std::nullopt;
+}
+
+bool StandardCloudEnvironment::boolValue(const std::string& key) const {
+  return defaults_.boolean(key).value_or(false);
+}
+
+void StandardCloudEnvironment::setBoolValue(const std::string& key, bool value) {
+  defaults_.set(key, platform::Value(value));
+  defaults_.synchronize();
+}
+
+bool StandardCloudEnvironment::hasValue(const std::string& key) const {
+  return defaults_.object(key).has_value();
+}
+
+void StandardCloudEnvironment::registerDefaults(const Json& defaults) {
+  platform::Dictionary registered;
+  if (defaults.is_object())
+    for (auto it = defaults.begin(); it != defaults.end(); ++it)
+      if (auto v = platform::Value::fromJson(it.value())) registered.emplace(it.key(), std::move(*v));
+  defaults_.registerDefaults(registered);
+  defaults_.synchronize();
+}
+
+std::optional<std::string> StandardCloudEnvironment::accountRegion() const {
+  auto s = session();
+  return s ? s->accountRegion() : std::nullopt;
+}
+
+std::shared_ptr<const StartUpModel> StandardCloudEnvironment::heldStartUp() const {
+  return AppVariable::sharedInstance().startUpModel();
+}
+
+void StandardCloudEnvironment::setSessionInfo(std::shared_ptr<const SessionInfo> s) {
+  std::lock_guard lock(mutex_);
+  session_ = std::move(s);
+}
+
+std::shared_ptr<const SessionInfo> StandardCloudEnvironment::session() const {
+  std::lock_guard lock(mutex_);
+  return session_;
+}
+
 namespace {
 std::mutex gEnvironmentMutex;
 std::shared_ptr<CloudEnvironment>& installedEnvironment() {
-  static std::shared_ptr<CloudEnvironment> env = std::make_shared<MemoryCloudEnvironment>();
+  static std::shared_ptr<CloudEnvironment> env = std::make_shared<StandardCloudEnvironment>();
   return env;
 }
 }  // namespace

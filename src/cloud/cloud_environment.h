@@ -5,8 +5,9 @@
 // and the held start-up record. Higher layers (the session store, the
 // app-wide state) provide them; this layer only asks.
 //
-// The application installs one environment before the first use of
-// NetAPI::shared(); until then an in-memory one serves. Implementations are
+// NetAPI::shared() takes the installed environment when it is created: the
+// StandardCloudEnvironment over the platform's stores, unless the app or a
+// tool installs another (MemoryCloudEnvironment for tests) before. Implementations are
 // called on the thread that uses NetAPI (the main thread in the app) and
 // must be safe to call from any thread.
 
@@ -17,6 +18,11 @@
 #include <string>
 
 #include "cloud/json_mapping.h"
+#include "foundation/session_info.h"
+
+namespace norvale::platform {
+class UserDefaults;
+}
 
 namespace norvale::cloud {
 
@@ -83,7 +89,36 @@ class MemoryCloudEnvironment final : public CloudEnvironment {
   int flushes_ = 0;
 };
 
-// The installed environment (an in-memory one until something is installed).
+// The application's environment: the user defaults of `defaults` (the
+// platform's standard store unless given), the session store through the
+// installed SessionInfo (nobody signed in until one is installed), and the
+// app-wide state's start-up record.
+class StandardCloudEnvironment final : public CloudEnvironment {
+ public:
+  StandardCloudEnvironment();
+  explicit StandardCloudEnvironment(platform::UserDefaults& defaults);
+
+  std::optional<std::string> regionSwitch() const override;
+  std::optional<std::string> currentUsername() const override;
+  bool boolValue(const std::string& key) const override;
+  void setBoolValue(const std::string& key, bool value) override;
+  bool hasValue(const std::string& key) const override;
+  void registerDefaults(const Json& defaults) override;
+  std::optional<std::string> accountRegion() const override;
+  std::shared_ptr<const StartUpModel> heldStartUp() const override;
+
+  // The session store installs itself here (as it does with AppUtils).
+  void setSessionInfo(std::shared_ptr<const SessionInfo> session);
+
+ private:
+  std::shared_ptr<const SessionInfo> session() const;
+
+  platform::UserDefaults& defaults_;
+  mutable std::mutex mutex_;
+  std::shared_ptr<const SessionInfo> session_;
+};
+
+// The installed environment (a StandardCloudEnvironment until another is installed).
 std::shared_ptr<CloudEnvironment> cloudEnvironment();
 // Installs the environment that NetAPI::shared() is created with.
 void installCloudEnvironment(std::shared_ptr<CloudEnvironment> environment);

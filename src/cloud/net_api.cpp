@@ -4,6 +4,7 @@
 
 #include "cloud/net_api_urls.h"
 #include "cloud/start_up_model.h"
+#include "foundation/app_constants.h"
 #include "platform/notification_center.h"
 
 namespace norvale::cloud {
@@ -217,22 +218,22 @@ std::string NetAPI::webCloudUrl(std::string_view path) const {
   return url;
 }
 
-bool NetAPI::flag(const char* prefix) const {
+bool NetAPI::flag(std::string_view prefix) const {
   return environment_->boolValue(std::string(prefix) + "-" + environment_->currentUsername().value_or(""));
 }
 
-void NetAPI::raiseFlag(const char* prefix) {
-  center_.post(prefix);
+void NetAPI::raiseFlag(std::string_view prefix) {
+  center_.post(std::string(prefix));
   environment_->setBoolValue(std::string(prefix) + "-" + environment_->currentUsername().value_or(""), true);
 }
 
-bool NetAPI::haveNewMallUrl() const { return flag(HaveNewMallURL); }
+bool NetAPI::haveNewMallUrl() const { return flag(norvale::HaveNewMallURL); }
 void NetAPI::setHaveNewMallUrl(bool value) {
-  if (value) raiseFlag(HaveNewMallURL);
+  if (value) raiseFlag(norvale::HaveNewMallURL);
 }
-bool NetAPI::haveNewCloudUrl() const { return flag(HaveNewCloudURL); }
+bool NetAPI::haveNewCloudUrl() const { return flag(norvale::HaveNewCloudURL); }
 void NetAPI::setHaveNewCloudUrl(bool value) {
-  if (value) raiseFlag(HaveNewCloudURL);
+  if (value) raiseFlag(norvale::HaveNewCloudURL);
 }
 
 void NetAPI::registRootSetting() {

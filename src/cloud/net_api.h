@@ -37,10 +37,6 @@ namespace norvale::cloud {
 // The services whose request descriptions keep their host in NetAPI.
 enum class ServiceHost { sdc, uac, cap, emcPortal, storePortal };
 
-// Notification names posted when a per-user "new page" flag is set.
-inline constexpr const char* HaveNewMallURL = "HaveNewMallURL";
-inline constexpr const char* HaveNewCloudURL = "HaveNewCloudURL";
-
 // Whether `text` is an https URL with a host: "https://" (any letter case)
 // followed by at least one character that is not "/", and no white space or
 // control characters anywhere.
@@ -145,8 +141,8 @@ class NetAPI {
  private:
   std::string text(const std::string NetAPI::*member) const;
   void setText(std::string NetAPI::*member, std::string value);
-  bool flag(const char* prefix) const;
-  void raiseFlag(const char* prefix);
+  bool flag(std::string_view prefix) const;
+  void raiseFlag(std::string_view prefix);
 
   std::shared_ptr<CloudEnvironment> environment_;
   const CloudConfig config_;

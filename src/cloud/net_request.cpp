@@ -5,10 +5,10 @@
 namespace norvale::cloud {
 namespace {
 
-std::mutex gLookupMutex;
-DeviceTypeLookup& installedLookup() {
-  static DeviceTypeLookup lookup;
-  return lookup;
+std::mutex gSourceMutex;
+std::shared_ptr<const DeviceTypeSource>& installedSource() {
+  static std::shared_ptr<const DeviceTypeSource> source;
+  return source;
 }
 
 }  // namespace
@@ -27,18 +27,21 @@ std::string adaptPathForDeviceType(std::string_view path, std::optional<int> dev
   return out;
 }
 
-void installDeviceTypeLookup(DeviceTypeLookup lookup) {
-  std::lock_guard lock(gLookupMutex);
-  installedLookup() = std::move(lookup);
+void setPathDeviceTypeSource(std::shared_ptr<const DeviceTypeSource> source) {
+  std::lock_guard lock(gSourceMutex);
+  installedSource() = std::move(source);
 }
 
-std::string apiAdapterPath(const std::string& deviceId, std::string_view path) {
-  DeviceTypeLookup lookup;
+std::string apiAdapterPath(std::string_view deviceId, std::string_view path) {
+  std::shared_ptr<const DeviceTypeSource> source;
   {
-    std::lock_guard lock(gLookupMutex);
-    lookup = installedLookup();
+    std::lock_guard lock(gSourceMutex);
+    source = installedSource();
   }
-  return adaptPathForDeviceType(path, lookup ? lookup(deviceId) : std::nullopt);
+  std::optional<int> raw;
+  if (source)
+    if (auto type = source->deviceType(deviceId)) raw = static_cast<int>(rawValue(*type));
+  return adaptPathForDeviceType(path, raw);
 }
 
 }  // namespace norvale::cloud

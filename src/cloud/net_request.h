@@ -22,8 +22,8 @@
 // outlive it.
 
 #include <concepts>
-#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +33,7 @@
 #include "cloud/net_api.h"
 #include "cloud/net_http_method.h"
 #include "cloud/result_model.h"
+#include "foundation/device_type_source.h"
 
 namespace norvale::cloud {
 
@@ -179,13 +180,13 @@ using DynamicUrlNetRequest = HostNetRequest<R, StoredHostKind::dynamicUrl>;
 // the path unchanged.
 std::string adaptPathForDeviceType(std::string_view path, std::optional<int> deviceTypeRaw);
 
-// How the path rewrite learns a device's type: the device list installs a
-// lookup from device id to the raw device type (none when it knows no type).
-// Until then every device has no type. The lookup may be called from any thread.
-using DeviceTypeLookup = std::function<std::optional<int>(const std::string& deviceId)>;
-void installDeviceTypeLookup(DeviceTypeLookup lookup);
+// How the path rewrite learns a device's type: the device list installs its
+// DeviceTypeSource here (the same object it gives CameraUtils). Until then,
+// and after null is installed, every device has no type.
+void setPathDeviceTypeSource(std::shared_ptr<const DeviceTypeSource> source);
 
-// adaptPathForDeviceType with the installed lookup's type for `deviceId`.
-std::string apiAdapterPath(const std::string& deviceId, std::string_view path);
+// adaptPathForDeviceType with the installed source's type for `deviceId`
+// (BaseNetManager::apiAdapter).
+std::string apiAdapterPath(std::string_view deviceId, std::string_view path);
 
 }  // namespace norvale::cloud

@@ -132,17 +132,24 @@ TEST(DeviceTypePathTest, DoorbellTypesGetTheirNumberAfterEverySlash) {
         << c.path << " type " << c.type.value_or(-1);
 }
 
-TEST(DeviceTypePathTest, AdapterAsksTheInstalledLookup) {
-  EXPECT_EQ(apiAdapterPath("D1", "v1/alarms-list"), "v1/alarms-list");  // nothing installed
-  installDeviceTypeLookup([](const std::string& id) -> std::optional<int> {
-    if (id == "DOOR") return 5;
-    if (id == "CAM") return 1;
+class FakeDevices final : public DeviceTypeSource {
+ public:
+  std::optional<DeviceModeType> deviceType(std::string_view id) const override {
+    if (id == "DOOR") return DeviceModeType::wakeUpDoorbell;
+    if (id == "STATION") return DeviceModeType::stationDoorbell;
+    if (id == "CAM") return DeviceModeType::camera;
     return std::nullopt;
-  });
+  }
+};
+
+TEST(DeviceTypePathTest, AdapterAsksTheInstalledDeviceTypes) {
+  EXPECT_EQ(apiAdapterPath("DOOR", "v1/alarms-list"), "v1/alarms-list");  // nothing installed
+  setPathDeviceTypeSource(std::make_shared<FakeDevices>());
   EXPECT_EQ(apiAdapterPath("DOOR", "v1/alarms-list"), "v1/5/alarms-list");
+  EXPECT_EQ(apiAdapterPath("STATION", "v2/a/b"), "v2/6/a/6/b");
   EXPECT_EQ(apiAdapterPath("CAM", "v1/alarms-list"), "v1/alarms-list");
   EXPECT_EQ(apiAdapterPath("UNKNOWN", "v1/alarms-list"), "v1/alarms-list");
-  installDeviceTypeLookup(nullptr);
+  setPathDeviceTypeSource(nullptr);
   EXPECT_EQ(apiAdapterPath("DOOR", "v1/alarms-list"), "v1/alarms-list");
 }
 
