@@ -1,0 +1,117 @@
+#include "camera/detection_records.h"
+
+#include <utility>
+
+#include "camera/camera_texts.h"
+#include "camera/record_text.h"
+#include "foundation/string_helpers.h"
+#include "foundation/value_helpers.h"
+
+namespace norvale::camera {
+namespace {
+
+std::vector<std::string> splitText(std::string_view text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) {
+      parts.emplace_back(text.substr(start));
+      return parts;
+    }
+    parts.emplace_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+}
+
+constexpr std::array<std::pair<LevelEnum, std::string_view>, 4> kLevelRaw{{
+    {LevelEnum::Low, "Low"},
+    {LevelEnum::Normal, "Normal"},
+    {LevelEnum::High, "High"},
+    {LevelEnum::Custom, "Custom"},
+}};
+
+}  // namespace
+
+AreaCoordinates coordinatesOfFirstArea(const Texts& areas) {
+  AreaCoordinates out{};
+  if (!areas || areas->empty()) return out;
+  const auto parts = splitText(areas->front(), ',');
+  for (int64_t i = 0; i < 4; ++i) {
+    if (auto part = element(parts, i)) out[static_cast<size_t>(i)] = toInt(*part);
+  }
+  return out;
+}
+
+std::vector<std::string> PrivateRegionConfig::selectAreas() const {
+  if (areas) return *areas;
+  return {"2500,2500,7500,7500"};
+}
+
+std::optional<LevelEnum> levelFromRaw(std::string_view raw) {
+  for (const auto& [level, text] : kLevelRaw)
+    if (text == raw) return level;
+  return std::nullopt;
+}
+
+std::string_view rawValue(LevelEnum level) {
+  for (const auto& [l, text] : kLevelRaw)
+    if (l == level) return text;
+  return "Normal";
+}
+
+LevelEnum PirConfig::levelEnum() const {
+  if (!level) return LevelEnum::Normal;
+  return levelFromRaw(*level).value_or(LevelEnum::Normal);
+}
+
+PirConfig PirConfig::defaultPirConfig() const {
+  PirConfig preset;
+  const LevelEnum l = levelEnum();
+  preset.level = std::string(rawValue(l));
+  switch (l) {
+    case LevelEnum::Low:
+      preset.lingerDuration = 10, preset.detectionRange = 1;
+      break;
+    case LevelEnum::Normal:
+      preset.lingerDuration = 5, preset.detectionRange = 2;
+      break;
+    case LevelEnum::High:
+    case LevelEnum::Custom:
+      preset.lingerDuration = 3, preset.detectionRange = 3;
+      break;
+  }
+  return preset;
+}
+
+std::string PirConfig::detectionRangeComment(std::string_view ranges) const {
+  const std::string key = detectionRange ? std::to_string(*detectionRange) : "2";
+  for (const std::string& part : splitText(ranges, ',')) {
+    // Only the part's first character is compared with the step, so a step of
+    // two or more characters never matches. An empty part has none.
+    const auto first = utf16Length(part).value_or(0) > 0 ? utf16Slice(part, 0, 1) : std::nullopt;
+    if (!first || *first != key) continue;
+    return localizedFormat("set_meters", subStringFrom(part, ":").value_or("2.0"));
+  }
+  return localizedFormat("set_meters", "2.0");
+}
+
+std::string PirConfig::levelComment() const {
+  switch (levelEnum()) {
+    case LevelEnum::Low:
+      return cameraLocalizedString("set_low");
+    case LevelEnum::High:
+      return cameraLocalizedString("set_high");
+    case LevelEnum::Custom:
+      return cameraLocalizedString("set_custom");
+    case LevelEnum::Normal:
+      break;
+  }
+  return cameraLocalizedString("set_normal");
+}
+
+std::string PirConfig::lengthComment() const {
+  return localizedFormat("setting_stay_time", lingerDuration ? std::to_string(*lingerDuration) : "1");
+}
+
+}  // namespace norvale::camera
