@@ -2,12 +2,15 @@
 // The account's access node: reply record of "v1/account-node-query" and
 // "v1/base-node-query", and the JSON text of the per-account node cache
 // (recordToText / recordFromText give the same six keys as the reply).
+// It also has a keyed-archive form: the six texts under their names; on
+// reading, a value that is not a text leaves that field absent.
 
 #include <optional>
 #include <string>
 #include <tuple>
 
 #include "cloud/result_model.h"
+#include "platform/keyed_archive.h"
 
 namespace norvale::cloud {
 
@@ -25,6 +28,10 @@ struct AccessNodeModel : ResultModel {
                            field("uacNodeUrl", &M::uacNodeUrl), field("mgrNodeUrl", &M::mgrNodeUrl),
                            field("crCode", &M::crCode), field("ctCode", &M::ctCode));
   }
+
+  static constexpr std::string_view archiveClassName = "AccessNodeModel";
+  void encodeWithCoder(platform::KeyedArchiver& coder) const;
+  static AccessNodeModel initWithCoder(const platform::KeyedUnarchiver& coder);
 };
 
 }  // namespace norvale::cloud

@@ -3,6 +3,10 @@
 // with its image addresses (AdvUrlsModel) and title style (TitleStyleModel).
 // The records interpret nothing; every field is absent until the reply gives it.
 // Sub-records are shared when a record is copied.
+//
+// Each record also has a keyed-archive form (platform/keyed_archive.h): every
+// field under its own name, nested records in their own archived form; on
+// reading, a value of another kind leaves that field absent.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +15,7 @@
 #include <tuple>
 
 #include "cloud/result_model.h"
+#include "platform/keyed_archive.h"
 
 namespace norvale::cloud {
 
@@ -23,12 +28,20 @@ struct AdvUrlsModel : ResultModel {
     using M = AdvUrlsModel;
     return std::make_tuple(field("large", &M::large), field("medial", &M::medial), field("small", &M::small));
   }
+
+  static constexpr std::string_view archiveClassName = "AdvUrlsModel";
+  void encodeWithCoder(platform::KeyedArchiver& coder) const;
+  static AdvUrlsModel initWithCoder(const platform::KeyedUnarchiver& coder);
 };
 
 struct TitleStyleModel : ResultModel {
   std::optional<std::string> color;
 
   static constexpr auto fields() { return std::make_tuple(field("color", &TitleStyleModel::color)); }
+
+  static constexpr std::string_view archiveClassName = "TitleStyleModel";
+  void encodeWithCoder(platform::KeyedArchiver& coder) const;
+  static TitleStyleModel initWithCoder(const platform::KeyedUnarchiver& coder);
 };
 
 struct ActivityModel : ResultModel {
@@ -53,6 +66,10 @@ struct ActivityModel : ResultModel {
                            field("durationSec", &M::durationSec), field("startTimestamp", &M::startTimestamp),
                            field("endTimestamp", &M::endTimestamp));
   }
+
+  static constexpr std::string_view archiveClassName = "ActivityModel";
+  void encodeWithCoder(platform::KeyedArchiver& coder) const;
+  static ActivityModel initWithCoder(const platform::KeyedUnarchiver& coder);
 };
 
 }  // namespace norvale::cloud

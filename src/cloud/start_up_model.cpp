@@ -90,6 +90,16 @@ std::optional<std::string> StartUpModel::getMallUrl(const std::optional<std::str
   return fallback;
 }
 
+void StartUpModel::encodeWithCoder(platform::KeyedArchiver& coder) const {
+  if (appActivity) coder.encodeObjects("appActivity", *appActivity);
+}
+
+StartUpModel StartUpModel::initWithCoder(const platform::KeyedUnarchiver& coder) {
+  StartUpModel m;
+  m.appActivity = coder.decodeObjects<ActivityModel>("appActivity");
+  return m;
+}
+
 std::optional<std::string> StartUpModel::getMallUrl() const {
   return getMallUrl(cloudEnvironment()->accountRegion());
 }

@@ -7,6 +7,9 @@
 //
 // The derived operations read the record, change nothing and never fail:
 // each missing link gives the fallback documented below.
+//
+// The keyed-archive form of StartUpModel keeps only the activity list
+// ("appActivity"); the other fields come back absent.
 
 #include <cstdint>
 #include <memory>
@@ -111,6 +114,10 @@ struct StartUpModel : ResultModel {
   std::optional<std::string> getMallUrl(const std::optional<std::string>& accountRegion) const;
   // The same for the signed-in account's region (the installed CloudEnvironment).
   std::optional<std::string> getMallUrl() const;
+
+  static constexpr std::string_view archiveClassName = "StartUpModel";
+  void encodeWithCoder(platform::KeyedArchiver& coder) const;
+  static StartUpModel initWithCoder(const platform::KeyedUnarchiver& coder);
 
  private:
   const ActivityModel* firstActivity() const;
