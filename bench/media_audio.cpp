@@ -2,12 +2,12 @@
 // Our G.711 A-law and IMA-ADPCM coders against libavcodec's pcm_alaw and
 // adpcm_ima_ssi (the same headerless, high-nibble-first layout) on the same
 // second of 8 kHz speech-band samples.
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "media/audio/adpcm.h"
 #include "media/audio/g711.h"

@@ -2,14 +2,14 @@
 // Our JPEG encoder on a 1920x1080 picture against libjpeg-turbo at the same
 // quality (75): with the same full-resolution chroma (the same coefficients
 // to code), and with its usual 4:2:0 from the same planes.
-#include <benchmark/benchmark.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "media/jpeg/jpeg_encoder.h"
 #include "support/ratio_main.h"
@@ -43,8 +43,10 @@ const Picture& picture() {
       }
     for (int r = 0; r < kHeight / 2; ++r)
       for (int c = 0; c < kWidth / 2; ++c) {
-        pic.u[static_cast<std::size_t>(r * kWidth / 2 + c)] = static_cast<std::uint8_t>(96 + (c * 64) / (kWidth / 2));
-        pic.v[static_cast<std::size_t>(r * kWidth / 2 + c)] = static_cast<std::uint8_t>(160 - (r * 64) / (kHeight / 2));
+        pic.u[static_cast<std::size_t>(r * kWidth / 2 + c)] =
+            static_cast<std::uint8_t>(96 + (c * 64) / (kWidth / 2));
+        pic.v[static_cast<std::size_t>(r * kWidth / 2 + c)] =
+            static_cast<std::uint8_t>(160 - (r * 64) / (kHeight / 2));
       }
     pic.ycc444.resize(static_cast<std::size_t>(kWidth * kHeight * 3));
     for (int r = 0; r < kHeight; ++r)
@@ -65,8 +67,8 @@ void BM_Jpeg_Ours(benchmark::State& state) {
   std::uint32_t len = 0;
   for (auto _ : state) {
     len = static_cast<std::uint32_t>(out.size());
-    if (norvale::media::YUV2Jpg(p.y.data(), p.u.data(), p.v.data(), kWidth, kHeight, kQuality, kWidth, out.data(),
-                                &len) != 0)
+    if (norvale::media::YUV2Jpg(p.y.data(), p.u.data(), p.v.data(), kWidth, kHeight, kQuality, kWidth,
+                                out.data(), &len) != 0)
       return state.SkipWithError("encode failed");
     benchmark::DoNotOptimize(out.data());
   }
@@ -94,7 +96,8 @@ void BM_Jpeg_Turbo444(benchmark::State& state) {
     for (int i = 0; i < 3; ++i) cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-      JSAMPROW row = const_cast<JSAMPROW>(&p.ycc444[static_cast<std::size_t>(cinfo.next_scanline) * kWidth * 3]);
+      JSAMPROW row =
+          const_cast<JSAMPROW>(&p.ycc444[static_cast<std::size_t>(cinfo.next_scanline) * kWidth * 3]);
       jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);

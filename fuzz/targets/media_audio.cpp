@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> room(body_size + 7);
     std::memcpy(room.data() + 7, body, body_size);
     uint32_t cap = 4096;
-    SEAudio_Decode2(h, 0, rates[selector >> 6], room.data(), 0, static_cast<uint32_t>(body_size), pcm.data(), 0,
-                    &cap);
+    SEAudio_Decode2(h, 0, rates[selector >> 6], room.data(), 0, static_cast<uint32_t>(body_size), pcm.data(),
+                    0, &cap);
     if (cap > 4096) __builtin_trap();
   } else {
     uint32_t cap = static_cast<uint32_t>(pcm.size());

@@ -1,9 +1,9 @@
 // The AAC decoder of SEAudio: its pending-input rules, the ADTS heads of
 // SEAudio_Decode2, and its output against ffmpeg's own decode.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "audio_peer.h"
 #include "media/audio/adts.h"
@@ -52,9 +52,10 @@ Stream make_stream(const std::filesystem::path& dir, int rate, int channels) {
   Stream s;
   const auto aac = dir / ("s" + std::to_string(rate) + "_" + std::to_string(channels) + ".aac");
   const auto raw = dir / ("s" + std::to_string(rate) + "_" + std::to_string(channels) + ".raw");
-  const std::string src = "-f lavfi -i \"aevalsrc=exprs='0.4*sin(2*PI*330*t)*(0.6+0.4*sin(2*PI*3*t))|"
-                          "0.3*sin(2*PI*550*t)':s=" +
-                          std::to_string(rate) + ":d=1\"";
+  const std::string src =
+      "-f lavfi -i \"aevalsrc=exprs='0.4*sin(2*PI*330*t)*(0.6+0.4*sin(2*PI*3*t))|"
+      "0.3*sin(2*PI*550*t)':s=" +
+      std::to_string(rate) + ":d=1\"";
   if (!run_ffmpeg(src + " -ac " + std::to_string(channels) + " -c:a aac -b:a 32k -f adts " + quoted(aac)))
     return s;
   if (!run_ffmpeg("-i " + quoted(aac) + " -ac 1 -f s16le " + quoted(raw))) return s;
@@ -125,7 +126,8 @@ TEST(AacDecode, PiecesOfAnySizeGiveTheSamePcm) {
       const std::size_t len = std::min(piece, s.adts.size() - pos);
       Bytes pcm(8192);
       std::uint32_t cap = 8192;
-      const int r = SEAudio_Decode(h.get(), s.adts.data() + pos, static_cast<std::uint32_t>(len), pcm.data(), &cap);
+      const int r =
+          SEAudio_Decode(h.get(), s.adts.data() + pos, static_cast<std::uint32_t>(len), pcm.data(), &cap);
       ASSERT_GE(r, 0) << piece << " at " << pos;
       consumed += static_cast<std::size_t>(r);
       const Samples got = to_samples(Bytes(pcm.begin(), pcm.begin() + cap));
@@ -159,8 +161,9 @@ TEST(AacDecode, PendingBytesCapacityAndOverflow) {
     Handle h(4);
     Bytes pcm(4096);
     std::uint32_t cap = 100;
-    EXPECT_EQ(SEAudio_Decode(h.get(), frame.data(), static_cast<std::uint32_t>(frame.size()), pcm.data(), &cap),
-              -7);
+    EXPECT_EQ(
+        SEAudio_Decode(h.get(), frame.data(), static_cast<std::uint32_t>(frame.size()), pcm.data(), &cap),
+        -7);
     EXPECT_EQ(cap, 0u);
     cap = 4096;
     EXPECT_EQ(SEAudio_Decode(h.get(), s.frames[4].data(), static_cast<std::uint32_t>(s.frames[4].size()),
@@ -177,8 +180,9 @@ TEST(AacDecode, PendingBytesCapacityAndOverflow) {
     EXPECT_EQ(SEAudio_Decode(h.get(), junk.data(), 100, pcm.data(), &cap), -2);
     EXPECT_EQ(cap, 0u);
     cap = 4096;
-    EXPECT_EQ(SEAudio_Decode(h.get(), frame.data(), static_cast<std::uint32_t>(frame.size()), pcm.data(), &cap),
-              static_cast<int>(frame.size()));
+    EXPECT_EQ(
+        SEAudio_Decode(h.get(), frame.data(), static_cast<std::uint32_t>(frame.size()), pcm.data(), &cap),
+        static_cast<int>(frame.size()));
   }
 }
 
@@ -213,14 +217,14 @@ TEST(AacDecode, LateRateChangeStillDecodes) {
   // The first frame arrives before the parameters: decoded with the fallback 8000.
   Bytes first = s.frames[0];
   std::uint32_t cap = 8192;
-  SEAudio_Decode2(h.get(), 0, 8000, first.data(), 0, static_cast<std::uint32_t>(first.size() - 7), pcm.data(), 0,
-                  &cap);
+  SEAudio_Decode2(h.get(), 0, 8000, first.data(), 0, static_cast<std::uint32_t>(first.size() - 7), pcm.data(),
+                  0, &cap);
   Samples ours;
   for (std::size_t i = 1; i < s.frames.size(); ++i) {
     Bytes f = s.frames[i];
     cap = 8192;
-    ASSERT_GT(SEAudio_Decode2(h.get(), 0, 16000, f.data(), 0, static_cast<std::uint32_t>(f.size() - 7), pcm.data(),
-                              0, &cap),
+    ASSERT_GT(SEAudio_Decode2(h.get(), 0, 16000, f.data(), 0, static_cast<std::uint32_t>(f.size() - 7),
+                              pcm.data(), 0, &cap),
               0);
     EXPECT_EQ(f[2], 0x60);
     const Samples got = to_samples(Bytes(pcm.begin(), pcm.begin() + cap));

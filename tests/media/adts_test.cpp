@@ -1,10 +1,10 @@
 #include "media/audio/adts.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace norvale::media {
 namespace {
@@ -88,12 +88,12 @@ TEST(Adts, ParseRejectsBadHeads) {
   };
   const Bytes cases[] = {
       {},
-      Bytes(good.begin(), good.begin() + 6),      // truncated
-      with(0, 0xFE),                              // syncword
-      with(1, 0xFB),                              // layer 1
-      with(2, 0x60 | (13 << 2)),                  // reserved sampling index
+      Bytes(good.begin(), good.begin() + 6),            // truncated
+      with(0, 0xFE),                                    // syncword
+      with(1, 0xFB),                                    // layer 1
+      with(2, 0x60 | (13 << 2)),                        // reserved sampling index
       Bytes{0xFF, 0xF9, 0x60, 0x40, 0x00, 0x1F, 0xFC},  // frame shorter than its head
-      Bytes{0xFF, 0xF8, 0x60, 0x40, 0x20, 0x1F, 0xFC},                 // CRC announced, 2 bytes missing
+      Bytes{0xFF, 0xF8, 0x60, 0x40, 0x20, 0x1F, 0xFC},  // CRC announced, 2 bytes missing
   };
   ASSERT_TRUE(parse_adts_head(good).has_value());
   int i = 0;

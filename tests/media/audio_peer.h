@@ -33,13 +33,13 @@ inline void write_file(const std::filesystem::path& p, const void* data, std::si
 
 inline Samples to_samples(const Bytes& b) {
   Samples s(b.size() / 2);
-  std::memcpy(s.data(), b.data(), s.size() * 2);
+  if (!s.empty()) std::memcpy(s.data(), b.data(), s.size() * 2);
   return s;
 }
 
 inline Bytes to_bytes(const Samples& s) {
   Bytes b(s.size() * 2);
-  std::memcpy(b.data(), s.data(), b.size());
+  if (!b.empty()) std::memcpy(b.data(), s.data(), b.size());
   return b;
 }
 
@@ -65,7 +65,8 @@ inline constexpr SpeechSignal kSpeechSignals[] = {
 };
 
 // Writes `seconds` of the signal as 8 kHz mono s16le and returns its samples.
-inline Samples make_signal(const std::filesystem::path& file, const SpeechSignal& signal, double seconds = 2.0) {
+inline Samples make_signal(const std::filesystem::path& file, const SpeechSignal& signal,
+                           double seconds = 2.0) {
   const std::string args = "-f lavfi -i \"aevalsrc=exprs='" + std::string(signal.expr) +
                            "':s=8000:d=" + std::to_string(seconds) + "\" -f s16le -ac 1 " + quoted(file);
   if (!run_ffmpeg(args)) return {};

@@ -2,13 +2,13 @@
 // libjpeg's djpeg and ImageMagick.
 #include "media/jpeg/jpeg_encoder.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "audio_peer.h"
 #include "support/temp_dir.h"
@@ -53,19 +53,19 @@ TEST(JpegEncoder, HeaderSegmentsAtQuality75) {
   const Bytes jpg = encode(p, 75);
   ASSERT_GT(jpg.size(), 623u);
   const Bytes head(jpg.begin(), jpg.begin() + 20);
-  EXPECT_EQ(head, (Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00, 0x00,
-                         0x01, 0x00, 0x01, 0x00, 0x00}));
+  EXPECT_EQ(head, (Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',
+                         0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00}));
   // DQT: luminance then chrominance, zig-zag order.
   EXPECT_EQ(Bytes(jpg.begin() + 20, jpg.begin() + 25), (Bytes{0xFF, 0xDB, 0x00, 0x43, 0x00}));
-  EXPECT_EQ(jpg[25], 8);       // 16 at scale 50
+  EXPECT_EQ(jpg[25], 8);        // 16 at scale 50
   EXPECT_EQ(jpg[25 + 63], 50);  // 99 at scale 50
   EXPECT_EQ(Bytes(jpg.begin() + 89, jpg.begin() + 94), (Bytes{0xFF, 0xDB, 0x00, 0x43, 0x01}));
   EXPECT_EQ(jpg[94], 9);  // 17 at scale 50
   EXPECT_EQ(jpg[94 + 63], 50);
   // SOF0: 720 then 1280, three components sampled 1x1.
   EXPECT_EQ(Bytes(jpg.begin() + 158, jpg.begin() + 177),
-            (Bytes{0xFF, 0xC0, 0x00, 0x11, 0x08, 0x02, 0xD0, 0x05, 0x00, 0x03, 0x01, 0x11, 0x00, 0x02, 0x11, 0x01,
-                   0x03, 0x11, 0x01}));
+            (Bytes{0xFF, 0xC0, 0x00, 0x11, 0x08, 0x02, 0xD0, 0x05, 0x00, 0x03, 0x01, 0x11, 0x00, 0x02, 0x11,
+                   0x01, 0x03, 0x11, 0x01}));
   // DHT: four segments, 432 bytes, in DC Y, DC UV, AC Y, AC UV order.
   EXPECT_EQ(Bytes(jpg.begin() + 177, jpg.begin() + 182), (Bytes{0xFF, 0xC4, 0x00, 0x1F, 0x00}));
   EXPECT_EQ(Bytes(jpg.begin() + 210, jpg.begin() + 215), (Bytes{0xFF, 0xC4, 0x00, 0x1F, 0x01}));
@@ -81,7 +81,7 @@ TEST(JpegEncoder, QualityIsClampedAndScalesTheTables) {
     std::uint8_t first_luma, last_chroma;
   };
   const Case cases[] = {{0, 255, 255}, {-5, 255, 255}, {1, 255, 255}, {50, 16, 99},
-                        {75, 8, 50},   {100, 1, 1},     {150, 1, 1}};
+                        {75, 8, 50},   {100, 1, 1},    {150, 1, 1}};
   const Picture p = flat(16, 16, 128);
   for (const auto& c : cases) {
     const Bytes jpg = encode(p, c.quality);
@@ -145,7 +145,8 @@ TEST(JpegEncoder, RejectsBadArguments) {
   const Case cases[] = {{0, 16, 16}, {16, 0, 16}, {1, 16, 16}, {16, 16, 15}, {70000, 16, 70000}};
   for (const auto& c : cases) {
     std::uint32_t len = 4096;
-    EXPECT_EQ(YUV2Jpg(p.y(), p.u(), p.v(), c.width, c.height, 75, c.stride, out.data(), &len), kJpegBadArgument);
+    EXPECT_EQ(YUV2Jpg(p.y(), p.u(), p.v(), c.width, c.height, 75, c.stride, out.data(), &len),
+              kJpegBadArgument);
     EXPECT_EQ(len, 4096u);
   }
   std::uint32_t len = 4096;
@@ -202,13 +203,17 @@ TEST(JpegPeer, LibjpegAndImageMagickReadOurFiles) {
     double luma_psnr_floor;
   };
   // Sides that are not multiples of 8 take the padded path.
-  const Case cases[] = {{320, 240, 25, 31.0}, {320, 240, 50, 34.0}, {320, 240, 75, 38.0},
-                        {320, 240, 95, 48.0}, {100, 62, 75, 32.0}};
+  const Case cases[] = {{320, 240, 25, 31.0},
+                        {320, 240, 50, 34.0},
+                        {320, 240, 75, 38.0},
+                        {320, 240, 95, 48.0},
+                        {100, 62, 75, 32.0}};
   norvale::test::TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " q" + std::to_string(c.quality));
     const Picture p = ffmpeg_picture(dir.path(), c.width, c.height);
-    ASSERT_EQ(p.data.size(), static_cast<std::size_t>(c.width * c.height + 2 * (c.width / 2) * (c.height / 2)));
+    ASSERT_EQ(p.data.size(),
+              static_cast<std::size_t>(c.width * c.height + 2 * (c.width / 2) * (c.height / 2)));
     const Bytes jpg = encode(p, c.quality);
     ASSERT_FALSE(jpg.empty());
     const auto file = dir.path() / "ours.jpg";
@@ -216,7 +221,8 @@ TEST(JpegPeer, LibjpegAndImageMagickReadOurFiles) {
 
     const auto gray = dir.path() / "y.pgm";
     ASSERT_EQ(std::system(("djpeg -grayscale -pnm -outfile " + test::quoted(gray) + " " + test::quoted(file) +
-                           " 2>&1").c_str()),
+                           " 2>&1")
+                              .c_str()),
               0);
     int w = 0, h = 0;
     Bytes luma;
@@ -224,15 +230,17 @@ TEST(JpegPeer, LibjpegAndImageMagickReadOurFiles) {
     EXPECT_EQ(w, c.width);
     EXPECT_EQ(h, c.height);
     const double db = psnr(p.y(), luma.data(), luma.size());
-    std::printf("JPEG %dx%d q%d: luma PSNR %.1f dB, %zu bytes\n", c.width, c.height, c.quality, db, jpg.size());
+    std::printf("JPEG %dx%d q%d: luma PSNR %.1f dB, %zu bytes\n", c.width, c.height, c.quality, db,
+                jpg.size());
     EXPECT_GT(db, c.luma_psnr_floor);
 
     const std::string info =
         capture("identify -format '%w %h %[jpeg:sampling-factor]' " + test::quoted(file) + " 2>&1");
     EXPECT_EQ(info, std::to_string(c.width) + " " + std::to_string(c.height) + " 1x1,1x1,1x1");
-    EXPECT_EQ(std::system(("convert " + test::quoted(file) + " " + test::quoted(dir.path() / "back.png") +
-                           " 2>&1").c_str()),
-              0);
+    EXPECT_EQ(
+        std::system(("convert " + test::quoted(file) + " " + test::quoted(dir.path() / "back.png") + " 2>&1")
+                        .c_str()),
+        0);
   }
 }
 

@@ -2,10 +2,10 @@
 // checks of the AAC decoder against ffmpeg's own decode.
 #include "media/audio/se_audio.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "audio_peer.h"
 #include "media/audio/adts.h"
@@ -64,7 +64,8 @@ TEST(SEAudio, VersionText) {
   EXPECT_EQ(SEAudio_GetSdkVer(nullptr, 300), 0x1000008);
   EXPECT_EQ(SEAudio_GetSdkVer(buf, 221), 0x1000008);
   EXPECT_EQ(std::string(buf),
-            "Audio codec lib.ver:1.0.0.8;bulid:2019-09-07;fingerprint:PDMWTR7KAFNEQS3HCYZUOJ9BWDKRMEGT4SAVNPQHFYCW");
+            "Audio codec "
+            "lib.ver:1.0.0.8;bulid:2019-09-07;fingerprint:PDMWTR7KAFNEQS3HCYZUOJ9BWDKRMEGT4SAVNPQHFYCW");
 }
 
 TEST(SEAudio, MissingArgumentsGiveZero) {
@@ -150,8 +151,8 @@ TEST(SEAudio, AacEncodeBuffersThenCodesEveryOtherBlock) {
   int packets = 0;
   for (int call = 1; call <= 40; ++call) {
     std::uint32_t n = 12345;
-    const int r = SEAudio_Encode(h.get(), reinterpret_cast<const std::uint8_t*>(pcm.data() + (call - 1) * 512),
-                                 1024, out.data(), &n);
+    const int r = SEAudio_Encode(
+        h.get(), reinterpret_cast<const std::uint8_t*>(pcm.data() + (call - 1) * 512), 1024, out.data(), &n);
     if (call <= 2 || call % 2 == 0) {
       EXPECT_EQ(r, 1) << call;  // only buffered
       EXPECT_EQ(n, 0u) << call;

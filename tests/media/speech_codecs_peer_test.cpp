@@ -1,9 +1,9 @@
 // The speech codecs held against ffmpeg's codecs on the same signals.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "audio_peer.h"
 #include "media/audio/adpcm.h"
@@ -107,9 +107,11 @@ TEST(G726Peer, InteroperatesWithFfmpegAt16And32Kbit) {
 
       const std::string cs = std::to_string(r.code_size);
       ASSERT_TRUE(run_ffmpeg("-f g726 -code_size " + cs + " -sample_rate 8000 -i " +
-                             quoted(dir.path() / "ours.g726") + " -f s16le " + quoted(dir.path() / "ffdec.raw")));
-      ASSERT_TRUE(run_ffmpeg("-f s16le -ar 8000 -ac 1 -i " + quoted(dir.path() / "in.raw") + " -c:a g726 -b:a " +
-                             std::to_string(r.code_size * 8) + "k -f g726 " + quoted(dir.path() / "ff.g726")));
+                             quoted(dir.path() / "ours.g726") + " -f s16le " +
+                             quoted(dir.path() / "ffdec.raw")));
+      ASSERT_TRUE(run_ffmpeg("-f s16le -ar 8000 -ac 1 -i " + quoted(dir.path() / "in.raw") +
+                             " -c:a g726 -b:a " + std::to_string(r.code_size * 8) + "k -f g726 " +
+                             quoted(dir.path() / "ff.g726")));
       const Bytes ff_coded = read_file(dir.path() / "ff.g726");
       g726_handle* dec2 = nullptr;
       ASSERT_EQ(g726_state_create(r.rate, AUDIO_ENCODING_LINEAR, &dec2), 1);

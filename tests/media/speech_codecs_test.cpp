@@ -1,10 +1,10 @@
 // Known answers and edge cases of the speech codecs on their own.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "media/audio/adpcm.h"
 #include "media/audio/codec_g726.h"
@@ -34,7 +34,8 @@ std::vector<std::int16_t> voiced(std::size_t n) {
   std::vector<std::int16_t> s(n);
   for (std::size_t i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / 8000.0;
-    s[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 200 * t) * (0.6 + 0.4 * std::sin(2 * M_PI * 3 * t)) +
+    s[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 200 * t) *
+                                         (0.6 + 0.4 * std::sin(2 * M_PI * 3 * t)) +
                                      3000 * std::sin(2 * M_PI * 700 * t));
   }
   return s;
@@ -171,11 +172,11 @@ TEST(G726Framing, SizesPerRate) {
   const Case cases[] = {
       {G726_16, 1280, 160, 1280, 160, 1280, 160},
       {G726_32, 1280, 320, 1280, 320, 1280, 320},
-      {G726_24, 40, 8, 40, 8, 40, 8},        // 2 groups of 10 samples
-      {G726_24, 40, 8, 40, 10, 40, 8},       // 2 trailing bytes stay undecoded
-      {G726_40, 12, 4, 12, 4, 12, 4},        // one group: 6 samples
-      {G726_40, 14, 4, 12, 7, 12, 4},        // a partial group is left out
-      {G726_16, 30, 0, 0, 0, 0, 0},          // 15 samples: no whole group
+      {G726_24, 40, 8, 40, 8, 40, 8},   // 2 groups of 10 samples
+      {G726_24, 40, 8, 40, 10, 40, 8},  // 2 trailing bytes stay undecoded
+      {G726_40, 12, 4, 12, 4, 12, 4},   // one group: 6 samples
+      {G726_40, 14, 4, 12, 7, 12, 4},   // a partial group is left out
+      {G726_16, 30, 0, 0, 0, 0, 0},     // 15 samples: no whole group
       {G726_16, 0, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {

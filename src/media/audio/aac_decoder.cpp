@@ -18,8 +18,7 @@ constexpr int kMinSampleCapacity = 4096;
 
 }  // namespace
 
-AacDecoder::AacDecoder()
-    : input_(kInputCapacity, 0), scratch_(kInputCapacity + kPadding, 0) {
+AacDecoder::AacDecoder() : input_(kInputCapacity, 0), scratch_(kInputCapacity + kPadding, 0) {
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
   if (!codec) return;
   CodecContextPtr ctx(avcodec_alloc_context3(codec));
@@ -44,8 +43,9 @@ bool AacDecoder::configure_converter(const AVFrame& frame) {
   AVChannelLayout in_layout{};
   if (av_channel_layout_copy(&in_layout, &frame.ch_layout) < 0) return false;
   // Equal rates: the converter changes only the sample format (and mixes down).
-  const int made = swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_S16, frame.sample_rate, &in_layout,
-                                       static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
+  const int made =
+      swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_S16, frame.sample_rate, &in_layout,
+                          static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
   av_channel_layout_uninit(&in_layout);
   if (made < 0) return false;
   SwrPtr owned(swr);

@@ -52,8 +52,8 @@ class AacDecoder {
   AVChannelLayout swr_layout_{};
   int swr_format_ = -1;
   int swr_rate_ = 0;
-  std::vector<std::uint8_t> input_;   // pending bytes, then padding for the decoder
-  std::vector<std::uint8_t> scratch_; // one frame handed to the decoder, with zero padding
+  std::vector<std::uint8_t> input_;    // pending bytes, then padding for the decoder
+  std::vector<std::uint8_t> scratch_;  // one frame handed to the decoder, with zero padding
   std::uint32_t pending_ = 0;
   std::vector<std::int16_t> samples_;  // converted samples of one frame
 };

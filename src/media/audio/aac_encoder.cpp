@@ -35,8 +35,8 @@ AacEncoder::AacEncoder() : floats_(kFrameSamples, 0.0f) {
   if (avcodec_open2(ctx.get(), codec, nullptr) < 0) return;
 
   SwrContext* swr = nullptr;
-  if (swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_FLTP, kSampleRate, &mono, AV_SAMPLE_FMT_S16, kSampleRate, 0,
-                          nullptr) < 0)
+  if (swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_FLTP, kSampleRate, &mono, AV_SAMPLE_FMT_S16, kSampleRate,
+                          0, nullptr) < 0)
     return;
   SwrPtr owned(swr);
   if (swr_init(owned.get()) < 0) return;
@@ -73,8 +73,8 @@ int AacEncoder::encode(const std::uint8_t* pcm, std::uint32_t length, std::uint8
 
   auto* dst = reinterpret_cast<std::uint8_t*>(floats_.data());
   const std::uint8_t* src = pcm_.data();
-  const int converted = swr_convert(swr_.get(), &dst, static_cast<int>(kFrameSamples), &src,
-                                    static_cast<int>(kFrameSamples));
+  const int converted =
+      swr_convert(swr_.get(), &dst, static_cast<int>(kFrameSamples), &src, static_cast<int>(kFrameSamples));
   f->data[0] = dst;
   f->extended_data = f->data;
   f->linesize[0] = static_cast<int>(kFrameSamples * sizeof(float));

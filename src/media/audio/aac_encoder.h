@@ -35,8 +35,8 @@ class AacEncoder {
   SwrPtr swr_;
   FramePtr frame_;
   PacketPtr packet_;
-  std::vector<float> floats_;               // one frame of converted samples
-  std::array<std::uint8_t, 4096> pcm_{};    // accumulated input
+  std::vector<float> floats_;             // one frame of converted samples
+  std::array<std::uint8_t, 4096> pcm_{};  // accumulated input
   std::int32_t fill_ = 0;
   std::int64_t next_pts_ = 0;
 };

@@ -41,15 +41,15 @@ bool write_adts_head_for_rate(std::span<std::uint8_t, kAdtsHeadSize> out, int ob
                               int channels, int frame_length);
 
 struct AdtsHead {
-  bool mpeg2 = false;         // ID bit: MPEG-2 (true) or MPEG-4
-  bool has_crc = false;       // protection_absent == 0
-  int object_type = 0;        // profile field + 1 (2 = AAC LC)
-  int sampling_index = 0;     // 0 to 12
-  int sample_rate_hz = 0;     // from the index
-  int channels = 0;           // channel configuration, 0 to 7
-  int frame_length = 0;       // whole frame, head included
-  int head_length = 0;        // 7, or 9 with CRC
-  int raw_data_blocks = 0;    // number_of_raw_data_blocks_in_frame + 1
+  bool mpeg2 = false;       // ID bit: MPEG-2 (true) or MPEG-4
+  bool has_crc = false;     // protection_absent == 0
+  int object_type = 0;      // profile field + 1 (2 = AAC LC)
+  int sampling_index = 0;   // 0 to 12
+  int sample_rate_hz = 0;   // from the index
+  int channels = 0;         // channel configuration, 0 to 7
+  int frame_length = 0;     // whole frame, head included
+  int head_length = 0;      // 7, or 9 with CRC
+  int raw_data_blocks = 0;  // number_of_raw_data_blocks_in_frame + 1
 };
 
 // Parses the head at the start of `data`. Empty when fewer than 7 bytes (9

@@ -94,8 +94,8 @@ namespace seaudio {
 
 bool assembleAACHead(std::uint8_t* buffer, int index, int frame_length) {
   if (!buffer) return false;
-  return write_adts_head(std::span<std::uint8_t, kAdtsHeadSize>(buffer, kAdtsHeadSize), kAacObjectTypeLc, index,
-                         1, frame_length);
+  return write_adts_head(std::span<std::uint8_t, kAdtsHeadSize>(buffer, kAdtsHeadSize), kAacObjectTypeLc,
+                         index, 1, frame_length);
 }
 
 }  // namespace seaudio

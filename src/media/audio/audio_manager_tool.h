@@ -29,8 +29,10 @@ class AudioManagerTool {
   std::uint8_t type() const { return type_; }
 
   // Results as SEAudio_Encode and SEAudio_Decode give them.
-  int Audio_encode(const std::uint8_t* in, std::uint32_t length, std::uint8_t* out, std::uint32_t* out_length);
-  int Audio_decode(const std::uint8_t* in, std::uint32_t length, std::uint8_t* out, std::uint32_t* out_length);
+  int Audio_encode(const std::uint8_t* in, std::uint32_t length, std::uint8_t* out,
+                   std::uint32_t* out_length);
+  int Audio_decode(const std::uint8_t* in, std::uint32_t length, std::uint8_t* out,
+                   std::uint32_t* out_length);
 
   // Sampling index for the ADTS heads of SEAudio_Decode2, looked up again
   // whenever the rate differs from the last one; -1 for a rate without index.

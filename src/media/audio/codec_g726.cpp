@@ -15,8 +15,8 @@ namespace {
   std::abort();
 }
 
-#define G726_CHECK(cond) \
-  do {                   \
+#define G726_CHECK(cond)                        \
+  do {                                          \
     if (!(cond)) check_failed(__func__, #cond); \
   } while (0)
 
@@ -69,7 +69,8 @@ std::uint32_t write_sample(const g726_handle* h, int value, std::uint8_t* out) {
 
 int g726_state_create(std::uint8_t bitrule, std::uint8_t coding, g726_handle** state) {
   G726_CHECK(bitrule >= G726_16 && bitrule <= G726_40);
-  G726_CHECK(coding == AUDIO_ENCODING_ALAW || coding == AUDIO_ENCODING_ULAW || coding == AUDIO_ENCODING_LINEAR);
+  G726_CHECK(coding == AUDIO_ENCODING_ALAW || coding == AUDIO_ENCODING_ULAW ||
+             coding == AUDIO_ENCODING_LINEAR);
   G726_CHECK(state != NULL);
   auto* h = new (std::nothrow) g726_handle{};
   if (!h) return 0;
@@ -130,8 +131,8 @@ int g726_encode(g726_handle* pHandle, const std::uint8_t* inBuf, std::uint32_t i
   std::uint32_t k = 0;
   for (std::uint32_t g = 0; g < groups; ++g) {
     for (int c = 0; c < layout.group_samples; ++c, ++k)
-      codes[c] = static_cast<std::uint8_t>(layout.encoder(read_sample(pHandle, inBuf, k), pHandle->coding,
-                                                          pHandle->state));
+      codes[c] = static_cast<std::uint8_t>(
+          layout.encoder(read_sample(pHandle, inBuf, k), pHandle->coding, pHandle->state));
     g726_pack(outBuf + 4 * g, codes, layout.group_samples, layout.bits);
   }
   *outLen = 4 * groups;
@@ -167,14 +168,15 @@ int g726_decode(g726_handle* pHandle, const std::uint8_t* inBuf, std::uint32_t i
   if (pHandle->rate == G726_16 || pHandle->rate == G726_32) {
     const int per_byte = 8 / layout.bits;
     for (std::uint32_t i = 0; i < inLen; ++i)
-      for (int c = per_byte - 1; c >= 0; --c) emit((inBuf[i] >> (c * layout.bits)) & ((1 << layout.bits) - 1));
+      for (int c = per_byte - 1; c >= 0; --c)
+        emit((inBuf[i] >> (c * layout.bits)) & ((1 << layout.bits) - 1));
     decoded = inLen;
   } else {
     const std::uint32_t groups = inLen / 4;
     for (std::uint32_t g = 0; g < groups; ++g) {
       const std::uint8_t* p = inBuf + 4 * g;
-      const std::uint32_t word = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                                 (std::uint32_t{p[2]} << 8) | p[3];
+      const std::uint32_t word =
+          (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
       for (int c = layout.group_samples - 1; c >= 0; --c)
         emit(static_cast<int>((word >> (c * layout.bits)) & ((1u << layout.bits) - 1)));
     }

@@ -43,24 +43,52 @@ constexpr std::array<std::int16_t, 16> fitab_32 = {0,     0,     0,     0x200, 0
 
 constexpr std::array<std::int16_t, 15> qtab_723_40 = {-122, -16, 68,  139, 198, 250, 298, 339,
                                                       378,  413, 445, 475, 502, 527, 552};
-constexpr std::array<std::int16_t, 32> dqlntab_40 = {-2048, -66, 28,  104, 169, 224, 274, 318, 358, 395, 429,
-                                                     459,   488, 514, 539, 566, 566, 539, 514, 488, 459, 429,
+constexpr std::array<std::int16_t, 32> dqlntab_40 = {-2048, -66, 28,  104, 169, 224, 274, 318, 358, 395,  429,
+                                                     459,   488, 514, 539, 566, 566, 539, 514, 488, 459,  429,
                                                      395,   358, 318, 274, 224, 169, 104, 28,  -66, -2048};
 constexpr std::array<std::int16_t, 32> witab_40 = {
-    448,   448,   768,   1248,  1280,  1312,  1856,  3200,  4512,  5728, 7008, 8960, 11456, 14080, 16928, 22272,
-    22272, 16928, 14080, 11456, 8960,  7008,  5728,  4512,  3200,  1856, 1312, 1280, 1248,  768,   448,   448};
-constexpr std::array<std::int16_t, 32> fitab_40 = {
-    0,     0,     0,     0,     0,     0x200, 0x200, 0x200, 0x200, 0x200, 0x400, 0x600, 0x800, 0xA00, 0xC00, 0xC00,
-    0xC00, 0xC00, 0xA00, 0x800, 0x600, 0x400, 0x200, 0x200, 0x200, 0x200, 0x200, 0,     0,     0,     0,     0};
+    448,   448,   768,   1248,  1280, 1312, 1856, 3200, 4512, 5728, 7008, 8960, 11456, 14080, 16928, 22272,
+    22272, 16928, 14080, 11456, 8960, 7008, 5728, 4512, 3200, 1856, 1312, 1280, 1248,  768,   448,   448};
+constexpr std::array<std::int16_t, 32> fitab_40 = {0,     0,     0,     0,     0,     0x200, 0x200, 0x200,
+                                                   0x200, 0x200, 0x400, 0x600, 0x800, 0xA00, 0xC00, 0xC00,
+                                                   0xC00, 0xC00, 0xA00, 0x800, 0x600, 0x400, 0x200, 0x200,
+                                                   0x200, 0x200, 0x200, 0,     0,     0,     0,     0};
 
-constexpr Rate kRate16{qtab_723_16.data(), 1, dqlntab_16.data(), witab_16.data(), 0, fitab_16.data(),
-                       0x03, 0x02, 0x3FFF, 2, false};
-constexpr Rate kRate24{qtab_723_24.data(), 3, dqlntab_24.data(), witab_24.data(), 0, fitab_24.data(),
-                       0x07, 0x04, 0x3FFF, 3, false};
-constexpr Rate kRate32{qtab_721.data(), 7, dqlntab_32.data(), witab_32.data(), 5, fitab_32.data(),
-                       0x0F, 0x08, 0x3FFF, 4, true};
-constexpr Rate kRate40{qtab_723_40.data(), 15, dqlntab_40.data(), witab_40.data(), 0, fitab_40.data(),
-                       0x1F, 0x10, 0x7FFF, 5, false};
+constexpr Rate kRate16{qtab_723_16.data(),
+                       1,
+                       dqlntab_16.data(),
+                       witab_16.data(),
+                       0,
+                       fitab_16.data(),
+                       0x03,
+                       0x02,
+                       0x3FFF,
+                       2,
+                       false};
+constexpr Rate kRate24{qtab_723_24.data(),
+                       3,
+                       dqlntab_24.data(),
+                       witab_24.data(),
+                       0,
+                       fitab_24.data(),
+                       0x07,
+                       0x04,
+                       0x3FFF,
+                       3,
+                       false};
+constexpr Rate kRate32{
+    qtab_721.data(), 7, dqlntab_32.data(), witab_32.data(), 5, fitab_32.data(), 0x0F, 0x08, 0x3FFF, 4, true};
+constexpr Rate kRate40{qtab_723_40.data(),
+                       15,
+                       dqlntab_40.data(),
+                       witab_40.data(),
+                       0,
+                       fitab_40.data(),
+                       0x1F,
+                       0x10,
+                       0x7FFF,
+                       5,
+                       false};
 
 struct Estimate {
   std::int16_t sez;  // zero-predictor part
@@ -69,7 +97,8 @@ struct Estimate {
 
 Estimate estimate(const g726_state* state) {
   const int sezi = predictor_zero(state);
-  return {static_cast<std::int16_t>(sezi >> 1), static_cast<std::int16_t>((sezi + predictor_pole(state)) >> 1)};
+  return {static_cast<std::int16_t>(sezi >> 1),
+          static_cast<std::int16_t>((sezi + predictor_pole(state)) >> 1)};
 }
 
 // Reconstructs from code i, updates the state and returns the reconstructed signal.
@@ -126,13 +155,21 @@ int decode(const Rate& r, int code, int coding, g726_state* state) {
 
 }  // namespace
 
-int g726_16_encoder(int sample, int coding, g726_state* state) { return encode(kRate16, sample, coding, state); }
+int g726_16_encoder(int sample, int coding, g726_state* state) {
+  return encode(kRate16, sample, coding, state);
+}
 int g726_16_decoder(int code, int coding, g726_state* state) { return decode(kRate16, code, coding, state); }
-int g726_24_encoder(int sample, int coding, g726_state* state) { return encode(kRate24, sample, coding, state); }
+int g726_24_encoder(int sample, int coding, g726_state* state) {
+  return encode(kRate24, sample, coding, state);
+}
 int g726_24_decoder(int code, int coding, g726_state* state) { return decode(kRate24, code, coding, state); }
-int g726_32_encoder(int sample, int coding, g726_state* state) { return encode(kRate32, sample, coding, state); }
+int g726_32_encoder(int sample, int coding, g726_state* state) {
+  return encode(kRate32, sample, coding, state);
+}
 int g726_32_decoder(int code, int coding, g726_state* state) { return decode(kRate32, code, coding, state); }
-int g726_40_encoder(int sample, int coding, g726_state* state) { return encode(kRate40, sample, coding, state); }
+int g726_40_encoder(int sample, int coding, g726_state* state) {
+  return encode(kRate40, sample, coding, state);
+}
 int g726_40_decoder(int code, int coding, g726_state* state) { return decode(kRate40, code, coding, state); }
 
 }  // namespace norvale::media

@@ -17,17 +17,17 @@ enum G726Coding : std::uint8_t {
 };
 
 struct g726_state {
-  std::int64_t yl;       // locked scale factor
-  std::int16_t yu;       // unlocked scale factor
-  std::int16_t dms;      // short-term mean of F[I]
-  std::int16_t dml;      // long-term mean of F[I]
-  std::int16_t ap;       // speed control
-  std::int16_t a[2];     // pole coefficients
-  std::int16_t b[6];     // zero coefficients
-  std::int16_t pk[2];    // signs of the last two partial signal estimates
-  std::int16_t dq[6];    // quantised differences, floating format
-  std::int16_t sr[2];    // reconstructed signals, floating format
-  std::int8_t td;        // tone detect
+  std::int64_t yl;     // locked scale factor
+  std::int16_t yu;     // unlocked scale factor
+  std::int16_t dms;    // short-term mean of F[I]
+  std::int16_t dml;    // long-term mean of F[I]
+  std::int16_t ap;     // speed control
+  std::int16_t a[2];   // pole coefficients
+  std::int16_t b[6];   // zero coefficients
+  std::int16_t pk[2];  // signs of the last two partial signal estimates
+  std::int16_t dq[6];  // quantised differences, floating format
+  std::int16_t sr[2];  // reconstructed signals, floating format
+  std::int8_t td;      // tone detect
 };
 
 void g726_init_state(g726_state* state);

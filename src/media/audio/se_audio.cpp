@@ -20,10 +20,11 @@ extern "C" {
 
 int32_t SEAudio_GetSdkVer(char* buffer, int32_t length) {
   if (buffer && length > 220)
-    std::snprintf(buffer, static_cast<std::size_t>(length),
-                  "Audio codec lib.ver:%d.%d.%d.%d;bulid:%s;fingerprint:PDMWTR7KAFNEQS3HCYZUOJ9BWDKRMEGT4SAVNPQHFYCW",
-                  (kVersion >> 24) & 0xFF, (kVersion >> 16) & 0xFF, (kVersion >> 8) & 0xFF, kVersion & 0xFF,
-                  "2019-09-07");
+    std::snprintf(
+        buffer, static_cast<std::size_t>(length),
+        "Audio codec lib.ver:%d.%d.%d.%d;bulid:%s;fingerprint:PDMWTR7KAFNEQS3HCYZUOJ9BWDKRMEGT4SAVNPQHFYCW",
+        (kVersion >> 24) & 0xFF, (kVersion >> 16) & 0xFF, (kVersion >> 8) & 0xFF, kVersion & 0xFF,
+        "2019-09-07");
   return kVersion;
 }
 
@@ -47,7 +48,8 @@ int32_t SEAudio_Encode(void* handle, const uint8_t* pcm, uint32_t pcm_length, ui
   return tool(handle)->Audio_encode(pcm, pcm_length, out, out_length);
 }
 
-int32_t SEAudio_Decode(void* handle, const uint8_t* in, uint32_t in_length, uint8_t* pcm, uint32_t* pcm_length) {
+int32_t SEAudio_Decode(void* handle, const uint8_t* in, uint32_t in_length, uint8_t* pcm,
+                       uint32_t* pcm_length) {
   if (!handle || !in || !pcm) return 0;
   return tool(handle)->Audio_decode(in, in_length, pcm, pcm_length);
 }
@@ -66,8 +68,10 @@ int32_t SEAudio_Decode2(void* handle, uint8_t head_flag, int32_t sample_rate, ui
     if (pcm_length) *pcm_length = 0;
     return -2;
   }
-  norvale::media::seaudio::assembleAACHead(data, index, static_cast<int>(length + norvale::media::kAdtsHeadSize));
-  return t->Audio_decode(data, length + static_cast<uint32_t>(norvale::media::kAdtsHeadSize), out, pcm_length);
+  norvale::media::seaudio::assembleAACHead(data, index,
+                                           static_cast<int>(length + norvale::media::kAdtsHeadSize));
+  return t->Audio_decode(data, length + static_cast<uint32_t>(norvale::media::kAdtsHeadSize), out,
+                         pcm_length);
 }
 
 }  // extern "C"

@@ -53,7 +53,8 @@ int32_t SEAudio_Encode(void* handle, const uint8_t* pcm, uint32_t pcm_length, ui
 /* Decodes into `pcm`; *pcm_length is the capacity of `pcm` on entry and the
  * PCM bytes written on return. Every type honours the capacity (-7 when
  * exceeded). PCM per input byte: 4 (IMA-ADPCM), 8 (G.726), 2 (G.711). */
-int32_t SEAudio_Decode(void* handle, const uint8_t* in, uint32_t in_length, uint8_t* pcm, uint32_t* pcm_length);
+int32_t SEAudio_Decode(void* handle, const uint8_t* in, uint32_t in_length, uint8_t* pcm,
+                       uint32_t* pcm_length);
 
 /* With head_flag 0, the raw AAC frame of `length` bytes lies at
  * in + in_offset + 7 and the 7 bytes before it receive an ADTS head for

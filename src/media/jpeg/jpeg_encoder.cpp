@@ -98,9 +98,9 @@ void InitQTForAANDCT(const std::uint8_t* zigzag, float* divisors) {
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 8; ++c) {
       const int i = r * 8 + c;
-      divisors[i] = static_cast<float>(1.0 / (zigzag[FZBT[static_cast<std::size_t>(i)]] *
-                                              aanScaleFactor[static_cast<std::size_t>(r)] *
-                                              aanScaleFactor[static_cast<std::size_t>(c)] * 8.0));
+      divisors[i] = static_cast<float>(
+          1.0 / (zigzag[FZBT[static_cast<std::size_t>(i)]] * aanScaleFactor[static_cast<std::size_t>(r)] *
+                 aanScaleFactor[static_cast<std::size_t>(c)] * 8.0));
     }
 }
 
@@ -217,7 +217,8 @@ void ProcessDU(Writer& w, float* block, const float* divisors, const tagHUFFCODE
   int coef[64];
   for (int i = 0; i < 64; ++i) {
     const float product = block[i] * divisors[i];
-    coef[FZBT[static_cast<std::size_t>(i)]] = static_cast<int>(static_cast<double>(product) + 16384.5) - 16384;
+    coef[FZBT[static_cast<std::size_t>(i)]] =
+        static_cast<int>(static_cast<double>(product) + 16384.5) - 16384;
   }
   // Keep every symbol inside the baseline tables (DC difference 11 bits, AC 10).
   for (int i = 1; i < 64; ++i) coef[i] = std::clamp(coef[i], -1023, 1023);
@@ -250,8 +251,8 @@ void ProcessDU(Writer& w, float* block, const float* divisors, const tagHUFFCODE
 
 }  // namespace
 
-int YUV2Jpg(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width, int height, int quality,
-            int stride, std::uint8_t* output, std::uint32_t* output_length) {
+int YUV2Jpg(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width, int height,
+            int quality, int stride, std::uint8_t* output, std::uint32_t* output_length) {
   if (!y || !u || !v || !output || !output_length) return kJpegBadArgument;
   if (width < 2 || height < 2 || width > 65535 || height > 65535 || stride < width) return kJpegBadArgument;
 

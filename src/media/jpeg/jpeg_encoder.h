@@ -27,7 +27,7 @@ inline constexpr int kJpegOutputTooSmall = -4;
 // below 2 or above 65535, stride below width), kJpegOutputTooSmall (the
 // coded picture does not fit; the output then holds a truncated prefix) or
 // kJpegNoMemory.
-int YUV2Jpg(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width, int height, int quality,
-            int stride, std::uint8_t* output, std::uint32_t* output_length);
+int YUV2Jpg(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width, int height,
+            int quality, int stride, std::uint8_t* output, std::uint32_t* output_length);
 
 }  // namespace norvale::media
