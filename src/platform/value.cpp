@@ -67,23 +67,6 @@ nlohmann::json dictionaryToJson(const Dictionary& d) {
   return out;
 }
 
-std::optional<Dictionary> dictionaryFromJson(const nlohmann::json& j) {
-  if (!j.is_object()) return std::nullopt;
-  Dictionary out;
-  for (const auto& [k, v] : j.items()) {
-    std::string key = k;
-    if (!key.empty() && key[0] == '$') {
-      // An unescaped "$" key is not a dictionary entry of ours.
-      if (key.size() < 2 || key[1] != '$') return std::nullopt;
-      key.erase(0, 1);
-    }
-    auto value = Value::fromJson(v);
-    if (!value) return std::nullopt;
-    out.emplace(std::move(key), std::move(*value));
-  }
-  return out;
-}
-
 }  // namespace
 
 bool ArchivedObject::operator==(const ArchivedObject& other) const {
@@ -115,7 +98,27 @@ nlohmann::json Value::toJson() const {
       v_);
 }
 
-std::optional<Value> Value::fromJson(const nlohmann::json& j) {
+std::optional<Dictionary> Value::dictionaryFromJson(const nlohmann::json& j, int depth) {
+  if (!j.is_object()) return std::nullopt;
+  Dictionary out;
+  for (const auto& [k, v] : j.items()) {
+    std::string key = k;
+    if (!key.empty() && key[0] == '$') {
+      // An unescaped "$" key is not a dictionary entry of ours.
+      if (key.size() < 2 || key[1] != '$') return std::nullopt;
+      key.erase(0, 1);
+    }
+    auto value = fromJson(v, depth);
+    if (!value) return std::nullopt;
+    out.emplace(std::move(key), std::move(*value));
+  }
+  return out;
+}
+
+std::optional<Value> Value::fromJson(const nlohmann::json& j) { return fromJson(j, 0); }
+
+std::optional<Value> Value::fromJson(const nlohmann::json& j, int depth) {
+  if (++depth > kMaxDepth) return std::nullopt;
   switch (j.type()) {
     case nlohmann::json::value_t::boolean:
       return Value(j.get<bool>());
@@ -134,7 +137,7 @@ std::optional<Value> Value::fromJson(const nlohmann::json& j) {
       Array out;
       out.reserve(j.size());
       for (const auto& e : j) {
-        auto v = fromJson(e);
+        auto v = fromJson(e, depth);
         if (!v) return std::nullopt;
         out.push_back(std::move(*v));
       }
@@ -157,11 +160,11 @@ std::optional<Value> Value::fromJson(const nlohmann::json& j) {
       }
       if (j.size() == 2 && j.contains("$class") && j.contains("$values")) {
         if (!j["$class"].is_string()) return std::nullopt;
-        auto values = dictionaryFromJson(j["$values"]);
+        auto values = dictionaryFromJson(j["$values"], depth);
         if (!values) return std::nullopt;
         return Value(ArchivedObject{j["$class"].get<std::string>(), std::move(*values)});
       }
-      auto d = dictionaryFromJson(j);
+      auto d = dictionaryFromJson(j, depth);
       if (!d) return std::nullopt;
       return Value(std::move(*d));
     }

@@ -73,10 +73,13 @@ class Value {
   // archived object as {"$class": name, "$values": {...}}.
   nlohmann::json toJson() const;
   // The inverse; none for JSON no value of ours writes (null, a malformed
-  // tagged object).
+  // tagged object, nesting deeper than kMaxDepth).
   static std::optional<Value> fromJson(const nlohmann::json& json);
+  static constexpr int kMaxDepth = 200;
 
  private:
+  static std::optional<Value> fromJson(const nlohmann::json& json, int depth);
+  static std::optional<Dictionary> dictionaryFromJson(const nlohmann::json& json, int depth);
   template <class T>
   std::optional<T> get() const {
     if (auto* p = std::get_if<T>(&v_)) return *p;

@@ -106,6 +106,14 @@ TEST(KeyedArchive, BytesOfAnotherClassOrNoArchiveGiveNone) {
   EXPECT_EQ(parsed->title, "t");
 }
 
+TEST(Value, NestingDeeperThanTheLimitIsRefused) {
+  auto nested = [](int depth) {
+    return nlohmann::json::parse(std::string(depth - 1, '[') + "1" + std::string(depth - 1, ']'));
+  };
+  EXPECT_TRUE(Value::fromJson(nested(Value::kMaxDepth)));
+  EXPECT_FALSE(Value::fromJson(nested(Value::kMaxDepth + 1)));
+}
+
 TEST(KeyedArchive, UnarchiverReportsKeys) {
   KeyedArchiver coder("X");
   coder.encode("a", Data{1, 2});
