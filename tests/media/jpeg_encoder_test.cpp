@@ -2,6 +2,7 @@
 // libjpeg's djpeg and ImageMagick.
 #include "media/jpeg/jpeg_encoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -235,8 +236,28 @@ TEST(JpegPeer, LibjpegAndImageMagickReadOurFiles) {
     EXPECT_GT(db, c.luma_psnr_floor);
 
     const std::string info =
-        capture("identify -format '%w %h %[jpeg:sampling-factor]' " + test::quoted(file) + " 2>&1");
-    EXPECT_EQ(info, std::to_string(c.width) + " " + std::to_string(c.height) + " 1x1,1x1,1x1");
+        capture("identify -format '%w %h %[jpeg:sampling-factor] %Q' " + test::quoted(file) + " 2>&1");
+    EXPECT_EQ(info, std::to_string(c.width) + " " + std::to_string(c.height) + " 1x1,1x1,1x1 " +
+                        std::to_string(c.quality));
+
+    // Chroma comes back at full resolution, each source sample repeated over 2x2.
+    const auto yuv = dir.path() / "back.yuv";
+    ASSERT_TRUE(
+        test::run_ffmpeg("-i " + test::quoted(file) + " -pix_fmt yuvj444p -f rawvideo " + test::quoted(yuv)));
+    const Bytes planes = test::read_file(yuv);
+    ASSERT_EQ(planes.size(), static_cast<std::size_t>(c.width * c.height * 3));
+    for (int plane = 1; plane <= 2; ++plane) {
+      const std::uint8_t* src = plane == 1 ? p.u() : p.v();
+      Bytes expected(static_cast<std::size_t>(c.width * c.height));
+      for (int r = 0; r < c.height; ++r)
+        for (int col = 0; col < c.width; ++col)
+          expected[static_cast<std::size_t>(r * c.width + col)] =
+              src[std::min(r / 2, c.height / 2 - 1) * (c.width / 2) + std::min(col / 2, c.width / 2 - 1)];
+      const double chroma_db =
+          psnr(expected.data(), planes.data() + plane * c.width * c.height, expected.size());
+      // The chrominance table quantises more coarsely than the luminance one.
+      EXPECT_GT(chroma_db, c.luma_psnr_floor - 3.0) << "plane " << plane;
+    }
     EXPECT_EQ(
         std::system(("convert " + test::quoted(file) + " " + test::quoted(dir.path() / "back.png") + " 2>&1")
                         .c_str()),
