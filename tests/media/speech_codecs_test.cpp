@@ -1,4 +1,5 @@
 // Known answers and edge cases of the speech codecs on their own.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -298,6 +299,58 @@ TEST(G726Coders, EightBitCodingsRoundTrip) {
       sig += ref * ref;
     }
     EXPECT_GT(10 * std::log10(sig / err), 30.0);
+  }
+}
+
+}  // namespace
+}  // namespace norvale::media
+
+namespace norvale::media {
+namespace {
+
+// Overdriven input makes the 16, 24 and 40 kbit/s decoders reconstruct past
+// 16 bits; the framing clamps instead of letting the sample wrap to the
+// opposite sign (a loud click).
+TEST(G726Framing, LinearOutputIsClampedNotWrapped) {
+  struct Case {
+    std::uint8_t rate;
+    int (*decoder)(int, int, g726_state*);
+  };
+  const Case cases[] = {{G726_16, g726_16_decoder}, {G726_24, g726_24_decoder}, {G726_40, g726_40_decoder}};
+  std::vector<std::int16_t> square(1200);
+  for (std::size_t i = 0; i < square.size(); ++i) square[i] = ((i / 100) % 2) ? 32767 : -32768;
+  const Bytes in = pcm_bytes(square);
+  for (const auto& c : cases) {
+    G726Handle enc(c.rate), dec(c.rate);
+    Bytes coded(in.size());
+    std::uint32_t coded_len = 0;
+    g726_encode(enc.h, in.data(), static_cast<std::uint32_t>(in.size()), coded.data(), &coded_len);
+    Bytes out(g726_decoded_size(c.rate, AUDIO_ENCODING_LINEAR, coded_len));
+    std::uint32_t n = 0;
+    g726_decode(dec.h, coded.data(), coded_len, out.data(), &n);
+    ASSERT_EQ(n, out.size());
+
+    // The same codes through a bare coder state give the unclamped values.
+    g726_state s;
+    g726_init_state(&s);
+    int beyond = 0;
+    std::size_t k = 0;
+    const int bits = c.rate == G726_16 ? 2 : c.rate == G726_24 ? 3 : 5;
+    const int per_group = 32 / bits;
+    for (std::uint32_t g = 0; g < coded_len / 4; ++g) {
+      const std::uint32_t word = (std::uint32_t{coded[4 * g]} << 24) |
+                                 (std::uint32_t{coded[4 * g + 1]} << 16) |
+                                 (std::uint32_t{coded[4 * g + 2]} << 8) | coded[4 * g + 3];
+      for (int i = per_group - 1; i >= 0; --i, ++k) {
+        const int raw =
+            c.decoder(static_cast<int>((word >> (i * bits)) & ((1u << bits) - 1)), AUDIO_ENCODING_LINEAR, &s);
+        if (raw > 32767 || raw < -32768) ++beyond;
+        std::int16_t got;
+        std::memcpy(&got, out.data() + 2 * k, 2);
+        ASSERT_EQ(got, std::clamp(raw, -32768, 32767)) << "rate " << int{c.rate} << " sample " << k;
+      }
+    }
+    EXPECT_GT(beyond, 0) << "rate " << int{c.rate};
   }
 }
 
