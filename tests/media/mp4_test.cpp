@@ -45,12 +45,9 @@ std::vector<Frame> video_frames(const fs::path& stream, bool hevc) {
 
 // ADTS frames of a 16 kHz (or given rate) mono AAC stream made by ffmpeg.
 std::vector<Bytes> aac_frames(int rate) {
-  const fs::path path = test::stream_dir() / ("tone" + std::to_string(rate) + ".aac");
-  if (!fs::exists(path)) {
-    const std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=" +
-                            std::to_string(rate) + " -t 2 -ac 1 -c:a aac -b:a 32k -f adts '" + path.string() + "'";
-    EXPECT_EQ(test::run(cmd), 0);
-  }
+  const fs::path path =
+      test::make_stream("tone" + std::to_string(rate) + ".aac", "sine=frequency=440:sample_rate=" + std::to_string(rate),
+                        0, "-t 2 -ac 1 -c:a aac -b:a 32k -f adts");
   const Bytes all = test::read_file(path);
   std::vector<Bytes> frames;
   for (std::size_t at = 0; at + 7 <= all.size();) {

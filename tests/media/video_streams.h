@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "media/bitstream/nal_scan.h"
@@ -41,53 +42,65 @@ inline std::string capture(const std::string& cmd) {
   return out;
 }
 
-// One directory for every stream of the test run.
+// Streams are made once per build tree and shared by the test processes
+// (ctest runs each test in its own), so an encode is paid only once.
 inline const std::filesystem::path& stream_dir() {
-  static norvale::test::TempDir dir;
-  return dir.path();
+  static const std::filesystem::path dir = [] {
+    std::filesystem::path d = std::filesystem::path(NORVALE_BINARY_DIR) / "tests" / "media" / "streams";
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
 }
 
 // Encodes `frames` frames of a moving test picture into a raw Annex B file
-// named `name` and returns its path (made once per run).
+// named `name` and returns its path. Written under a private name and
+// renamed, so a concurrent test never reads half a file.
 inline std::filesystem::path make_stream(const std::string& name, const std::string& size, int frames,
                                          const std::string& codec_args) {
   static std::mutex mu;
-  static std::map<std::string, std::filesystem::path> made;
   std::lock_guard lock(mu);
-  if (auto it = made.find(name); it != made.end()) return it->second;
   const auto path = stream_dir() / name;
-  const std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" + size +
-                          ":rate=25 -frames:v " + std::to_string(frames) + " -pix_fmt yuv420p " + codec_args +
-                          " '" + path.string() + "'";
+  if (std::filesystem::exists(path)) return path;
+  const auto tmp = stream_dir() / (name + "." + std::to_string(::getpid()) + ".tmp");
+  const std::string format = name.ends_with(".aac") ? "" : " -pix_fmt yuv420p";
+  const std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i " + size + " " +
+                          (frames > 0 ? "-frames:v " + std::to_string(frames) + format : std::string()) + " " +
+                          codec_args + " '" + tmp.string() + "'";
   EXPECT_EQ(run(cmd), 0) << cmd;
-  made[name] = path;
+  std::filesystem::rename(tmp, path);
   return path;
+}
+
+inline std::filesystem::path make_video(const std::string& name, const std::string& size, int frames,
+                                        const std::string& codec_args) {
+  return make_stream(name, "testsrc2=size=" + size + ":rate=25", frames, codec_args);
 }
 
 // H.264, 320x240, key frame every 6, B-frames on.
 inline std::filesystem::path h264_small() {
-  return make_stream("small.h264", "320x240", 14,
+  return make_video("small.h264", "320x240", 14,
                      "-c:v libx264 -preset fast -bf 2 -g 6 -keyint_min 6 -sc_threshold 0 -f h264");
 }
 // H.264 without B-frames, as cameras send it.
 inline std::filesystem::path h264_live() {
-  return make_stream("live.h264", "320x240", 14,
+  return make_video("live.h264", "320x240", 14,
                      "-c:v libx264 -preset ultrafast -tune zerolatency -g 5 -f h264");
 }
 // The same picture size with other encoder settings (another SPS and PPS).
 inline std::filesystem::path h264_live_alt() {
-  return make_stream("live_alt.h264", "320x240", 8, "-c:v libx264 -preset veryfast -bf 0 -refs 2 -g 5 -f h264");
+  return make_video("live_alt.h264", "320x240", 8, "-c:v libx264 -preset veryfast -bf 0 -refs 2 -g 5 -f h264");
 }
 inline std::filesystem::path h265_small() {
-  return make_stream("small.h265", "320x240", 12,
+  return make_video("small.h265", "320x240", 12,
                      "-c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=6:min-keyint=6:bframes=0 "
                      "-f hevc");
 }
 inline std::filesystem::path h264_1080p() {
-  return make_stream("hd.h264", "1920x1080", 3, "-c:v libx264 -preset ultrafast -g 3 -f h264");
+  return make_video("hd.h264", "1920x1080", 3, "-c:v libx264 -preset ultrafast -g 3 -f h264");
 }
 inline std::filesystem::path h265_1080p() {
-  return make_stream("hd.h265", "1920x1080", 3,
+  return make_video("hd.h265", "1920x1080", 3,
                      "-c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=3:bframes=0 -f hevc");
 }
 
