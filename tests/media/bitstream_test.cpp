@@ -243,8 +243,20 @@ TEST(H264Sps, ShortInputIsRefusedAndCorruptCountsEndQuickly) {
   w.se(0);
   w.se(0);
   w.ue(4000000000u);
-  const Bytes sps = w.finish();
+  Bytes sps = w.finish();
   EXPECT_EQ(h264_read_seq_info(sps.data(), static_cast<std::uint32_t>(sps.size()), &d), 0);
+  // The same count followed by a few zero bits: every later code runs past
+  // the end, and the reader must still stop.
+  sps.back() = 0;
+  EXPECT_EQ(h264_read_seq_info(sps.data(), static_cast<std::uint32_t>(sps.size()), &d), 0);
+}
+
+TEST(ExpGolomb, CodeRunningPastTheEndConsumesTheRest) {
+  const Bytes data = {0x80, 0x00};
+  CBitstream r(data.data(), 12);  // "1" then 11 zero bits
+  EXPECT_EQ(h264_ue(&r), 0u);
+  EXPECT_EQ(h264_ue(&r), 0xFFFFFFFFu);
+  EXPECT_EQ(r.bits_remain(), 0u);
 }
 
 // An H.265 SPS with the fields the reader looks at.
@@ -427,6 +439,11 @@ TEST(AnnexB, SplitsMixedStartCodes) {
   EXPECT_EQ(units[1].payload, 10u);
   EXPECT_EQ(units[2].payload, 15u);
   EXPECT_EQ(units[2].end, 16u);
+  const Bytes empty = {0, 0, 1, 0, 0, 1, 0x41, 0, 0, 1};
+  const auto one = split_annexb(empty);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_EQ(one[0].payload, 6u);
+  EXPECT_EQ(one[0].end, 7u);
 }
 
 }  // namespace

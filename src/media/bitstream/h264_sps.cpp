@@ -50,6 +50,12 @@ std::uint32_t h264_ue(CBitstream* reader) {
     peek = C_Bitstream_PeekBits(reader, remain) << (8 - remain);
   }
   const std::uint32_t lead = exp_golomb_bits[peek & 0xFF];
+  if (lead >= remain) {
+    // Only zeros are left: the code runs past the end. Consume them so that
+    // callers looping while bits remain always come to an end.
+    C_Bitstream_GetBits(reader, remain);
+    return 0xFFFFFFFFu;
+  }
   C_Bitstream_GetBits(reader, lead);
   zeros += lead;
   if (zeros >= 32) return 0xFFFFFFFFu;  // no such code in a conforming stream

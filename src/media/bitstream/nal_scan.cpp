@@ -144,7 +144,9 @@ std::vector<NalUnit> split_annexb(std::span<const std::uint8_t> buf) {
     if (header >= end) break;
     const std::uint8_t* next = ff_avc_find_startcode(header, end);
     // Zeros between units may be trailing_zero_8bits or a 4-byte code's lead.
-    units.push_back({static_cast<std::size_t>(sc - base), static_cast<std::size_t>(header - base),
+    // Two start codes back to back hold no unit at all.
+    if (next > header)
+      units.push_back({static_cast<std::size_t>(sc - base), static_cast<std::size_t>(header - base),
                      static_cast<std::size_t>(next - base)});
     sc = next;
   }

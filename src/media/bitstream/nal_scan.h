@@ -48,7 +48,8 @@ struct NalUnit {
 };
 
 // Every NAL unit of an Annex B buffer; bytes before the first start code are
-// skipped. Trailing zero bytes before a start code stay with the unit ahead.
+// skipped, and so are empty units (start codes back to back). Trailing zero
+// bytes before a start code stay with the unit ahead.
 std::vector<NalUnit> split_annexb(std::span<const std::uint8_t> buf);
 
 inline int h264_nal_type(std::uint8_t header) { return header & 0x1F; }
