@@ -11,6 +11,8 @@
 // after invalidate(); so a timer owned by its target dies with it. A one-shot
 // timer keeps its target alive until it has fired once.
 //
+// The main queue given at creation must outlive the timer.
+//
 // Threads: create, stop, reStart and invalidate on the main thread (the
 // flags are atomic, so other threads may read them). The accessors of ti,
 // atarget, aSelector and userInfo are safe from any thread. Ticks, actions and

@@ -142,14 +142,17 @@ std::shared_ptr<Clock> MainQueue::clock() const {
 
 void MainQueue::setClock(std::shared_ptr<Clock> clock) {
   if (!clock) clock = SystemClock::shared();
+  // The old watch refers to the old clock: release it while that still lives.
+  std::shared_ptr<Clock> old_clock;
   Clock::JumpWatch old_watch;
   {
     std::lock_guard lock(mutex_);
     tasks_.rebase(clock_->now(), clock->now());
-    clock_ = std::move(clock);
+    old_clock = std::exchange(clock_, std::move(clock));
     old_watch = std::move(jump_watch_);
   }
   old_watch.reset();
+  old_clock.reset();
   watchClock();
   wake_.notify_all();
 }

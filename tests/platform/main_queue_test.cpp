@@ -87,6 +87,15 @@ TEST_F(MainQueueTest, ChangingTheClockKeepsRemainingDelays) {
   EXPECT_EQ(log_, (std::vector<std::string>{"x@300"}));
 }
 
+TEST(MainQueueClocks, ReplacingTheOnlyReferenceToAClockIsSafe) {
+  MainQueue queue(std::make_shared<ManualClock>());
+  auto next = std::make_shared<ManualClock>();
+  queue.setClock(next);  // the first clock goes away here
+  queue.setClock(nullptr);
+  EXPECT_FALSE(queue.clock()->isManual());
+  next->advance(std::chrono::seconds(1));  // no longer watched
+}
+
 TEST_F(MainQueueTest, PostingFromOtherThreadsIsSafeAndIsCurrentTellsTheThread) {
   std::atomic<int> ran{0};
   std::atomic<bool> off_main_current{true};
