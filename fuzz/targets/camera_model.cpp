@@ -7,20 +7,18 @@
 #include <cstdint>
 #include <string_view>
 
-#include "camera/device_type_provider.h"
 #include "camera/record_text.h"
+#include "foundation/camera_utils.h"
 
 namespace {
 
 using namespace norvale::camera;
 
 // Every device id gets a type from its length, so that all type branches run.
-class LengthTypes final : public DeviceTypeProvider {
+class LengthTypes final : public norvale::DeviceTypeSource {
  public:
-  std::optional<int64_t> deviceType(std::string_view deviceId) const override {
-    const int64_t t = static_cast<int64_t>(deviceId.size() % 10);
-    if (t == 0) return std::nullopt;
-    return t;
+  std::optional<norvale::DeviceModeType> deviceType(std::string_view deviceId) const override {
+    return norvale::deviceModeTypeFromRaw(static_cast<int64_t>(deviceId.size() % 10));
   }
 };
 
@@ -66,7 +64,7 @@ void exercise(const CameraModel& m) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool installed = [] {
-    installDeviceTypeProvider(std::make_shared<LengthTypes>());
+    norvale::CameraUtils::setDeviceTypeSource(std::make_shared<LengthTypes>());
     return true;
   }();
   (void)installed;

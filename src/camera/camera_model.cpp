@@ -1,14 +1,15 @@
 #include "camera/camera_model.h"
 
-#include "camera/camera_texts.h"
-#include "camera/device_type_provider.h"
+#include "foundation/camera_utils.h"
+#include "foundation/localization.h"
 
 namespace norvale::camera {
 namespace {
 
-std::optional<int64_t> deviceTypeOfBase(const Shared<BaseSetting>& base) {
+// The device list's type of the camera; none without a device id.
+std::optional<DeviceModeType> deviceTypeOfBase(const Shared<BaseSetting>& base) {
   if (!base || !base->deviceId) return std::nullopt;
-  return deviceTypeOf(*base->deviceId);
+  return CameraUtils::getDeviceModeType(*base->deviceId);
 }
 
 // "null" and "" count as no link type, as absent does.
@@ -25,8 +26,7 @@ std::optional<std::string> signalIcon(int64_t signal, std::string_view low, std:
 
 int64_t CameraModel::signalValue() const {
   int64_t signal = networkConfig && networkConfig->wifiSignal ? *networkConfig->wifiSignal : -1;
-  if (const auto type = deviceTypeOfBase(base); type && *type >= 3 && *type <= 6)
-    signal = base->wifiSignal.value_or(-1);
+  if (CameraUtils::isBatteryType(deviceTypeOfBase(base))) signal = base->wifiSignal.value_or(-1);
   return signal;
 }
 
@@ -47,13 +47,13 @@ bool CameraModel::isWifiLink() const {
 bool CameraModel::isCloudEnable() const {
   const std::string deviceId = base && base->deviceId ? *base->deviceId : std::string();
   bool enabled = cloudStorConfig && cloudStorConfig->enable.value_or(false);
-  if (isBatteryType(deviceId)) enabled = actionDetectConfig && actionDetectConfig->enable;
+  if (CameraUtils::isBatteryType(deviceId)) enabled = actionDetectConfig && actionDetectConfig->enable;
   return enabled;
 }
 
 std::optional<int64_t> CameraModel::batteryCapacity() const {
   if (!base || !base->deviceId) return 0;
-  if (deviceTypeOf(*base->deviceId) == 6) {
+  if (CameraUtils::getDeviceModeType(*base->deviceId) == DeviceModeType::stationDoorbell) {
     if (!batteryConfig) return std::nullopt;
     return batteryConfig->quantity;
   }
@@ -72,9 +72,9 @@ std::optional<std::string> CameraModel::wifiSignalStrengthString() const {
   const int64_t signal = signalValue();
   if (signal < 0) return std::nullopt;
   // 33 lies between the low and medium bands; it is read as low.
-  if (signal <= 33) return cameraLocalizedString("set_low");
-  if (signal <= 66) return cameraLocalizedString("set_medium");
-  return cameraLocalizedString("set_high");
+  if (signal <= 33) return CameraLocalizedString("set_low");
+  if (signal <= 66) return CameraLocalizedString("set_medium");
+  return CameraLocalizedString("set_high");
 }
 
 std::optional<std::string> CameraModel::settingHeaderNetworkImage() const {
@@ -98,8 +98,8 @@ std::optional<std::string> CameraModel::playerNetworkImage() const {
 }
 
 std::optional<std::string> CameraModel::settingHeaderNetworkString() const {
-  if (isOffline()) return cameraLocalizedString("home_offline");
-  if (!isWifiLink()) return cameraLocalizedString("set_wire");
+  if (isOffline()) return CameraLocalizedString("home_offline");
+  if (!isWifiLink()) return CameraLocalizedString("set_wire");
   auto strength = wifiSignalStrengthString();
   const int64_t rssi = networkConfig && networkConfig->wifiRssi ? *networkConfig->wifiRssi : 0;
   if (rssi < 0 && strength) return *strength + " " + std::to_string(rssi) + "dBm";

@@ -9,10 +9,11 @@
 // holder stores the record as std::shared_ptr<const CameraModel> and replaces
 // it whole with each new reply; readers on other threads see the old record
 // or the new one, never a mix. The operations that need the camera's device
-// type ask the installed DeviceTypeProvider on the calling thread.
+// type ask the device list through CameraUtils (its installed
+// DeviceTypeSource) on the calling thread.
 //
 // Images are returned as names for the windows to resolve; texts are
-// localised through camera_texts.h.
+// localised through CameraLocalizedString.
 #include <cstdint>
 
 #include "camera/access_records.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "camera/camera_texts.h"
 #include "camera/record_text.h"
+#include "foundation/localization.h"
 #include "foundation/string_helpers.h"
 #include "foundation/value_helpers.h"
 
@@ -30,6 +30,12 @@ constexpr std::array<std::pair<LevelEnum, std::string_view>, 4> kLevelRaw{{
     {LevelEnum::High, "High"},
     {LevelEnum::Custom, "Custom"},
 }};
+
+// A localised format with its one text placeholder filled; the argument is
+// never read as a format.
+std::string localizedFormat(std::string_view key, std::string_view argument) {
+  return fillTextPlaceholders(CameraLocalizedString(key), {argument});
+}
 
 }  // namespace
 
@@ -99,15 +105,15 @@ std::string PirConfig::detectionRangeComment(std::string_view ranges) const {
 std::string PirConfig::levelComment() const {
   switch (levelEnum()) {
     case LevelEnum::Low:
-      return cameraLocalizedString("set_low");
+      return CameraLocalizedString("set_low");
     case LevelEnum::High:
-      return cameraLocalizedString("set_high");
+      return CameraLocalizedString("set_high");
     case LevelEnum::Custom:
-      return cameraLocalizedString("set_custom");
+      return CameraLocalizedString("set_custom");
     case LevelEnum::Normal:
       break;
   }
-  return cameraLocalizedString("set_normal");
+  return CameraLocalizedString("set_normal");
 }
 
 std::string PirConfig::lengthComment() const {

@@ -1,6 +1,6 @@
 #include "camera/quality_model.h"
 
-#include "camera/camera_texts.h"
+#include "foundation/localization.h"
 #include "foundation/string_helpers.h"
 
 namespace norvale::camera {
@@ -23,9 +23,9 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 }  // namespace
 
 std::string QualityModel::channelString() const {
-  if (quality == "HD") return cameraLocalizedString("play_quality_hd");
-  if (quality == "FHD") return cameraLocalizedString("play_quality_fhd");
-  return cameraLocalizedString("play_quality_sd");
+  if (quality == "HD") return CameraLocalizedString("play_quality_hd");
+  if (quality == "FHD") return CameraLocalizedString("play_quality_fhd");
+  return CameraLocalizedString("play_quality_sd");
 }
 
 std::string QualityModel::chNum() const { return quality == "SD" ? "ch1" : "ch0"; }

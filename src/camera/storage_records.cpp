@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "camera/camera_texts.h"
+#include "foundation/localization.h"
 
 namespace norvale::camera {
 namespace {
@@ -32,7 +32,7 @@ std::string_view rawValue(TFStatus status) {
 }
 
 std::string LocalStorConfig::cardWriteMode(const std::optional<std::string>& writeMode) {
-  return cameraLocalizedString(writeMode == "1" ? "set_tfcard_full_action_cover"
+  return CameraLocalizedString(writeMode == "1" ? "set_tfcard_full_action_cover"
                                                 : "set_tfcard_full_action_stop");
 }
 

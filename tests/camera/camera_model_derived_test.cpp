@@ -6,14 +6,13 @@
 namespace norvale::camera {
 namespace {
 
+using test::L;
 using test::ScopedDeviceTypes;
-using test::ScopedTexts;
 
 using Opt = std::optional<std::string>;
 
 class CameraModelDerived : public ::testing::Test {
  protected:
-  ScopedTexts texts_;
   ScopedDeviceTypes types_{{{"t1", 1}, {"t2", 2}, {"t3", 3}, {"t4", 4}, {"t5", 5}, {"t6", 6}, {"t8", 8}}};
 
   static std::shared_ptr<const CameraModel> make(const Json& j) {
@@ -30,19 +29,19 @@ TEST_F(CameraModelDerived, SignalIconsAndStrengthByRange) {
   };
   const std::vector<Case> cases{
       {-1, {}, {}, {}},
-      {0, "icon_camera-signal_0_", "icon_camera-signal_0_", "[set_low]"},
-      {24, "icon_camera-signal_0_", "icon_camera-signal_0_", "[set_low]"},
-      {25, "icon_camera-signal_1_", "icon_wifi-signal_1_", "[set_low]"},
-      {32, "icon_camera-signal_1_", "icon_wifi-signal_1_", "[set_low]"},
-      {33, "icon_camera-signal_1_", "icon_wifi-signal_1_", "[set_low]"},
-      {34, "icon_camera-signal_1_", "icon_wifi-signal_1_", "[set_medium]"},
-      {50, "icon_camera-signal_1_", "icon_wifi-signal_1_", "[set_medium]"},
-      {51, "icon_camera-signal_2_", "icon_wifi-signal_2_", "[set_medium]"},
-      {66, "icon_camera-signal_2_", "icon_wifi-signal_2_", "[set_medium]"},
-      {67, "icon_camera-signal_2_", "icon_wifi-signal_2_", "[set_high]"},
-      {75, "icon_camera-signal_2_", "icon_wifi-signal_2_", "[set_high]"},
-      {76, "icon_camera-signal_3_", "icon_wifi-signal_3_", "[set_high]"},
-      {1000, "icon_camera-signal_3_", "icon_wifi-signal_3_", "[set_high]"},
+      {0, "icon_camera-signal_0_", "icon_camera-signal_0_", L("set_low")},
+      {24, "icon_camera-signal_0_", "icon_camera-signal_0_", L("set_low")},
+      {25, "icon_camera-signal_1_", "icon_wifi-signal_1_", L("set_low")},
+      {32, "icon_camera-signal_1_", "icon_wifi-signal_1_", L("set_low")},
+      {33, "icon_camera-signal_1_", "icon_wifi-signal_1_", L("set_low")},
+      {34, "icon_camera-signal_1_", "icon_wifi-signal_1_", L("set_medium")},
+      {50, "icon_camera-signal_1_", "icon_wifi-signal_1_", L("set_medium")},
+      {51, "icon_camera-signal_2_", "icon_wifi-signal_2_", L("set_medium")},
+      {66, "icon_camera-signal_2_", "icon_wifi-signal_2_", L("set_medium")},
+      {67, "icon_camera-signal_2_", "icon_wifi-signal_2_", L("set_high")},
+      {75, "icon_camera-signal_2_", "icon_wifi-signal_2_", L("set_high")},
+      {76, "icon_camera-signal_3_", "icon_wifi-signal_3_", L("set_high")},
+      {1000, "icon_camera-signal_3_", "icon_wifi-signal_3_", L("set_high")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.signal);
@@ -85,7 +84,7 @@ TEST_F(CameraModelDerived, SignalSourceDependsOnDeviceType) {
 }
 
 TEST_F(CameraModelDerived, SignalWithoutDeviceListUsesNetworkValue) {
-  installDeviceTypeProvider(nullptr);
+  CameraUtils::setDeviceTypeSource(nullptr);
   const auto m =
       make({{"base", {{"deviceId", "t4"}, {"wifiSignal", 30}}}, {"networkConfig", {{"wifiSignal", 80}}}});
   EXPECT_EQ(m->signalValue(), 80);
@@ -109,28 +108,28 @@ TEST_F(CameraModelDerived, NetworkIconsAndText) {
        "icon_camera-signal_offline_",
        "icon_wifi-signal_offline_",
        {},
-       "[home_offline]"},
+       L("home_offline")},
       {"offline code 1",
        net("WIFI", 80, {}, 1),
        "icon_camera-signal_offline_",
        "icon_wifi-signal_offline_",
        {},
-       "[home_offline]"},
+       L("home_offline")},
       {"no base is never offline", net("eth", 80, {}, {}), "icon_camera-signal_cable_1_",
-       "icon_cable-signal_1_", "icon_cable-signal_1_", "[set_wire]"},
-      {"link type null", net("null", 80, {}, 2), {}, {}, "icon_cable-signal_1_", "[set_wire]"},
-      {"link type empty", net("", 80, {}, 2), {}, {}, "icon_cable-signal_1_", "[set_wire]"},
+       "icon_cable-signal_1_", "icon_cable-signal_1_", L("set_wire")},
+      {"link type null", net("null", 80, {}, 2), {}, {}, "icon_cable-signal_1_", L("set_wire")},
+      {"link type empty", net("", 80, {}, 2), {}, {}, "icon_cable-signal_1_", L("set_wire")},
       {"lower-case wifi with rssi", net("wifi", 80, -45, 2), "icon_camera-signal_3_", "icon_wifi-signal_3_",
-       "icon_wifi-signal_3_", "[set_high] -45dBm"},
+       "icon_wifi-signal_3_", L("set_high") + " -45dBm"},
       {"mixed-case wifi, rssi 0", net("WiFi", 80, 0, 4), "icon_camera-signal_3_", "icon_wifi-signal_3_",
-       "icon_wifi-signal_3_", "[set_high]"},
+       "icon_wifi-signal_3_", L("set_high")},
       {"wifi without rssi", net("wifi", 30, {}, 8), "icon_camera-signal_1_", "icon_wifi-signal_1_",
-       "icon_wifi-signal_1_", "[set_low]"},
+       "icon_wifi-signal_1_", L("set_low")},
       {"wifi without signal", net("wifi", -1, -61, 2), {}, {}, {}, {}},
       {"hyphenated wi-fi is wired", net("wi-fi", 80, -45, 2), "icon_camera-signal_cable_1_",
-       "icon_cable-signal_1_", "icon_cable-signal_1_", "[set_wire]"},
+       "icon_cable-signal_1_", "icon_cable-signal_1_", L("set_wire")},
       {"wifi with suffix is wired", net("wifi5", 80, -45, 2), "icon_camera-signal_cable_1_",
-       "icon_cable-signal_1_", "icon_cable-signal_1_", "[set_wire]"},
+       "icon_cable-signal_1_", "icon_cable-signal_1_", L("set_wire")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,7 +143,7 @@ TEST_F(CameraModelDerived, NetworkIconsAndText) {
 
 TEST_F(CameraModelDerived, NetworkTextWithRssiMinus61) {
   const auto m = make({{"networkConfig", {{"netLinkType", "wifi"}, {"wifiSignal", 50}, {"wifiRssi", -61}}}});
-  EXPECT_EQ(m->settingHeaderNetworkString(), "[set_medium] -61dBm");
+  EXPECT_EQ(m->settingHeaderNetworkString(), L("set_medium") + " -61dBm");
 }
 
 TEST_F(CameraModelDerived, CloudRecordingByDeviceType) {

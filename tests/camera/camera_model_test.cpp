@@ -11,8 +11,7 @@
 namespace norvale::camera {
 namespace {
 
-using test::ScopedDeviceTypes;
-using test::ScopedTexts;
+using test::L;
 
 std::shared_ptr<const CameraModel> model(std::string_view text) {
   auto record = cameraModelFromJson(Json::parse(text));
@@ -143,7 +142,6 @@ TEST(CameraModel, WritesBackInFieldOrderAndReadsBackTheSame) {
 }
 
 TEST(CameraModel, EmptyRecordGivesTheFallbacks) {
-  ScopedTexts texts;
   const auto m = model("{}");
   EXPECT_FALSE(m->base);
   EXPECT_FALSE(m->capability);
@@ -156,7 +154,7 @@ TEST(CameraModel, EmptyRecordGivesTheFallbacks) {
   EXPECT_FALSE(m->settingHeaderNetworkImage());
   EXPECT_FALSE(m->homeNetworkImage());
   EXPECT_EQ(m->playerNetworkImage(), "icon_cable-signal_1_");
-  EXPECT_EQ(m->settingHeaderNetworkString(), "[set_wire]");
+  EXPECT_EQ(m->settingHeaderNetworkString(), L("set_wire"));
   EXPECT_EQ(cloud::recordToText(*m), "{}");
 }
 

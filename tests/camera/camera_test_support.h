@@ -1,23 +1,22 @@
 #pragma once
-// Test seams for the camera records: a fake device list and a localisation
-// table that shows which key was looked up.
+// A fake device list for the camera records' device-type questions.
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 
-#include "camera/camera_texts.h"
-#include "camera/device_type_provider.h"
+#include "foundation/camera_utils.h"
+#include "foundation/localization.h"
 
 namespace norvale::camera::test {
 
-class FakeDeviceTypes final : public DeviceTypeProvider {
+class FakeDeviceTypes final : public DeviceTypeSource {
  public:
   explicit FakeDeviceTypes(std::map<std::string, int64_t> types) : types_(std::move(types)) {}
-  std::optional<int64_t> deviceType(std::string_view deviceId) const override {
+  std::optional<DeviceModeType> deviceType(std::string_view deviceId) const override {
     auto it = types_.find(std::string(deviceId));
     if (it == types_.end()) return std::nullopt;
-    return it->second;
+    return deviceModeTypeFromRaw(it->second);
   }
 
  private:
@@ -28,27 +27,14 @@ class FakeDeviceTypes final : public DeviceTypeProvider {
 class ScopedDeviceTypes {
  public:
   explicit ScopedDeviceTypes(std::map<std::string, int64_t> types) {
-    installDeviceTypeProvider(std::make_shared<FakeDeviceTypes>(std::move(types)));
+    CameraUtils::setDeviceTypeSource(std::make_shared<FakeDeviceTypes>(std::move(types)));
   }
-  ~ScopedDeviceTypes() { installDeviceTypeProvider(nullptr); }
+  ~ScopedDeviceTypes() { CameraUtils::setDeviceTypeSource(nullptr); }
   ScopedDeviceTypes(const ScopedDeviceTypes&) = delete;
   ScopedDeviceTypes& operator=(const ScopedDeviceTypes&) = delete;
 };
 
-// Texts come back as "[key]"; the two formats carry a placeholder, and one
-// format carries a printf directive that must stay as written.
-class ScopedTexts {
- public:
-  ScopedTexts() {
-    installTextLookup([](std::string_view key) -> std::string {
-      if (key == "set_meters") return "%@ m";
-      if (key == "setting_stay_time") return "stay %1$@ s (100%%)";
-      return "[" + std::string(key) + "]";
-    });
-  }
-  ~ScopedTexts() { installTextLookup(nullptr); }
-  ScopedTexts(const ScopedTexts&) = delete;
-  ScopedTexts& operator=(const ScopedTexts&) = delete;
-};
+// The localised text of a key, for expectations.
+inline std::string L(std::string_view key) { return CameraLocalizedString(key); }
 
 }  // namespace norvale::camera::test

@@ -59,22 +59,21 @@ TEST(PirConfig, LevelAndPresets) {
     const char* comment;
   };
   const std::vector<Case> cases{
-      {std::nullopt, LevelEnum::Normal, "Normal", 5, 2, "[set_normal]"},
-      {"Low", LevelEnum::Low, "Low", 10, 1, "[set_low]"},
-      {"Normal", LevelEnum::Normal, "Normal", 5, 2, "[set_normal]"},
-      {"High", LevelEnum::High, "High", 3, 3, "[set_high]"},
-      {"Custom", LevelEnum::Custom, "Custom", 3, 3, "[set_custom]"},
-      {"low", LevelEnum::Normal, "Normal", 5, 2, "[set_normal]"},
-      {"", LevelEnum::Normal, "Normal", 5, 2, "[set_normal]"},
+      {std::nullopt, LevelEnum::Normal, "Normal", 5, 2, "set_normal"},
+      {"Low", LevelEnum::Low, "Low", 10, 1, "set_low"},
+      {"Normal", LevelEnum::Normal, "Normal", 5, 2, "set_normal"},
+      {"High", LevelEnum::High, "High", 3, 3, "set_high"},
+      {"Custom", LevelEnum::Custom, "Custom", 3, 3, "set_custom"},
+      {"low", LevelEnum::Normal, "Normal", 5, 2, "set_normal"},
+      {"", LevelEnum::Normal, "Normal", 5, 2, "set_normal"},
   };
-  test::ScopedTexts texts;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level.value_or("<absent>"));
     PirConfig pir;
     pir.level = c.level;
     pir.lingerDuration = 99;
     EXPECT_EQ(pir.levelEnum(), c.levelEnum);
-    EXPECT_EQ(pir.levelComment(), c.comment);
+    EXPECT_EQ(pir.levelComment(), test::L(c.comment));
     const PirConfig preset = pir.defaultPirConfig();
     EXPECT_EQ(preset.level, c.presetLevel);
     EXPECT_EQ(preset.lingerDuration, c.linger);
@@ -104,7 +103,6 @@ TEST(PirConfig, RangeText) {
       {2, "\xF0\x9F\x98\x80:1,2:7.0", "7.0 m"},
       {1, "1:%@ %s %n", "%@ %s %n m"},  // the distance is text, never a format
   };
-  test::ScopedTexts texts;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ranges);
     PirConfig pir;
@@ -114,11 +112,10 @@ TEST(PirConfig, RangeText) {
 }
 
 TEST(PirConfig, StayTimeTextAndCopy) {
-  test::ScopedTexts texts;
   PirConfig pir;
-  EXPECT_EQ(pir.lengthComment(), "stay 1 s (100%)");
+  EXPECT_EQ(pir.lengthComment(), "1 s");
   pir.lingerDuration = 30;
-  EXPECT_EQ(pir.lengthComment(), "stay 30 s (100%)");
+  EXPECT_EQ(pir.lengthComment(), "30 s");
 
   PirConfig copy = pir;
   EXPECT_FALSE(copy.detectionRange);

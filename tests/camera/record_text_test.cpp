@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "camera/camera_texts.h"
-
 namespace norvale::camera {
 namespace {
 
@@ -91,30 +89,6 @@ TEST(RecordText, VersionOrder) {
   EXPECT_EQ(compareVersions("v01.002", "1.2"), 0);
   EXPECT_EQ(compareVersions("", "abc"), 0);
   EXPECT_GT(compareVersions("1.0.1-beta", "1.0"), 0);
-}
-
-TEST(CameraTexts, FormatsFillTheirOnePlaceholder) {
-  const std::vector<std::tuple<std::string, std::string, std::string>> cases{
-      {"%@ m", "5.0", "5.0 m"},
-      {"stay %1$@ s", "30", "stay 30 s"},
-      {"100%% %@", "x", "100% x"},
-      {"%@ and %@", "a", "a and %@"},
-      {"%s %d %n %@", "a", "%s %d %n a"},
-      {"no placeholder", "a", "no placeholder"},
-      {"%", "a", "%"},
-      {"%@", "%@ %s", "%@ %s"},
-  };
-  for (const auto& [format, argument, expected] : cases)
-    EXPECT_EQ(fillTextFormat(format, argument), expected);
-}
-
-TEST(CameraTexts, KeyStandsForItselfUntilALookupIsInstalled) {
-  EXPECT_EQ(cameraLocalizedString("set_wire"), "set_wire");
-  installTextLookup([](std::string_view key) { return "<" + std::string(key) + ">"; });
-  EXPECT_EQ(cameraLocalizedString("set_wire"), "<set_wire>");
-  installTextLookup(nullptr);
-  EXPECT_EQ(cameraLocalizedString("set_wire"), "set_wire");
-  EXPECT_EQ(localizedFormat("set_meters", "2.0"), "set_meters");
 }
 
 }  // namespace

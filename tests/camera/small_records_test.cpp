@@ -55,15 +55,13 @@ TEST(QualityModel, ListFromQualitiesText) {
 }
 
 TEST(QualityModel, ChannelNames) {
-  test::ScopedTexts texts;
   const std::vector<std::tuple<std::string, std::string, std::string>> cases{
-      {"SD", "[play_quality_sd]", "ch1"},   {"HD", "[play_quality_hd]", "ch0"},
-      {"FHD", "[play_quality_fhd]", "ch0"}, {"sd", "[play_quality_sd]", "ch1"},
-      {"", "[play_quality_sd]", "ch0"},     {"4K", "[play_quality_sd]", "ch0"},
+      {"SD", "play_quality_sd", "ch1"}, {"HD", "play_quality_hd", "ch0"}, {"FHD", "play_quality_fhd", "ch0"},
+      {"sd", "play_quality_sd", "ch1"}, {"", "play_quality_sd", "ch0"},   {"4K", "play_quality_sd", "ch0"},
   };
   for (const auto& [label, name, channel] : cases) {
     const QualityModel q(label, "1");
-    EXPECT_EQ(q.channelString(), name) << label;
+    EXPECT_EQ(q.channelString(), test::L(name)) << label;
     // Only exactly "SD" is channel 1; the lower-case label reads as SD above but not here.
     EXPECT_EQ(q.chNum(), label == "sd" ? "ch0" : channel) << label;
   }

@@ -38,11 +38,10 @@ TEST(TfCardConfig, CardStateFromStatusText) {
 }
 
 TEST(LocalStorConfig, FullCardActionOnlyForExactlyOne) {
-  test::ScopedTexts texts;
-  EXPECT_EQ(LocalStorConfig::cardWriteMode("1"), "[set_tfcard_full_action_cover]");
+  EXPECT_EQ(LocalStorConfig::cardWriteMode("1"), test::L("set_tfcard_full_action_cover"));
   for (const char* other : {"01", " 1", "0", "", "2"})
-    EXPECT_EQ(LocalStorConfig::cardWriteMode(other), "[set_tfcard_full_action_stop]") << other;
-  EXPECT_EQ(LocalStorConfig::cardWriteMode(std::nullopt), "[set_tfcard_full_action_stop]");
+    EXPECT_EQ(LocalStorConfig::cardWriteMode(other), test::L("set_tfcard_full_action_stop")) << other;
+  EXPECT_EQ(LocalStorConfig::cardWriteMode(std::nullopt), test::L("set_tfcard_full_action_stop"));
 }
 
 TEST(LocalStorConfig, EmptyObjectHasNoValues) {
