@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -380,6 +381,40 @@ TEST(VideoRgb565, FullRangeFieldsAndDecodePathAgree) {
   std::uint32_t vlen = static_cast<std::uint32_t>(via.size());
   ASSERT_EQ(SEVideo_YUV420toRGB565(yuv.h, i420.data(), via.data(), &vlen, 320, 240), 1);
   EXPECT_EQ(direct, via);
+}
+
+}  // namespace
+}  // namespace norvale::media
+
+namespace norvale::media {
+namespace {
+
+TEST(VideoJpeg, DecodedPictureBecomesAJpegOthersRead) {
+  const Picture p = sample_picture();
+  ASSERT_EQ(p.width, 320);
+  Bytes jpg(200000);
+  std::uint64_t len = jpg.size();
+  ASSERT_EQ(SEVideo_YUV420toJPG(p.i420.data(), p.i420.size(), jpg.data(), &len, p.width, p.height), 0);
+  ASSERT_GT(len, 100u);
+  ASSERT_LT(len, jpg.size());
+  EXPECT_EQ(jpg[0], 0xFF);
+  EXPECT_EQ(jpg[1], 0xD8);
+  norvale::test::TempDir dir;
+  const auto file = dir.path() / "snap.jpg";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(jpg.data()), static_cast<std::streamsize>(len));
+  }
+  EXPECT_EQ(test::capture("ffprobe -v error -show_entries stream=width,height -of csv=p=0 '" + file.string() + "'"),
+            "320,240\n");
+  EXPECT_EQ(test::capture("ffmpeg -nostdin -v error -i '" + file.string() + "' -f null - 2>&1"), "");
+
+  std::uint64_t small = 320 * 240 * 3 / 2 - 1;
+  EXPECT_EQ(SEVideo_YUV420toJPG(p.i420.data(), p.i420.size(), jpg.data(), &small, 320, 240), -4);
+  len = jpg.size();
+  EXPECT_EQ(SEVideo_YUV420toJPG(nullptr, p.i420.size(), jpg.data(), &len, 320, 240), -3);
+  EXPECT_EQ(SEVideo_YUV420toJPG(p.i420.data(), p.i420.size(), nullptr, &len, 320, 240), -3);
+  EXPECT_EQ(SEVideo_YUV420toJPG(p.i420.data(), p.i420.size() - 1, jpg.data(), &len, 320, 240), -3);
 }
 
 }  // namespace

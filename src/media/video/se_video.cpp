@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "media/jpeg/jpeg_encoder.h"
 #include "media/video/video_manager_tool.h"
 #include "media/video/yuv_convert.h"
 
@@ -92,6 +93,23 @@ int SEVideo_YUV420toRGB24(const uint8_t* input, uint64_t input_length, uint8_t* 
   norvale::media::yuv420torgb24_c({input, input + w * h, input + w * h + chroma, width, width / 2}, output, width,
                                   height);
   return 1;
+}
+
+int SEVideo_YUV420toJPG(const uint8_t* input, uint64_t input_length, uint8_t* output, uint64_t* output_length,
+                        int32_t width, int32_t height) {
+  if (!input || !output || !output_length || width <= 0 || height <= 0) return -3;
+  const auto w = static_cast<uint64_t>(width);
+  const auto h = static_cast<uint64_t>(height);
+  if (static_cast<double>(w) * static_cast<double>(h) * 1.5 > static_cast<double>(*output_length)) return -4;
+  // The picture must really be there: a short input is never over-read.
+  if (input_length < w * h + 2 * (w / 2) * (h / 2)) return -3;
+  std::uint32_t capacity = *output_length > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(*output_length);
+  const uint8_t* u = input + w * h;
+  const uint8_t* v = u + (w / 2) * (h / 2);
+  const int rc = norvale::media::YUV2Jpg(input, u, v, width, height, 75, width, output, &capacity);
+  if (rc != norvale::media::kJpegOk) return rc;
+  *output_length = capacity;
+  return 0;
 }
 
 }  // extern "C"

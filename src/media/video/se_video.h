@@ -66,6 +66,15 @@ int SEVideo_YUV420toRGB565(void* handle, const uint8_t* input, uint8_t* output, 
 int SEVideo_YUV420toRGB24(const uint8_t* input, uint64_t input_length, uint8_t* output, uint64_t* output_length,
                           int32_t width, int32_t height);
 
+// Encodes a tight I420 picture as a baseline JPEG at quality 75. *output_length
+// gives the room in output and receives the JPEG's length. Returns 0; -3
+// when input, output or output_length is missing, input_length is shorter
+// than the I420 picture, or a side is below 2; -4 when width*height*1.5
+// exceeds *output_length or the coded picture does not fit; -1 when the
+// encoder's memory cannot be had.
+int SEVideo_YUV420toJPG(const uint8_t* input, uint64_t input_length, uint8_t* output, uint64_t* output_length,
+                        int32_t width, int32_t height);
+
 #ifdef __cplusplus
 }
 #endif
