@@ -10,6 +10,7 @@
 //   use library state return ERROR_PPPP_NOT_INITIALIZED.
 // - Nothing is owned across the boundary: records passed in are filled by
 //   copy; text arguments are read during the call only.
+#include <netinet/in.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -56,6 +57,18 @@ typedef struct {
   char MyWanIP[16];          // dotted text, "0.0.0.0" when unknown
 } st_PPPP_NetStatus;
 
+// A session's state, filled by PPPP_Check.
+typedef struct {
+  int skt;                       // the session's socket
+  struct sockaddr_in RemoteAddr;  // the peer
+  struct sockaddr_in MyLocalAddr; // local (LAN) address and port
+  struct sockaddr_in MyWanAddr;   // public address and port the servers reported
+  int ConnectTime;               // seconds since the session became ready
+  char DID[64];                  // the device id, NUL-terminated
+  uint8_t bCorD;                 // 0 client, 1 device
+  uint8_t bMode;                 // 0 P2P, 1 relay
+} st_PPPP_SessionInfo;
+
 // 0x03000900: version 3.0.9.0, one byte per component, major first. Needs no
 // initialisation.
 int PPPP_GetAPIVersion(void);
@@ -100,6 +113,44 @@ int PPPP_Connect_Break(void);
 // Stops the connect in progress for a device id (it returns -19). 0, or -24
 // when the id has no server record (always so before initialisation).
 int PPPP_Connect_Break_By(const char* did);
+
+// ---- sessions: handles 0 to 63 of ready sessions ----
+// Each session carries four ordered, acknowledged byte channels (0 to 3).
+// Results of a closed session: -14 closed by a close call, -20 out of memory,
+// -13 the peer fell silent or a missing block did not arrive in time, -12
+// closed by the peer. A handle whose session was closed answers -11.
+
+// Queues size bytes on a channel; never waits. size, or -1, -5, -11, -14,
+// -20, -13, -12.
+int PPPP_Write(int handle, uint8_t channel, const char* data, int size);
+
+// Reads up to *size bytes of a channel in order, waiting up to timeout_ms
+// for them (0: take what is there). *size becomes the count read. 0 (also
+// for a partial read), -3 nothing arrived in time, -1, -5, -11, -12, -13,
+// -14, -20. After the peer closed (or fell silent) the reader still drains
+// what arrived in order, then gets the close code. One reader per channel.
+int PPPP_Read(int handle, uint8_t channel, char* buffer, int* size, uint32_t timeout_ms);
+
+// Bytes numbered and not yet acknowledged (written) and bytes waiting to be
+// read (readable); either may be null. 0 or -1, -5, -11, -14, -20, -13, -12.
+int PPPP_Check_Buffer(int handle, uint8_t channel, uint32_t* written, uint32_t* readable);
+
+// Copies the session's state into *info (zero-filled first). 0 or -1, -5,
+// -11, -14, -20, -13, -12.
+int PPPP_Check(int handle, st_PPPP_SessionInfo* info);
+
+// Drops what waits unsent and unread on channel 1 to 3, keeping the channel
+// in step with the peer. 0, -1, -5 (channel 0 or above 3), -11.
+int PPPP_ResetBuffer(int handle, uint8_t channel);
+
+// Waits (bounded) until the peer acknowledged what was written, tells the
+// peer, stops and joins the channel threads and frees the handle. Must not
+// be called from a channel thread. 0, -1 or -11 (also when another close of
+// the same session is under way).
+int PPPP_Close(int handle);
+
+// As PPPP_Close without waiting: unacknowledged data is dropped. 0, -1 or -11.
+int PPPP_ForceClose(int handle);
 
 // Does nothing: always -1.
 int PPPP_QueryDID(const char* device_name, char* did, int did_size);

@@ -40,6 +40,15 @@ void CopyAddrText(char* field, const char* text) {
 
 }  // namespace
 
+void Channel::Reset() {
+  for (BlockList* l : {&LL_Pending, &LL_ToSend, &LL_Sent, &LL_Recv}) l->Init(kIndexSpace);
+  next_write = next_read = 0;
+  write_fill = read_size = read_pos = 0;
+  ack_count = 0;
+  SlidWindowSize = 0;
+  gap_clock_s = 0;
+}
+
 void Session::Reset() {
   RemoteAddr = MyLocalAddr = MyWanAddr = sockaddr_in{};
   ConnectTime = 0;
@@ -63,6 +72,8 @@ void Session::Reset() {
   std::memset(DID, 0, sizeof(DID));
   number = 0;
   MagicWord = 0;
+  closing = false;
+  for (Channel& c : ch) c.Reset();
 }
 
 st_PPPP_NetStatus GetNetInfo() {

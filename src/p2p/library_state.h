@@ -15,12 +15,39 @@
 #include <thread>
 
 #include "p2p/PPPP_API.h"
+#include "p2p/block_list.h"
 #include "p2p/server_map.h"
 
 namespace norvale::p2p {
 
 constexpr int kMaxSessions = 64;
 constexpr uint32_t kApiVersion = 0x03000900;
+
+constexpr int kChannels = 4;
+constexpr uint16_t kBlockSize = 1024;
+constexpr int kAckListSize = 82;
+
+// One direction pair of a reliable channel. Under TheLock, except the read
+// block, which only the channel's single reader touches.
+struct Channel {
+  BlockList LL_Pending;  // numbered, not yet admitted to the window
+  BlockList LL_ToSend;   // admitted, waiting to be sent (or sent again)
+  BlockList LL_Sent;     // sent, not yet acknowledged
+  BlockList LL_Recv;     // received, not yet read, in order
+  uint16_t next_write = 0;
+  uint16_t write_fill = 0;
+  uint8_t write_block[kBlockSize] = {};
+  uint16_t next_read = 0;
+  uint16_t read_size = 0;
+  uint16_t read_pos = 0;
+  uint8_t read_block[kBlockSize] = {};
+  uint16_t acks[kAckListSize] = {};
+  uint16_t ack_count = 0;
+  uint16_t SlidWindowSize = 0;
+  uint32_t gap_clock_s = 0;
+
+  void Reset();
+};
 
 // One session record; the table holds 64 and a handle is the index.
 struct Session {
@@ -58,6 +85,9 @@ struct Session {
   uint32_t MagicWord = 0;
   // Bumped each time the slot is freed, so a stale handle holder can tell.
   uint32_t generation = 0;
+  // Set by the one close that claimed the session.
+  bool closing = false;
+  Channel ch[kChannels];
 
   // Zeroes the record for a new session (skt kept) and sets the "no answer
   // yet" results. Threads must have been joined.

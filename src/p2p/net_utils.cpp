@@ -1,5 +1,7 @@
 #include "p2p/net_utils.h"
 
+#include "p2p/impairment.h"
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -258,6 +260,12 @@ int over_time_receive_skts(int s1, int s2, int s3, int* chosen, uint8_t* buf, si
     if (s >= 0) fds[count++] = pollfd{s, POLLIN, 0};
   }
   if (count == 0) return -1;
+  const bool impaired = impairment_internal::Any();
+  if (impaired) {
+    const int skts[3] = {s1, s2, s3};
+    const int held = impairment_internal::TakeDue(skts, 3, chosen, buf, capacity, from, &timeout_ms);
+    if (held > 0) return held;
+  }
   const int ready = poll(fds, static_cast<nfds_t>(count), static_cast<int>(timeout_ms > 0x7FFFFFFF ? 0x7FFFFFFF : timeout_ms));
   if (ready < 0) return -1;
   if (ready == 0) return 0;
@@ -279,6 +287,9 @@ int over_time_receive_skts(int s1, int s2, int s3, int* chosen, uint8_t* buf, si
       return -1;
     }
     SenderToIpv4(sender, from);
+    if (impaired && n > 0) {
+      return impairment_internal::Receive(fds[i].fd, buf, static_cast<int>(n), from != nullptr ? *from : sockaddr_in{});
+    }
     return static_cast<int>(n);
   }
   return 0;
@@ -288,14 +299,21 @@ int over_time_receive(int skt, uint8_t* buf, size_t capacity, sockaddr_in* from,
   return over_time_receive_skts(skt, -1, -1, nullptr, buf, capacity, from, timeout_ms);
 }
 
+namespace {
+int SendTo(int skt, const uint8_t* buf, size_t len, const sockaddr* dest, socklen_t dest_len) {
+  if (impairment_internal::Any()) return impairment_internal::Send(skt, buf, len, dest, dest_len);
+  return static_cast<int>(sendto(skt, buf, len, MSG_NOSIGNAL, dest, dest_len));
+}
+}  // namespace
+
 int SendMessage(const uint8_t* buf, size_t len, int skt, sockaddr_in* dest) {
   if (socket_family(skt) == AF_INET6) {
     sockaddr_in6 d6{};
     sockaddr_ip4to6(dest, &d6);
-    return static_cast<int>(sendto(skt, buf, len, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&d6), sizeof(d6)));
+    return SendTo(skt, buf, len, reinterpret_cast<sockaddr*>(&d6), sizeof(d6));
   }
   dest->sin_family = AF_INET;
-  return static_cast<int>(sendto(skt, buf, len, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(dest), sizeof(*dest)));
+  return SendTo(skt, buf, len, reinterpret_cast<sockaddr*>(dest), sizeof(*dest));
 }
 
 int SendMessage_Broadcast(const uint8_t* buf, size_t len, int skt, sockaddr_in* dest) {
