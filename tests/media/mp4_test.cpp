@@ -499,3 +499,75 @@ TEST(Mp4Helpers, AdtsHeadSizeProbeAndVersion) {
 
 }  // namespace
 }  // namespace norvale::media
+
+namespace norvale::media {
+namespace {
+
+// JPEG pictures of an MJPEG stream, cut at their start-of-image markers.
+std::vector<Bytes> jpeg_frames() {
+  const Bytes all = test::read_file(test::make_video("pics.mjpeg", "320x240", 6, "-c:v mjpeg -q:v 5 -f mjpeg"));
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i + 2 < all.size(); ++i)
+    if (all[i] == 0xFF && all[i + 1] == 0xD8 && all[i + 2] == 0xFF) starts.push_back(i);
+  std::vector<Bytes> frames;
+  for (std::size_t k = 0; k < starts.size(); ++k)
+    frames.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(starts[k]),
+                        k + 1 < starts.size() ? all.begin() + static_cast<std::ptrdiff_t>(starts[k + 1]) : all.end());
+  return frames;
+}
+
+TEST_F(Mp4Writer, MjpegWithAlawAudioIsAMovThatFfmpegReads) {
+  const auto pics = jpeg_frames();
+  ASSERT_EQ(pics.size(), 6u);
+  const fs::path out = file("mjpeg.mov");
+  Writer w;
+  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 320, 240, 1, 8000, 1, 258, 90), 0);
+  const Bytes alaw(320, 0xD5);  // 40 ms of A-law silence
+  for (std::size_t i = 0; i < pics.size(); ++i) {
+    const auto t = static_cast<std::uint32_t>(1000 + 40 * i);
+    ASSERT_EQ(SEMP4_AddVideoFrame(w.h, pics[i].data(), 0, static_cast<int>(pics[i].size()), t, 1), 0) << i;
+    ASSERT_EQ(SEMP4_AddAudioFrame(w.h, alaw.data(), 0, static_cast<int>(alaw.size()), t), 0) << i;
+  }
+  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  EXPECT_EQ(decode_errors(out), "");
+  const Bytes head = test::read_file(out);
+  EXPECT_EQ(std::string(head.begin() + 8, head.begin() + 12), "qt  ");
+  const auto streams = probe(out, "-show_entries stream=codec_name,width,height,sample_rate:stream_side_data=rotation");
+  std::vector<Fields> rows;
+  for (const auto& r : streams)
+    if (r.count("codec_name")) rows.push_back(r);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("codec_name"), "mjpeg");
+  EXPECT_EQ(rows[0].at("width"), "320");
+  // A quarter turn clockwise: the matrix's counter-clockwise angle is -90.
+  ASSERT_TRUE(rows[0].count("rotation"));
+  EXPECT_EQ(rows[0].at("rotation"), "-90");
+  EXPECT_EQ(rows[1].at("codec_name"), "pcm_alaw");
+  EXPECT_EQ(rows[1].at("sample_rate"), "8000");
+  const Packets a = packets(out, 1);
+  ASSERT_EQ(a.dts.size(), pics.size());
+  // The first frame, at time 0, is written at 1; the next 40 ms later at 320.
+  EXPECT_EQ(a.dts[1] - a.dts[0], 319);
+  EXPECT_EQ(a.dts[2] - a.dts[1], 320);
+}
+
+TEST_F(Mp4Writer, ConvertedStreamAudioCountsFromItsFirstFrame) {
+  const auto video = video_frames(test::h264_live(), false);
+  const auto audio = aac_frames(16000);
+  const fs::path out = file("ts.mp4");
+  Writer w;
+  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH264, 16000, 1, kAac, 0), 0);
+  EXPECT_EQ(SEMP4_AddAudioFrame_ts(w.h, audio[0].data(), 0, static_cast<int>(audio[0].size()), 7000), -4);
+  ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[0].bytes.data(), 0, static_cast<int>(video[0].bytes.size()), 9000, 1), 0);
+  // Audio older than the first video frame is fine here: it has its own base.
+  for (std::uint32_t i = 0; i < 4; ++i)
+    ASSERT_EQ(SEMP4_AddAudioFrame_ts(w.h, audio[i].data(), 0, static_cast<int>(audio[i].size()), 5000 + 64 * i), 0);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  const Packets a = packets(out, 1);
+  ASSERT_EQ(a.dts.size(), 4u);
+  EXPECT_EQ(a.dts[0], 0);
+  EXPECT_EQ(a.dts[3], 3 * 1024);
+}
+
+}  // namespace
+}  // namespace norvale::media

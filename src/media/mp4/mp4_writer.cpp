@@ -14,6 +14,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/mem.h>
 }
@@ -147,10 +148,17 @@ int MP4::OpenMp4File(const char* path, int width, int height, int video_type, in
     char text[16];
     std::snprintf(text, sizeof text, "%d", rotation);
     rc = av_dict_set(&video_->metadata, "rotate", text, 0);
+    // This muxer reads the rotation from the display matrix only; both
+    // "rotate" and the matrix turn the picture clockwise for display.
+    auto* matrix = rc < 0 ? nullptr
+                          : reinterpret_cast<std::int32_t*>(
+                                av_stream_new_side_data(video_, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
+    if (rc >= 0 && !matrix) rc = AVERROR(ENOMEM);
     if (rc < 0) {
       discard_locked();
       return rc;
     }
+    av_display_rotation_set(matrix, rotation);
   }
 
   if (audio_type > 0) {
