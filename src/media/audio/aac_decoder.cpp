@@ -115,11 +115,12 @@ int AacDecoder::decode(const std::uint8_t* in, std::uint32_t length, std::uint8_
     packet_->pts = packet_->dts = AV_NOPTS_VALUE;
     // A whole frame the decoder rejects would never decode later either:
     // drop it rather than hold back every frame behind it.
-    int got = avcodec_send_packet(ctx_.get(), packet_.get());
-    if (got == 0) got = avcodec_receive_frame(ctx_.get(), frame_.get());
+    const bool sent = avcodec_send_packet(ctx_.get(), packet_.get()) == 0;
     consumed_total += static_cast<int>(frame_length);
     offset += frame_length;
-    if (got == 0) {
+    // Take every frame the packet gave, so none is left queued
+    // in the decoder to refuse the next packet.
+    while (sent && avcodec_receive_frame(ctx_.get(), frame_.get()) == 0) {
       const int bytes = convert(pcm + produced, capacity - produced);
       av_frame_unref(frame_.get());
       if (bytes < 0) return fail(bytes);
