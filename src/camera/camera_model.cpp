@@ -1,5 +1,7 @@
 #include "camera/camera_model.h"
 
+#include <utility>
+
 #include "foundation/camera_utils.h"
 #include "foundation/localization.h"
 
@@ -104,6 +106,17 @@ std::optional<std::string> CameraModel::settingHeaderNetworkString() const {
   const int64_t rssi = networkConfig && networkConfig->wifiRssi ? *networkConfig->wifiRssi : 0;
   if (rssi < 0 && strength) return *strength + " " + std::to_string(rssi) + "dBm";
   return strength;
+}
+
+std::shared_ptr<const CameraModel> CameraModel::withSirenTriggerEnable(std::string enable) const {
+  if (!sirenConfig || !sirenConfig->autoPolicy) return nullptr;
+  auto trigger = std::make_shared<AutoPolicy>(*sirenConfig->autoPolicy);
+  trigger->enable = std::move(enable);
+  auto siren = std::make_shared<SirenConfig>(*sirenConfig);
+  siren->autoPolicy = std::move(trigger);
+  auto record = std::make_shared<CameraModel>(*this);
+  record->sirenConfig = std::move(siren);
+  return record;
 }
 
 std::shared_ptr<const CameraModel> cameraModelFromJson(const Json& info) {

@@ -119,6 +119,12 @@ struct CameraModel : ResultModel {
   bool isOffline() const;
   // The link type upper-cases to "WIFI".
   bool isWifiLink() const;
+
+  // A new record whose siren trigger holds `enable`, sharing every other
+  // sub-record; nullptr when the siren has no trigger. The gateway's siren
+  // setting stores this in place of the held record instead of writing into
+  // a record other threads may be reading.
+  std::shared_ptr<const CameraModel> withSirenTriggerEnable(std::string enable) const;
 };
 
 // A record from a device-information "info" object; nullptr for any other

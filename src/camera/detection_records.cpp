@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "camera/record_text.h"
 #include "foundation/localization.h"
 #include "foundation/string_helpers.h"
 #include "foundation/value_helpers.h"
@@ -93,11 +92,11 @@ PirConfig PirConfig::defaultPirConfig() const {
 std::string PirConfig::detectionRangeComment(std::string_view ranges) const {
   const std::string key = detectionRange ? std::to_string(*detectionRange) : "2";
   for (const std::string& part : splitText(ranges, ',')) {
-    // Only the part's first character is compared with the step, so a step of
-    // two or more characters never matches. An empty part has none.
-    const auto first = utf16Length(part).value_or(0) > 0 ? utf16Slice(part, 0, 1) : std::nullopt;
-    if (!first || *first != key) continue;
-    return localizedFormat("set_meters", subStringFrom(part, ":").value_or("2.0"));
+    // The item's whole step, not its first character: step 1 must not take
+    // the distance of an item "10:...", and steps of two digits must match.
+    const size_t colon = part.find(':');
+    if (std::string_view(part).substr(0, colon) != key) continue;
+    return localizedFormat("set_meters", colon == std::string::npos ? "2.0" : part.substr(colon + 1));
   }
   return localizedFormat("set_meters", "2.0");
 }

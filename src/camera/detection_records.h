@@ -117,8 +117,9 @@ struct PirConfig : ResultModel {
   // A new record holding the preset of this record's level.
   PirConfig defaultPirConfig() const;
   // "set_meters" filled with the distance of this record's range step, found
-  // in `ranges` ("1:3.0,2:5.0,3:8.0"; the step absent reads as 2); "2.0" when
-  // no item starts with the step or the matching item has no ":".
+  // in `ranges` ("1:3.0,2:5.0,3:8.0"; the step absent reads as 2): the text
+  // after the ":" of the first item whose step equals it; "2.0" when no item
+  // matches or the matching item has no ":".
   std::string detectionRangeComment(std::string_view ranges) const;
   // The level's localised name.
   std::string levelComment() const;

@@ -264,5 +264,22 @@ TEST(CameraModel, ReplacementLeavesReadersWithWhatTheyTook) {
   EXPECT_EQ(held->base->status(), CameraStatus::offline);
 }
 
+TEST(CameraModel, SirenTriggerChangeMakesANewRecord) {
+  const auto held =
+      model(R"({"sirenConfig": {"toggle": "on", "autoPolicy": {"enable": "0", "lightingDur": "9"}},
+      "floodlightConfig": {"autoPolicy": {"enable": "0"}}, "base": {"deviceId": "d"}})");
+  const auto changed = held->withSirenTriggerEnable("1");
+  ASSERT_NE(changed, nullptr);
+  EXPECT_EQ(changed->sirenConfig->autoPolicy->enable, "1");
+  EXPECT_EQ(changed->sirenConfig->autoPolicy->lightingDur, "9");
+  EXPECT_EQ(changed->sirenConfig->toggle, "on");
+  EXPECT_EQ(held->sirenConfig->autoPolicy->enable, "0");  // readers of the held record see no change
+  EXPECT_EQ(changed->floodlightConfig->autoPolicy->enable, "0");
+  EXPECT_EQ(changed->base, held->base);
+
+  EXPECT_EQ(model(R"({"sirenConfig": {"toggle": "on"}})")->withSirenTriggerEnable("1"), nullptr);
+  EXPECT_EQ(model("{}")->withSirenTriggerEnable("1"), nullptr);
+}
+
 }  // namespace
 }  // namespace norvale::camera

@@ -97,9 +97,12 @@ TEST(PirConfig, RangeText) {
       {1, ",,1:4.5", "4.5 m"},
       {1, "1:", " m"},
       {1, "1:a:b", "a:b m"},
-      {1, "10:9.0", "9.0 m"},  // only the first character is compared
-      {10, "10:9.0", "2.0 m"},
-      {-1, "-1:9.0", "2.0 m"},
+      // The whole step is compared, not the item's first character.
+      {1, "10:9.0,1:4.0", "4.0 m"},
+      {1, "10:9.0", "2.0 m"},
+      {10, "1:3.0,10:9.0", "9.0 m"},
+      {-1, "-1:9.0", "9.0 m"},
+      {2, " 2:9.0", "2.0 m"},
       {2, "\xF0\x9F\x98\x80:1,2:7.0", "7.0 m"},
       {1, "1:%@ %s %n", "%@ %s %n m"},  // the distance is text, never a format
   };
