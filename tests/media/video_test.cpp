@@ -419,3 +419,42 @@ TEST(VideoJpeg, DecodedPictureBecomesAJpegOthersRead) {
 
 }  // namespace
 }  // namespace norvale::media
+
+#include "media/video/yuv_convert.h"
+
+namespace norvale::media {
+namespace {
+
+// Every pixel, whichever code path converts it (vector blocks of 16, then
+// single pairs and odd edges), follows the 16.16 table arithmetic exactly.
+TEST(VideoRgb24, EveryPathFollowsTheTableArithmetic) {
+  const int w = 16 * 3 + 7, h = 7;
+  const int cw = w / 2, ch = h / 2;
+  Bytes in(static_cast<std::size_t>(w * h + 2 * cw * ch));
+  std::uint32_t seed = 12345;
+  for (auto& b : in) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(seed >> 16);
+  }
+  Bytes out(static_cast<std::size_t>(w * h * 3));
+  std::uint64_t len = out.size();
+  ASSERT_EQ(SEVideo_YUV420toRGB24(in.data(), in.size(), out.data(), &len, w, h), 1);
+  ASSERT_TRUE(g_bInitYUV420toRGB24);
+  const std::uint8_t* U = in.data() + w * h;
+  const std::uint8_t* V = U + cw * ch;
+  auto clamp = [](std::int32_t v) { return g_clp[384 + v]; };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int cx = std::min(x / 2, cw - 1), cy = std::min(y / 2, ch - 1);
+      const int u = U[cy * cw + cx], v = V[cy * cw + cx];
+      const std::int32_t yy = g_tab_76309[in[static_cast<std::size_t>(y * w + x)]] + (1 << 15);
+      const std::uint8_t* px = &out[static_cast<std::size_t>((y * w + x) * 3)];
+      ASSERT_EQ(px[0], clamp((yy + g_crv_tab[v]) >> 16)) << x << "," << y;
+      ASSERT_EQ(px[1], clamp((yy - g_cgu_tab[u] - g_cgv_tab[v]) >> 16)) << x << "," << y;
+      ASSERT_EQ(px[2], clamp((yy + g_cbu_tab[u]) >> 16)) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace norvale::media

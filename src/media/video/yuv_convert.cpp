@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "media/video/yuv_convert_avx2.h"
+
 namespace norvale::media {
 
 std::int32_t g_crv_tab[256];
@@ -47,7 +49,8 @@ inline void put_rgb(std::uint8_t* o, std::int32_t yy, std::int32_t cr, std::int3
 void rgb24_rows(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* u, const std::uint8_t* v,
                 int chroma_w, std::uint8_t* o0, std::uint8_t* o1, int width) {
   int x = 0;
-  for (int cx = 0; x + 1 < width; ++cx, x += 2) {
+  if (u && v && cpu_has_avx2()) x = rgb24_rows_avx2(y0, y1, u, v, o0, o1, width);
+  for (int cx = x / 2; x + 1 < width; ++cx, x += 2) {
     const int ci = cx < chroma_w ? cx : chroma_w - 1;
     const int ub = u ? u[ci] : 128;
     const int vb = v ? v[ci] : 128;
