@@ -1,0 +1,204 @@
+#include "account/login.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "account/uac_net_manager.h"
+#include "cloud/cloud_environment.h"
+#include "cloud/net_api.h"
+#include "foundation/app_utils.h"
+#include "foundation/app_variable.h"
+#include "foundation/dlog.h"
+#include "platform/user_defaults.h"
+#include "platform/value.h"
+
+namespace norvale::account {
+namespace {
+
+struct Seams {
+  std::mutex mutex;
+  platform::UserDefaults* defaults = nullptr;
+  LogoutHooks hooks;
+};
+
+Seams& seams() {
+  static auto* s = new Seams();
+  return *s;
+}
+
+platform::UserDefaults& store() {
+  std::lock_guard lock(seams().mutex);
+  return seams().defaults ? *seams().defaults : platform::UserDefaults::standard();
+}
+
+// The stored list of account names; none when absent or holding anything but texts.
+std::optional<std::vector<std::string>> usernames(platform::UserDefaults& defaults) {
+  auto array = defaults.array(kLoginUsernamesArr);
+  if (!array) return std::nullopt;
+  std::vector<std::string> names;
+  for (const auto& v : *array) {
+    auto text = v.text();
+    if (!text) return std::nullopt;
+    names.push_back(std::move(*text));
+  }
+  return names;
+}
+
+class LoginSessionInfo final : public SessionInfo {
+ public:
+  bool isLogin() const override { return Login::isLogin(); }
+  std::optional<std::string> accountRegion() const override {
+    auto record = Login::userOauth();
+    return record ? record->accountRegion() : std::nullopt;
+  }
+  std::optional<std::string> curUsername() const override { return Login::curUsername(); }
+};
+
+}  // namespace
+
+void Login::useDefaults(platform::UserDefaults* defaults) {
+  std::lock_guard lock(seams().mutex);
+  seams().defaults = defaults;
+}
+
+void Login::setLogoutHooks(LogoutHooks hooks) {
+  std::lock_guard lock(seams().mutex);
+  seams().hooks = std::move(hooks);
+}
+
+bool Login::isLogin() {
+  auto& defaults = store();
+  if (auto record = userOauth(); record && record->refreshExpiresTmp) {
+    const std::int64_t now = currentTimeStamp();
+    if (*record->refreshExpiresTmp < now) {
+      DLog("Is Login return false - refreshExpiresTmp - " + std::to_string(*record->refreshExpiresTmp) +
+               " currentTmp - " + std::to_string(now),
+           __FILE__, "isLogin()", __LINE__);
+      return false;
+    }
+    auto& client = UACNetManager::sharedInstance();
+    client.setMAccessToken(record->accessToken);
+    client.setMRefreshToken(record->refreshToken);
+  }
+  return defaults.boolean(kLoginStatus).value_or(false);
+}
+
+void Login::doLogin(const std::string& name) {
+  auto& defaults = store();
+  defaults.set(kLoginStatus, platform::Value(true));
+  defaults.synchronize();
+  saveUsername(name);
+}
+
+void Login::doLogout() {
+  auto& defaults = store();
+  defaults.remove(kLoginAuthData);
+  defaults.set(kLoginStatus, platform::Value(false));
+  defaults.synchronize();
+  LogoutHooks hooks;
+  {
+    std::lock_guard lock(seams().mutex);
+    hooks = seams().hooks;
+  }
+  if (hooks.resetDeviceList) hooks.resetDeviceList();
+  for (auto topic : allValues()) AppUtils::unSubscribeTopic(topic);
+  AppVariable::sharedInstance().setCloudOrdersModel(nullptr);
+  AppVariable::sharedInstance().setCloudPlansModel(nullptr);
+  cloud::NetAPI::shared().setSptMallUrl(std::nullopt);
+  if (hooks.cleanConnections) hooks.cleanConnections();
+}
+
+std::optional<std::string> Login::curUsername() { return store().text(kLoginUsername); }
+
+void Login::saveUsername(const std::string& name) {
+  auto& defaults = store();
+  auto names = usernames(defaults).value_or(std::vector<std::string>{});
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  defaults.set(kLoginUsername, platform::Value(name));
+  platform::Array array;
+  for (auto& n : names) array.emplace_back(std::move(n));
+  defaults.set(kLoginUsernamesArr, platform::Value(std::move(array)));
+  defaults.synchronize();
+}
+
+void Login::saveOauth(const OauthModel& record) {
+  auto& defaults = store();
+  defaults.set(kLoginAuthData, platform::Value(platform::archivedDataWithRootObject(record)));
+  defaults.synchronize();
+}
+
+std::optional<OauthModel> Login::userOauth() {
+  auto data = store().data(kLoginAuthData);
+  if (!data) return std::nullopt;
+  return platform::unarchiveObjectWithData<OauthModel>(*data);
+}
+
+LoginType Login::getAccountLoginType() {
+  auto& defaults = store();
+  if (defaults.text(cloud::kRegionSwitchKey) == "yes") return LoginType::moblie;
+  if (auto name = curUsername())
+    if (auto raw = defaults.text(*name + "LoginType"))
+      return loginTypeFromRaw(*raw).value_or(LoginType::email);
+  return LoginType::email;
+}
+
+std::string Login::loginStringType(LoginType type) {
+  switch (type) {
+    case LoginType::moblie:
+      return "phone";
+    case LoginType::email:
+      return "email";
+    case LoginType::apple:
+      return "ally";
+  }
+  return "email";
+}
+
+std::string Login::curIdentType() {
+  switch (getAccountLoginType()) {
+    case LoginType::moblie:
+      return "phone";
+    case LoginType::email:
+      return "email";
+    case LoginType::apple:
+      return "allies";
+  }
+  return "email";
+}
+
+std::optional<CountryModel> Login::loginCountry(const std::string& key) {
+  auto text = store().text(key + "country");
+  if (!text) return std::nullopt;
+  return cloud::recordFromText<CountryModel>(*text);
+}
+
+void Login::saveUacNode(const std::string& accountKey, const cloud::AccessNodeModel& node) {
+  auto& defaults = store();
+  defaults.set(kLoginUacNode, platform::Value(accountKey));
+  defaults.set(accountKey, platform::Value(cloud::recordToText(node)));
+  defaults.synchronize();
+}
+
+void Login::saveCurrentUacNodeKey(const std::string& accountKey) {
+  store().set(kLoginUacNode, platform::Value(accountKey));
+}
+
+std::string Login::currentUacNodeAccountKey() { return store().text(kLoginUacNode).value_or(""); }
+
+std::optional<cloud::AccessNodeModel> Login::getUacNode(const std::string& accountKey) {
+  auto text = store().text(accountKey);
+  if (!text) return std::nullopt;
+  return cloud::recordFromText<cloud::AccessNodeModel>(*text);
+}
+
+void Login::delUacNode(const std::string& accountKey) { store().remove(accountKey); }
+
+void installLoginSession() {
+  auto session = std::make_shared<LoginSessionInfo>();
+  AppUtils::setSessionInfo(session);
+  if (auto env = std::dynamic_pointer_cast<cloud::StandardCloudEnvironment>(cloud::cloudEnvironment()))
+    env->setSessionInfo(session);
+}
+
+}  // namespace norvale::account
