@@ -571,3 +571,44 @@ TEST_F(Mp4Writer, ConvertedStreamAudioCountsFromItsFirstFrame) {
 
 }  // namespace
 }  // namespace norvale::media
+
+namespace norvale::media {
+namespace {
+
+TEST_F(Mp4Writer, ParameterSetsSentAsFramesOfTheirOwnStartTheFile) {
+  for (const bool hevc : {false, true}) {
+    SCOPED_TRACE(hevc ? "H.265" : "H.264");
+    auto video = video_frames(hevc ? test::h265_small() : test::h264_live(), hevc);
+    const Bytes& key = video[0].bytes;
+    std::vector<Bytes> sets;
+    Bytes rest;
+    for (const auto& u : split_annexb(key)) {
+      const int t = hevc ? h265_nal_type(key[u.payload]) : h264_nal_type(key[u.payload]);
+      Bytes unit(key.begin() + static_cast<std::ptrdiff_t>(u.start), key.begin() + static_cast<std::ptrdiff_t>(u.end));
+      if (hevc ? (t >= 32 && t <= 34) : (t == 7 || t == 8))
+        sets.push_back(unit);
+      else
+        rest.insert(rest.end(), unit.begin(), unit.end());
+    }
+    ASSERT_EQ(sets.size(), hevc ? 3u : 2u);
+    const fs::path out = file(hevc ? "split.mov" : "split.mp4");
+    Writer w;
+    ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, hevc ? kVideoH265 : kVideoH264, 0, 0, 0, 0), 0);
+    for (const auto& s : sets) {
+      EXPECT_EQ(SEMP4_AddVideoFrame(w.h, s.data(), 0, static_cast<int>(s.size()), 0, 1), -1);
+      EXPECT_FALSE(fs::exists(out));
+    }
+    video[0].bytes = rest;
+    record(w.h, video, {}, 0, 64);
+    ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+    EXPECT_EQ(decode_errors(out), "");
+    const auto streams = probe(out, "-count_frames -show_entries stream=width,height,nb_read_frames");
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].at("width"), "320");
+    EXPECT_EQ(streams[0].at("height"), "240");
+    EXPECT_EQ(streams[0].at("nb_read_frames"), std::to_string(video.size()));
+  }
+}
+
+}  // namespace
+}  // namespace norvale::media

@@ -199,6 +199,20 @@ TEST(VideoDecode, CorruptUnitThenRecoversAtNextKeyFrame) {
   EXPECT_GE(ok, 5);
 }
 
+TEST(VideoDecode, DamagedPicturesPrintNothing) {
+  Handle dec(1);
+  const auto aus = test::split_access_units(test::read_file(test::h264_live()), false);
+  Bytes out(kPipelineBuffer);
+  ::testing::internal::CaptureStderr();
+  for (std::size_t i = 0; i < 4; ++i) {
+    Bytes cut = aus[i];
+    for (std::size_t k = cut.size() / 2; k < cut.size(); k += 7) cut[k] ^= 0x5A;  // damage the slice data
+    std::uint64_t len = out.size();
+    SEVideo_Decode2YUV(dec.h, cut.data(), 0, cut.size(), out.data(), 0, &len, nullptr, nullptr);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(VideoDecode, PictureCarriesItsOwnAccessUnitTimestamp) {
   // Without reordering each picture comes out of its own call.
   {

@@ -86,11 +86,10 @@ FrontUnits front_units(std::span<const std::uint8_t> frame, const std::vector<Na
   return f;
 }
 
-bool has_all_sets(bool hevc, std::span<const std::uint8_t> frame, const std::vector<NalUnit>& sets) {
+bool has_all_sets(bool hevc, const std::vector<std::vector<std::uint8_t>>& sets) {
   bool vps = !hevc, sps = false, pps = false;
   for (const auto& u : sets) {
-    const std::uint8_t h = frame[u.payload];
-    const int t = hevc ? h265_nal_type(h) : h264_nal_type(h);
+    const int t = hevc ? h265_nal_type(u[0]) : h264_nal_type(u[0]);
     vps = vps || (hevc && t == 32);
     sps = sps || t == (hevc ? 33 : 7);
     pps = pps || t == (hevc ? 34 : 8);
@@ -214,18 +213,28 @@ int MP4::start_file_locked(std::span<const std::uint8_t> frame, int key_flag, st
   AVCodecParameters* vp = video_->codecpar;
   if (video_codec_id_ != AV_CODEC_ID_MJPEG) {
     const bool hevc = is_hevc();
-    if (hevc && key_flag == 0) return -1;
     const auto units = split_annexb(frame);
     const FrontUnits front = front_units(frame, units, hevc);
-    if (!front.starts_stream || !has_all_sets(hevc, frame, front.sets)) return -1;
-
-    parameter_sets_.clear();
-    std::vector<std::uint8_t> config;
+    // Some cameras send their parameter sets as frames of their own ahead of
+    // the key frame: sets are gathered until a picture can start the file.
+    // The kinds a frame brings replace those of earlier frames.
+    auto kind = [hevc](const std::uint8_t* nal) { return hevc ? h265_nal_type(*nal) : h264_nal_type(*nal); };
+    std::vector<int> kinds;
+    for (const auto& u : front.sets) kinds.push_back(kind(&frame[u.payload]));
+    std::erase_if(parameter_sets_, [&](const std::vector<std::uint8_t>& have) {
+      return std::find(kinds.begin(), kinds.end(), kind(have.data())) != kinds.end();
+    });
     for (const auto& u : front.sets) {
       const auto bytes = u.bytes(frame);
       parameter_sets_.emplace_back(bytes.begin(), bytes.end());
+    }
+    if (hevc && key_flag == 0) return -1;
+    if (!front.starts_stream || !has_all_sets(hevc, parameter_sets_)) return -1;
+
+    std::vector<std::uint8_t> config;
+    for (const auto& set : parameter_sets_) {
       config.insert(config.end(), {0, 0, 0, 1});
-      config.insert(config.end(), bytes.begin(), bytes.end());
+      config.insert(config.end(), set.begin(), set.end());
     }
     av_freep(&vp->extradata);
     vp->extradata = static_cast<std::uint8_t*>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
@@ -234,27 +243,33 @@ int MP4::start_file_locked(std::span<const std::uint8_t> frame, int key_flag, st
     vp->extradata_size = static_cast<int>(config.size());
 
     int size[2] = {0, 0};
-    for (const auto& u : front.sets) {
-      const auto bytes = u.bytes(frame);
-      if (hevc && h265_nal_type(bytes[0]) == 33) {
+    for (const auto& set : parameter_sets_) {
+      if (hevc && h265_nal_type(set[0]) == 33) {
         vc_params_tag p{};
-        h265ParseSeqParaSet(bytes.data(), static_cast<std::int32_t>(bytes.size()), &p);
+        h265ParseSeqParaSet(set.data(), static_cast<std::int32_t>(set.size()), &p);
         size[0] = p.width;
         size[1] = p.height;
         break;
       }
     }
-    if (!hevc && GetWHDecodeIFrame(frame.data(), static_cast<int>(frame.size()), size, 2) != 0) {
-      // Without a picture the SPS still tells the size.
-      h264_decode_t sps{};
-      for (const auto& s : front.sets)
-        if (h264_nal_type(frame[s.payload]) == 7) {
-          if (h264_read_seq_info(frame.data() + s.start, static_cast<std::uint32_t>(s.end - s.start), &sps) == 0) {
-            size[0] = static_cast<int>(sps.pic_width);
-            size[1] = static_cast<int>(sps.pic_height);
+    if (!hevc) {
+      // The picture is decoded behind the configuration, so that sets which
+      // came in earlier frames are known to the decoder too.
+      std::vector<std::uint8_t> whole = config;
+      whole.insert(whole.end(), frame.begin(), frame.end());
+      if (GetWHDecodeIFrame(whole.data(), static_cast<int>(whole.size()), size, 2) != 0) {
+        h264_decode_t sps{};
+        for (const auto& set : parameter_sets_)
+          if (h264_nal_type(set[0]) == 7) {
+            std::vector<std::uint8_t> coded = {0, 0, 0, 1};
+            coded.insert(coded.end(), set.begin(), set.end());
+            if (h264_read_seq_info(coded.data(), static_cast<std::uint32_t>(coded.size()), &sps) == 0) {
+              size[0] = static_cast<int>(sps.pic_width);
+              size[1] = static_cast<int>(sps.pic_height);
+            }
+            break;
           }
-          break;
-        }
+      }
     }
     if (size[0] > 0 && size[1] > 0) {
       vp->width = size[0];
@@ -487,6 +502,7 @@ int MP4::GetWHDecodeIFrame(const std::uint8_t* bytes, int length, int* size, int
   AVCodecContext* ctx = avcodec_alloc_context3(codec);
   if (!ctx) return -2;
   ctx->thread_count = 1;
+  ctx->log_level_offset = 192;  // silent, as in CH264Decoder
   if (avcodec_open2(ctx, codec, nullptr) < 0) {
     avcodec_free_context(&ctx);
     return -3;

@@ -9,6 +9,11 @@ extern "C" {
 }
 
 namespace norvale::media {
+namespace {
+// FFmpeg keeps the level in the low byte: 192 lifts every level (0..56)
+// above the most verbose one while staying inside that byte.
+constexpr int kQuietLogOffset = 192;
+}  // namespace
 
 CH264Decoder::CH264Decoder(int codec_id) {
   const AVCodec* codec = avcodec_find_decoder(static_cast<AVCodecID>(codec_id));
@@ -19,6 +24,9 @@ CH264Decoder::CH264Decoder(int codec_id) {
   if (!context_ || !packet_ || !frame_) return;
   // Slice threads only: frame threads would hold each picture back by one
   // access unit per thread, which a live view feels as latency.
+  // The library prints nothing: FFmpeg's notes on corrupt input are moved
+  // below every log level.
+  context_->log_level_offset = kQuietLogOffset;
   context_->thread_count = kMaxDecodeThreads;
   context_->thread_type = FF_THREAD_SLICE;
   if (avcodec_open2(context_, codec, nullptr) < 0) return;
