@@ -8,6 +8,7 @@ namespace norvale::p2p {
 std::mutex TheLock;
 std::mutex g_lockDetectIpv4_6;
 std::mutex g_lockWrite;
+std::condition_variable g_recvCond;
 
 std::atomic<uint8_t> gFlagInitialized{0};
 std::atomic<uint8_t> gFlagUserBreakConnect{0};

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -102,6 +103,9 @@ struct SuperDeviceInfo {
 extern std::mutex TheLock;
 extern std::mutex g_lockDetectIpv4_6;
 extern std::mutex g_lockWrite;
+// Signalled (with TheLock) when a block is stored for reading or a session
+// ends, so waiting readers take it at once instead of at their next poll.
+extern std::condition_variable g_recvCond;
 
 extern std::atomic<uint8_t> gFlagInitialized;
 extern std::atomic<uint8_t> gFlagUserBreakConnect;

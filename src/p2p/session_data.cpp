@@ -1,4 +1,5 @@
 // Session data operations: write, read, buffer levels, session info, reset.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -178,8 +179,17 @@ int PPPP_Read(int handle, uint8_t channel, char* buffer, int* size, uint32_t tim
       remaining = 0;
       break;
     }
-    mSecSleep(kReadStepMs);
-    remaining -= kReadStepMs;
+    // One poll step, cut short when the next block arrives or the session ends.
+    const uint32_t waited_from = getTickCount();
+    {
+      std::unique_lock lock(TheLock);
+      g_recvCond.wait_for(lock, std::chrono::milliseconds(kReadStepMs), [&] {
+        return s.generation != generation || s.stop.load() != 0 || s.closed_called.load() != 0 ||
+               (!ch.LL_Recv.empty() && ch.LL_Recv.head().index == ch.next_read);
+      });
+    }
+    const uint32_t waited = getTickCount() - waited_from;
+    remaining = waited >= remaining ? 0 : remaining - waited;
     if (NowSeconds() - start_s > static_cast<int32_t>(timeout_ms / 1000 + 1)) {
       std::printf("Trouble!! sleep time is too long\n");
       remaining = 0;

@@ -243,6 +243,31 @@ TEST_P(RawPeer, AMissingBlockEndsAWaitingReadByTheGapRule) {
   EXPECT_EQ(PPPP_Write(a_, 0, buf, 4), ERROR_PPPP_SESSION_CLOSED_TIMEOUT);
 }
 
+TEST_P(RawPeer, ResetKeepsTheChannelInStepWithThePeer) {
+  StartRaw(GetParam());
+  for (uint16_t i = 0; i < 3; ++i) SendBlock(1, i, Bytes(10, static_cast<uint8_t>(i)));
+  Acks(1, 150);
+  ASSERT_EQ(PPPP_ResetBuffer(a_, 1), 0);
+  uint32_t readable = 99;
+  ASSERT_EQ(PPPP_Check_Buffer(a_, 1, nullptr, &readable), 0);
+  EXPECT_EQ(readable, 0u);
+  // The peer numbers on from where it was; the reader takes that next.
+  SendBlock(1, 3, Bytes(10, 33));
+  char buf[16];
+  int size = 16;
+  EXPECT_EQ(PPPP_Read(a_, 1, buf, &size, 1000), 0);
+  EXPECT_EQ(size, 10);
+  EXPECT_EQ(buf[0], 33);
+}
+
+TEST_P(RawPeer, AnAcknowledgementShorterThanItsCountIsIgnored) {
+  StartRaw(GetParam());
+  const std::vector<uint8_t> lying = {0xF1, 0xD1, 0x00, 0x04, 0xD1, 0x00, 0x00, 0x0A};  // 10 indexes, none sent
+  ASSERT_EQ(SendMessage(lying.data(), lying.size(), raw_, &a_addr_), 8);
+  mSecSleep(50);
+  EXPECT_EQ(PPPP_Check_Buffer(a_, 0, nullptr, nullptr), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothAlgorithms, RawPeer, ::testing::Values(uint8_t{1}, uint8_t{0}),
                          [](const auto& param_info) { return param_info.param == 1 ? "Algorithm1" : "Origin"; });
 
