@@ -84,6 +84,26 @@ bool SecretServiceKeychain::deletePassword(std::string_view service, std::string
   return true;
 }
 
+std::vector<std::string> SecretServiceKeychain::accounts(std::string_view service) {
+  const std::string s(service);
+  GError* error = nullptr;
+  // Every item of the service, locked ones too: only the attributes are read.
+  GList* items = secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &error, "service", s.c_str(),
+                                             nullptr);
+  std::vector<std::string> out;
+  if (error) g_error_free(error);
+  for (GList* l = items; l; l = l->next) {
+    auto* retrievable = static_cast<SecretRetrievable*>(l->data);
+    GHashTable* found = secret_retrievable_get_attributes(retrievable);
+    if (found) {
+      if (auto* account = static_cast<const char*>(g_hash_table_lookup(found, "account"))) out.emplace_back(account);
+      g_hash_table_unref(found);
+    }
+  }
+  g_list_free_full(items, g_object_unref);
+  return out;
+}
+
 bool MemoryKeychain::setPassword(std::string_view password, std::string_view service,
                                  std::string_view account) {
   std::lock_guard lock(mutex_);
@@ -102,6 +122,18 @@ bool MemoryKeychain::deletePassword(std::string_view service, std::string_view a
   std::lock_guard lock(mutex_);
   items_.erase({std::string(service), std::string(account)});
   return true;
+}
+
+}  // namespace norvale::platform
+
+namespace norvale::platform {
+
+std::vector<std::string> MemoryKeychain::accounts(std::string_view service) {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> out;
+  for (const auto& [key, password] : items_)
+    if (key.first == service) out.push_back(key.second);
+  return out;
 }
 
 }  // namespace norvale::platform

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace norvale::platform {
 
@@ -23,6 +24,9 @@ class Keychain {
   virtual bool setPassword(std::string_view password, std::string_view service, std::string_view account) = 0;
   virtual std::optional<std::string> password(std::string_view service, std::string_view account) = 0;
   virtual bool deletePassword(std::string_view service, std::string_view account) = 0;
+  // The account names of every item of `service`, in no promised order;
+  // empty when there is none or the store cannot be reached.
+  virtual std::vector<std::string> accounts(std::string_view service) = 0;
 
   // The process's keychain: a SecretServiceKeychain unless one was installed.
   static std::shared_ptr<Keychain> standard();
@@ -38,6 +42,7 @@ class SecretServiceKeychain final : public Keychain {
   bool setPassword(std::string_view password, std::string_view service, std::string_view account) override;
   std::optional<std::string> password(std::string_view service, std::string_view account) override;
   bool deletePassword(std::string_view service, std::string_view account) override;
+  std::vector<std::string> accounts(std::string_view service) override;
 };
 
 // Kept in memory only; for tests.
@@ -46,6 +51,7 @@ class MemoryKeychain final : public Keychain {
   bool setPassword(std::string_view password, std::string_view service, std::string_view account) override;
   std::optional<std::string> password(std::string_view service, std::string_view account) override;
   bool deletePassword(std::string_view service, std::string_view account) override;
+  std::vector<std::string> accounts(std::string_view service) override;
 
  private:
   std::mutex mutex_;

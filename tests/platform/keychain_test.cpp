@@ -1,5 +1,6 @@
 #include "platform/keychain.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -25,6 +26,17 @@ TEST(MemoryKeychain, KeepsOnePasswordPerServiceAndAccount) {
   EXPECT_EQ(keychain.password("other", "alice"), "three");
 }
 
+TEST(MemoryKeychain, ListsTheAccountsOfOneService) {
+  MemoryKeychain keychain;
+  EXPECT_TRUE(keychain.accounts("svc").empty());
+  keychain.setPassword("one", "svc", "alice");
+  keychain.setPassword("two", "svc", "bob");
+  keychain.setPassword("three", "svcPHONE", "carol");
+  auto accounts = keychain.accounts("svc");
+  std::sort(accounts.begin(), accounts.end());
+  EXPECT_EQ(accounts, (std::vector<std::string>{"alice", "bob"}));
+}
+
 TEST(Keychain, StandardCanBeReplacedForTests) {
   auto memory = std::make_shared<MemoryKeychain>();
   Keychain::setStandard(memory);
@@ -43,6 +55,7 @@ TEST(SecretServiceKeychain, FailsCleanlyWithoutASessionBus) {
   EXPECT_FALSE(keychain.setPassword("secret", "svc", "alice"));
   EXPECT_EQ(keychain.password("svc", "alice"), std::nullopt);
   EXPECT_FALSE(keychain.deletePassword("svc", "alice"));
+  EXPECT_TRUE(keychain.accounts("svc").empty());
   if (saved)
     setenv("DBUS_SESSION_BUS_ADDRESS", saved_value.c_str(), 1);
   else
