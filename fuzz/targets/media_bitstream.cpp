@@ -2,7 +2,12 @@
 // Parameter-set readers and NAL scanners over arbitrary bytes: the first byte
 // picks the parser, the rest is its input.
 #include <cstddef>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "media/bitstream/bitstream.h"
@@ -18,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t which = data[0];
   const std::uint8_t* p = data + 1;
   const std::size_t n = size - 1;
-  switch (which % 6) {
+  switch (which % 7) {
     case 0: {
       h264_decode_t d{};
       h264_read_seq_info(p, static_cast<std::uint32_t>(n), &d);
@@ -53,6 +58,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (C_Bitstream_bits_remain(r) >= before) break;
       }
       C_BitstreamDestroy(r);
+      break;
+    }
+    case 6: {
+      // Camera frames into the MP4 writer: parameter-set gathering, size
+      // probing and stripping, into a scratch file of this process.
+      static const std::string path =
+          (std::filesystem::temp_directory_path() / ("fuzz_media_bitstream_" + std::to_string(getpid()) + ".mp4"))
+              .string();
+      void* w = nullptr;
+      SEMP4_Create(&w);
+      const int video = (which >> 3) & 1 ? 3 : 2;
+      if (SEMP4_OpenMp4File(w, path.c_str(), 0, 0, video, 0, 0, 0, 0) == 0) {
+        const std::size_t half = n / 2;
+        SEMP4_AddVideoFrame(w, p, 0, static_cast<int>(half), 0, 1);
+        SEMP4_AddVideoFrame(w, p, static_cast<int>(half), static_cast<int>(n - half), 40, 1);
+        SEMP4_AddVideoFrame(w, p, 0, static_cast<int>(n), 80, 1);
+      }
+      SEMP4_CloseMp4File(w);
+      SEMP4_Destroy(&w);
+      std::remove(path.c_str());
       break;
     }
     default: {

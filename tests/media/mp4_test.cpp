@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -608,6 +609,29 @@ TEST_F(Mp4Writer, ParameterSetsSentAsFramesOfTheirOwnStartTheFile) {
     EXPECT_EQ(streams[0].at("height"), "240");
     EXPECT_EQ(streams[0].at("nb_read_frames"), std::to_string(video.size()));
   }
+}
+
+}  // namespace
+}  // namespace norvale::media
+
+namespace norvale::media {
+namespace {
+
+// A header the muxer refuses (an MJPEG track without a picture size) leaves
+// a file without header: the writer removes it only when it made it itself.
+TEST_F(Mp4Writer, FileWithoutHeaderIsRemovedOnlyWhenTheWriterMadeIt) {
+  const auto pics = jpeg_frames();
+  const fs::path fresh = file("fresh.mov"), existing = file("existing.mov");
+  { std::ofstream(existing) << "keep me"; }
+  for (const auto& path : {fresh, existing}) {
+    Writer w;
+    ASSERT_EQ(SEMP4_OpenMp4File(w.h, path.c_str(), 0, 0, 1, 0, 0, 0, 0), 0);
+    EXPECT_EQ(SEMP4_AddVideoFrame(w.h, pics[0].data(), 0, static_cast<int>(pics[0].size()), 0, 1), -2);
+    EXPECT_EQ(SEMP4_AddVideoFrame(w.h, pics[1].data(), 0, static_cast<int>(pics[1].size()), 40, 1), -2);
+    EXPECT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  }
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_TRUE(fs::exists(existing));
 }
 
 }  // namespace

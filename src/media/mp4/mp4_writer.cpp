@@ -202,6 +202,7 @@ int MP4::OpenMp4File(const char* path, int width, int height, int video_type, in
   have_audio_ts_ = false;
   header_written_ = false;
   file_created_ = false;
+  file_opened_ = false;
   last_video_time_ = last_audio_time_ = -1;
   video_offset_ = audio_offset_ = last_video_step_ = 0;
   open_ = true;
@@ -277,9 +278,13 @@ int MP4::start_file_locked(std::span<const std::uint8_t> frame, int key_flag, st
     }
   }
 
+  // Only a regular file this writer brings into being may be removed later.
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path_, ec));
   if (avio_open(&context_->pb, path_.c_str(), AVIO_FLAG_WRITE) < 0)
     return video_codec_id_ == AV_CODEC_ID_MJPEG ? -1 : -2;
-  file_created_ = true;
+  file_created_ = !existed && std::filesystem::is_regular_file(std::filesystem::symlink_status(path_, ec));
+  file_opened_ = true;
   if (avformat_write_header(context_, nullptr) < 0) return video_codec_id_ == AV_CODEC_ID_MJPEG ? -2 : -3;
   header_written_ = true;
   first_video_ts_ = time_stamp_ms;
@@ -332,7 +337,7 @@ int MP4::AddVideoFrame(const std::uint8_t* data, int offset, int length, std::ui
 
   if (!header_written_) {
     // A file whose header failed stays without one until close removes it.
-    if (file_created_) return video_codec_id_ == AV_CODEC_ID_MJPEG ? -2 : -3;
+    if (file_opened_) return video_codec_id_ == AV_CODEC_ID_MJPEG ? -2 : -3;
     if (const int rc = start_file_locked(frame, key_flag, time_stamp_ms); rc != 0) return rc;
   }
   if (video_codec_id_ != AV_CODEC_ID_MJPEG) {
@@ -449,15 +454,18 @@ int MP4::finish_locked() {
   if (header_written_) {
     av_write_trailer(context_);
     if (avio_closep(&context_->pb) < 0) rc = -2;
-  } else if (file_created_) {
-    // A file without a header is of no use to anyone.
+  } else if (file_opened_) {
+    // A file without a header is of no use to anyone; one that was there
+    // before, or is no regular file (a device, say), is left alone.
     avio_closep(&context_->pb);
     std::error_code ec;
-    std::filesystem::remove(path_, ec);
+    if (file_created_ && std::filesystem::is_regular_file(std::filesystem::symlink_status(path_, ec)))
+      std::filesystem::remove(path_, ec);
   }
   discard_locked();
   header_written_ = false;
   file_created_ = false;
+  file_opened_ = false;
   video_frame_count_ = 0;
   return rc;
 }

@@ -62,7 +62,8 @@ class MP4 {
   bool have_audio_ts_ = false;
   int sample_rate_ = 0;
   bool open_ = false;
-  bool file_created_ = false;
+  bool file_opened_ = false;   // the output file is open
+  bool file_created_ = false;  // ... and this writer made it (a new regular file)
   bool header_written_ = false;
   // Strictly increasing track times: last written time and the offset added
   // after equal or backward device time stamps.
