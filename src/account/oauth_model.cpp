@@ -1,6 +1,7 @@
 #include "account/oauth_model.h"
 
 #include <limits>
+#include <mutex>
 
 #include "foundation/date_helpers.h"
 #include "foundation/string_helpers.h"
@@ -15,17 +16,36 @@ std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
   return out;
 }
 
-// Three quarters of a lifetime: the product first, then the division; a
-// product out of range is taken as the quarter times three.
+// trunc(3n / 4) without forming 3n: n = 4q + r with r of n's sign, so the
+// result is 3q + trunc(3r / 4), and 3q always fits.
 std::int64_t threeQuarters(std::int64_t lifetime) {
-  std::int64_t product = 0;
-  if (!__builtin_mul_overflow(lifetime, std::int64_t{3}, &product)) return product / 4;
-  return lifetime / 4 * 3;
+  const std::int64_t q = lifetime / 4;
+  const std::int64_t r = lifetime % 4;
+  return 3 * q + (3 * r) / 4;
+}
+
+std::mutex timeSourceMutex;
+std::function<std::int64_t()>& timeSource() {
+  static auto* source = new std::function<std::int64_t()>();
+  return *source;
 }
 
 }  // namespace
 
-std::int64_t currentTimeStamp() { return toInt(timeStamp(Date::now())).value_or(0); }
+std::int64_t currentTimeStamp() {
+  std::function<std::int64_t()> source;
+  {
+    std::lock_guard lock(timeSourceMutex);
+    source = timeSource();
+  }
+  if (source) return source();
+  return toInt(timeStamp(Date::now())).value_or(0);
+}
+
+void setCurrentTimeSource(std::function<std::int64_t()> source) {
+  std::lock_guard lock(timeSourceMutex);
+  timeSource() = std::move(source);
+}
 
 void AllyModel::encodeWithCoder(platform::KeyedArchiver& coder) const {
   coder.encodeIfPresent("allyName", allyName);

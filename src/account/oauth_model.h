@@ -7,6 +7,7 @@
 // field absent and the reader always yields a record). Plain values.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -104,7 +105,11 @@ struct OauthModel : cloud::ResultModel {
   static OauthModel initWithCoder(const platform::KeyedUnarchiver& coder);
 };
 
-// Whole seconds since 1970 now (the foundation's timeStamp read back; 0 when that fails).
+// Whole seconds since 1970 now (the foundation's timeStamp read back; 0 when
+// that fails), or what the installed source says.
 std::int64_t currentTimeStamp();
+// Installs the clock of currentTimeStamp (tests, and the application to share
+// the request core's clock); null restores the system clock. Any thread.
+void setCurrentTimeSource(std::function<std::int64_t()> source);
 
 }  // namespace norvale::account

@@ -11,6 +11,7 @@
 #include "cloud/net_api.h"
 #include "foundation/app_utils.h"
 #include "foundation/app_variable.h"
+#include "platform/keychain.h"
 #include "platform/user_defaults.h"
 #include "platform/value.h"
 #include "support/temp_dir.h"
@@ -175,15 +176,125 @@ TEST_F(LoginTest, NodeCacheKeepsOneJsonTextPerAccount) {
   const auto back = Login::getUacNode("ann@example.com");
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(cloud::recordToText(*back), cloud::recordToText(node));
-  EXPECT_EQ(defaults_.text("ann@example.com"), cloud::recordToText(node));
+  EXPECT_EQ(defaults_.text("uac_node:ann@example.com"), cloud::recordToText(node));
 
   Login::delUacNode("ann@example.com");
   EXPECT_FALSE(Login::getUacNode("ann@example.com").has_value());
   EXPECT_EQ(Login::currentUacNodeAccountKey(), "ann@example.com");
   Login::saveCurrentUacNodeKey("bob");
   EXPECT_EQ(Login::currentUacNodeAccountKey(), "bob");
-  defaults_.set("bob", platform::Value("not json"));
+  defaults_.set("uac_node:bob", platform::Value("not json"));
   EXPECT_FALSE(Login::getUacNode("bob").has_value());
+}
+
+TEST_F(LoginTest, AccountNamedLikeASessionKeyDoesNotOverwriteTheSession) {
+  Login::doLogin("ann@example.com");
+  cloud::AccessNodeModel node;
+  node.uacNodeUrl = "https://uac.cloud.test";
+  for (const char* key : {"login_status", "login_username", "login_uac_node", "login_auth_data"}) {
+    Login::saveUacNode(key, node);
+    ASSERT_TRUE(Login::getUacNode(key)) << key;
+    EXPECT_EQ(Login::getUacNode(key)->uacNodeUrl, "https://uac.cloud.test");
+  }
+  EXPECT_EQ(defaults_.boolean(kLoginStatus), true);
+  EXPECT_EQ(Login::curUsername(), "ann@example.com");
+  Login::delUacNode("login_status");
+  EXPECT_EQ(defaults_.boolean(kLoginStatus), true);
+}
+
+TEST_F(LoginTest, NodeStoredUnderTheBareKeyIsMovedOnce) {
+  cloud::AccessNodeModel node;
+  node.nodeName = "eu-1";
+  node.uacNodeUrl = "https://uac-eu.cloud.test";
+  defaults_.set("ann@example.com", platform::Value(cloud::recordToText(node)));
+  auto back = Login::getUacNode("ann@example.com");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->nodeName, "eu-1");
+  EXPECT_FALSE(defaults_.object("ann@example.com"));  // the bare key is free again
+  EXPECT_EQ(defaults_.text("uac_node:ann@example.com"), cloud::recordToText(node));
+  EXPECT_TRUE(Login::getUacNode("ann@example.com"));
+
+  // Texts that are no node stay where they are and are not taken for one.
+  defaults_.set("annacountry", platform::Value(R"({"code":"+49"})"));
+  EXPECT_FALSE(Login::getUacNode("annacountry"));
+  Login::delUacNode("annacountry");
+  EXPECT_TRUE(defaults_.text("annacountry"));
+
+  // Deleting also removes an unmoved legacy node, so it cannot come back.
+  defaults_.set("bob", platform::Value(cloud::recordToText(node)));
+  Login::delUacNode("bob");
+  EXPECT_FALSE(Login::getUacNode("bob"));
+}
+
+TEST_F(LoginTest, PasswordIdentityAndUserListOperations) {
+  auto keychain = std::make_shared<platform::MemoryKeychain>();
+  platform::Keychain::setStandard(keychain);
+
+  EXPECT_TRUE(Login::isNewAccount("ann@example.com"));
+  EXPECT_EQ(Login::curUid(), std::nullopt);
+  Login::doLogin("ann@example.com", "pw1");
+  EXPECT_TRUE(Login::isLogin());
+  EXPECT_EQ(Login::curPassword(), "pw1");
+  EXPECT_EQ(keychain->password("org.norvale.client", "login_password"), "pw1");
+  EXPECT_FALSE(Login::isNewAccount("ann@example.com"));
+  EXPECT_EQ(Login::curUid(), "ann@example.com");  // no record: the name, undigested
+
+  Login::save("bob@example.com", "pw2");  // the flag is left alone
+  EXPECT_EQ(Login::curUsername(), "bob@example.com");
+  EXPECT_EQ(Login::curPassword(), "pw2");
+
+  OauthModel m = record(std::nullopt);
+  m.uid = "abc";
+  IdentModel ident;
+  ident.phone = "5551234";
+  ident.email = "bob@example.com";
+  AllyModel apple;
+  apple.allyName = "appleid";
+  apple.allyCode = "abc";
+  apple.username = "bob-apple";
+  ident.allies = std::vector<AllyModel>{apple};
+  m.ident = ident;
+  Login::saveOauth(m);
+  EXPECT_EQ(Login::curUid(), "900150983cd24fb0d6963f7d28e17f72");  // MD5 of "abc"
+  EXPECT_EQ(Login::phone(), "5551234");
+  EXPECT_EQ(Login::email(), "bob@example.com");
+  EXPECT_EQ(Login::allyCode(), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(Login::appleAlly(), std::nullopt);  // an e-mail account has no Apple ally
+  EXPECT_EQ(Login::accountUsername(), "bob@example.com");
+  Login::saveAccountLoginType("3");
+  EXPECT_EQ(Login::appleAlly()->username, "bob-apple");
+  EXPECT_EQ(Login::accountUsername(), "bob-apple");
+
+  cloud::AccessNodeModel node;
+  node.uacNodeUrl = "https://uac.cloud.test";
+  Login::saveUacNode("bob@example.com", node);
+
+  // Signing out keeps the name and the password; clearing the user drops them.
+  Login::doLogout();
+  EXPECT_EQ(Login::curUsername(), "bob@example.com");
+  EXPECT_EQ(Login::curPassword(), "pw2");
+  Login::clearCurrentUser();
+  EXPECT_EQ(Login::curUsername(), std::nullopt);
+  EXPECT_EQ(Login::curPassword(), std::nullopt);
+  EXPECT_TRUE(Login::isNewAccount("bob@example.com"));
+  EXPECT_FALSE(Login::isNewAccount("ann@example.com"));
+  EXPECT_FALSE(Login::getUacNode("bob@example.com"));
+  EXPECT_EQ(Login::currentUacNodeAccountKey(), "bob@example.com");
+  platform::Keychain::setStandard(nullptr);
+}
+
+TEST_F(LoginTest, CountryJsonRoundTrip) {
+  CountryModel c;
+  c.code = "+49";
+  c.en = "Germany";
+  c.locale = "de_DE";
+  Login::saveLoginCountry(c, "ann");
+  auto back = Login::loginCountry("ann");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(cloud::recordToText(*back), cloud::recordToText(c));
+  Login::saveLoginCountry(CountryModel{}, "bob");
+  ASSERT_TRUE(Login::loginCountry("bob"));
+  EXPECT_FALSE(Login::loginCountry("bob")->code);
 }
 
 TEST_F(LoginTest, CountryIsReadFromItsJsonText) {

@@ -121,6 +121,27 @@ TEST(OauthModelTest, HugeLifetimesSaturateInsteadOfWrapping) {
   EXPECT_LT(*m.accessExpiresTmp, 0);
 }
 
+TEST(OauthModelTest, ThreeQuartersIsExactEvenWhereTheProductWouldOverflow) {
+  setCurrentTimeSource([] { return std::int64_t{1000}; });
+  struct Case {
+    std::int64_t lifetime, offset;
+  } cases[] = {{7200, 5400},
+               {1001, 750},
+               {3, 2},
+               {-5, -3},
+               {std::numeric_limits<std::int64_t>::max(), 6917529027641081855},
+               {std::numeric_limits<std::int64_t>::max() - 1, 6917529027641081854},
+               {std::numeric_limits<std::int64_t>::min(), -6917529027641081856}};
+  for (const auto& c : cases) {
+    OauthModel m;
+    m.accessExpiresIn = c.lifetime;
+    m.setExpiresTime();
+    EXPECT_EQ(m.accessExpiresTmp, 1000 + c.offset) << c.lifetime;
+    EXPECT_EQ(m.refreshExpiresTmp, 1000);
+  }
+  setCurrentTimeSource(nullptr);
+}
+
 TEST(CountryModelTest, ArchiveAndJsonKeepOnlyTexts) {
   CountryModel c;
   c.code = "+49";
