@@ -1,0 +1,195 @@
+#include "media/pipeline/local_record.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+#include "media/mp4/se_mp4.h"
+
+namespace norvale::media {
+namespace {
+
+constexpr int kAudioTypeAAC = 259;
+
+// Every live recorder of the process, for the quit path. Taken before a
+// recorder's own lock.
+std::mutex g_registry_mutex;
+std::set<LocalRecord*>& registry() {
+  static std::set<LocalRecord*> records;
+  return records;
+}
+
+}  // namespace
+
+LocalRecord::LocalRecord() {
+  std::lock_guard lock(g_registry_mutex);
+  registry().insert(this);
+}
+
+LocalRecord::~LocalRecord() {
+  {
+    std::lock_guard lock(g_registry_mutex);
+    registry().erase(this);
+  }
+  std::lock_guard lock(mutex_);
+  stopLocked();
+}
+
+void LocalRecord::setSegmentPathFn(SegmentPathFn fn) {
+  std::lock_guard lock(mutex_);
+  segment_path_ = std::move(fn);
+}
+
+void LocalRecord::setStateHandler(StateFn fn) {
+  std::lock_guard lock(handler_mutex_);
+  state_handler_ = std::move(fn);
+}
+
+void LocalRecord::report(bool recording) {
+  StateFn fn;
+  {
+    std::lock_guard lock(handler_mutex_);
+    fn = state_handler_;
+  }
+  if (fn) fn(recording);
+}
+
+std::string LocalRecord::currentPath() const {
+  std::lock_guard lock(mutex_);
+  return recording_ ? current_path_ : std::string();
+}
+
+int LocalRecord::start(const std::string& path, const RecordParams& params) {
+  int result = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (recording_) return 1;
+    if (SEMP4_Create(&writer_) != 0 || !writer_) {
+      SEMP4_Destroy(&writer_);
+      return -2;
+    }
+    params_ = params;
+    first_path_ = path;
+    current_path_ = path;
+    segment_index_ = 1;
+    key_seen_ = false;
+    segment_started_ = false;
+    result = SEMP4_OpenMp4File(writer_, path.c_str(), params.width, params.height, params.video_type,
+                               params.sample_rate, params.channels, kAudioTypeAAC, 0);
+    if (result < 0) {
+      std::fprintf(stderr, "failed beign local record path=%s\n", path.c_str());
+      SEMP4_CloseMp4File(writer_);
+      SEMP4_Destroy(&writer_);
+      current_path_.clear();
+      return result;
+    }
+    recording_ = true;
+  }
+  report(true);
+  return result;
+}
+
+int LocalRecord::stopLocked() {
+  const bool was = recording_.exchange(false);
+  segment_started_ = false;
+  if (writer_) {
+    SEMP4_CloseMp4File(writer_);
+    SEMP4_Destroy(&writer_);
+  }
+  current_path_.clear();
+  return was ? 1 : 0;
+}
+
+int LocalRecord::stop() {
+  bool ended = false;
+  {
+    std::lock_guard lock(mutex_);
+    ended = stopLocked() != 0;
+  }
+  if (ended) report(false);
+  return 0;
+}
+
+void LocalRecord::rearmKeyFrameGate() {
+  std::lock_guard lock(mutex_);
+  key_seen_ = false;
+}
+
+std::string LocalRecord::defaultSegmentPath(const std::string& first_path, int index) {
+  const std::filesystem::path first(first_path);
+  for (int n = index;; ++n) {
+    auto p =
+        first.parent_path() / (first.stem().string() + "_" + std::to_string(n) + first.extension().string());
+    if (!std::filesystem::exists(p)) return p.string();
+  }
+}
+
+bool LocalRecord::rollOverLocked(std::uint64_t device_time_ms) {
+  // The finished segment keeps its file; the next one gets a new name.
+  SEMP4_CloseMp4File(writer_);
+  ++segment_index_;
+  const std::string next = segment_path_ ? segment_path_(first_path_, segment_index_)
+                                         : defaultSegmentPath(first_path_, segment_index_);
+  const int result = next.empty() ? -1
+                                  : SEMP4_OpenMp4File(writer_, next.c_str(), params_.width, params_.height,
+                                                      params_.video_type, params_.sample_rate,
+                                                      params_.channels, kAudioTypeAAC, 0);
+  if (result < 0) {
+    std::fprintf(stderr, "failed beign local record path=%s\n", next.c_str());
+    stopLocked();
+    return false;
+  }
+  current_path_ = next;
+  segment_start_ms_ = device_time_ms;
+  return true;
+}
+
+int LocalRecord::addVideoFrame(const std::uint8_t* data, std::int64_t size, std::uint64_t device_time_ms,
+                               bool key_frame) {
+  bool ended = false;
+  int result = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (!recording_ || !writer_ || !data || size <= 0 || size > INT32_MAX) return 0;
+    if (key_frame) key_seen_ = true;
+    if (!key_seen_) return 0;
+    if (!segment_started_) {
+      segment_started_ = true;
+      segment_start_ms_ = device_time_ms;
+    }
+    // Past the segment's length, the next key frame begins a new file; the
+    // frames before it finish their picture group in the old one.
+    if (key_frame && device_time_ms - segment_start_ms_ > kRecordSegmentMs) {
+      ended = !rollOverLocked(device_time_ms);
+    }
+    if (!ended)
+      result = SEMP4_AddVideoFrame(writer_, data, 0, static_cast<int>(size),
+                                   static_cast<std::uint32_t>(device_time_ms), key_frame ? 1 : 0);
+  }
+  if (ended) report(false);
+  return result;
+}
+
+int LocalRecord::addAudioFrame(const std::uint8_t* data, std::int64_t size, std::uint64_t device_time_ms) {
+  std::lock_guard lock(mutex_);
+  if (!recording_ || !writer_ || !data || size <= 0 || size > INT32_MAX) return 0;
+  return SEMP4_AddAudioFrame(writer_, data, 0, static_cast<int>(size),
+                             static_cast<std::uint32_t>(device_time_ms));
+}
+
+int LocalRecord::finishAllOpenRecordings() {
+  std::vector<LocalRecord*> ended;
+  {
+    std::lock_guard registry_lock(g_registry_mutex);
+    for (auto* r : registry()) {
+      std::lock_guard lock(r->mutex_);
+      if (r->stopLocked()) ended.push_back(r);
+    }
+    // Reported while the registry is held, so no recorder goes away meanwhile.
+    for (auto* r : ended) r->report(false);
+  }
+  return static_cast<int>(ended.size());
+}
+
+}  // namespace norvale::media

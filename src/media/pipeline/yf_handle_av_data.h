@@ -1,0 +1,176 @@
+#pragma once
+// The per-player audio/video pipeline: raw device frames in, paced 4:2:0
+// pictures out to a view, PCM to the speaker in step with the picture shown
+// last, plus snapshots and local MP4 recording of the same stream.
+//
+// Three worker threads per pipeline ("decodeAVDataQueue",
+// "videoRenderQueue", "audioRenderQueue"), each a serial queue, run the
+// decode, video render and audio render loops between three lists (raw
+// packets, at most 50; pictures; PCM blocks), each under its own lock.
+//
+// Threads: intake (handleAVDataWithSNCode) from any one thread at a time;
+// start, stop, recording and snapshot calls from the owner's thread;
+// setupDeviceParamInfo, changeAudioDecodeType and setupAudioPlayer from the
+// session's receive thread. The view is called on the video render thread.
+// Destruction stops every loop and finishes an open recording; it must not
+// run on a pipeline thread.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "media/audio_io/openal_player.h"
+#include "media/pipeline/av_head.h"
+#include "media/pipeline/frame_records.h"
+#include "media/pipeline/local_record.h"
+#include "media/pipeline/pacing.h"
+#include "media/pipeline/pipeline_clock.h"
+#include "media/pipeline/player_view.h"
+#include "media/pipeline/snapshot.h"
+
+namespace norvale::platform {
+class SerialQueue;
+}
+
+namespace norvale::media {
+
+// The camera's 32-byte device-parameter record (message 149).
+struct tagMSG_DEV_PARAM_SET {
+  std::uint16_t v_nWidth[3] = {0, 0, 0};
+  std::uint16_t v_nHeight[3] = {0, 0, 0};
+  std::uint16_t a_nSampleRate = 0;
+  std::uint8_t a_nDataBit = 0;
+  std::uint8_t a_nChn = 0;
+  std::uint8_t reserve[16] = {};
+};
+static_assert(sizeof(tagMSG_DEV_PARAM_SET) == 32);
+
+inline constexpr std::uint64_t kRawListLimit = 50;
+inline constexpr std::uint64_t kVideoBufferBytes = 5529728;
+inline constexpr std::uint32_t kAudioBufferBytes = 4096;
+
+class YFHandleAVData {
+ public:
+  explicit YFHandleAVData(std::shared_ptr<PipelineClock> clock = PipelineClock::system());
+  ~YFHandleAVData();
+  YFHandleAVData(const YFHandleAVData&) = delete;
+  YFHandleAVData& operator=(const YFHandleAVData&) = delete;
+
+  void setDelegate(std::weak_ptr<YFHandleAVDataOutput> delegate);
+
+  // Copies the record (32 bytes).
+  void setupDeviceParamInfo(const tagMSG_DEV_PARAM_SET* info);
+  // Format code (0x1101 16-bit mono, 0x1100 8-bit mono) and rate of the output.
+  void setupAudioPlayerWithBitRate(int format, int sample_rate);
+  // 258 G.711 A-law, 259 AAC; anything else changes nothing.
+  void changeAudioDecodeType(int type);
+
+  // One raw frame: a 48-byte "HH02"/"HH03" head and its payload; anything
+  // shorter or without that magic is dropped. At 50 waiting packets the
+  // list and this packet are dropped, and decoding and recording wait for
+  // the next key frame.
+  void handleAVDataWithSNCode(std::string_view sn_code, const std::uint8_t* data, std::uint32_t size);
+
+  void startPlayVideo();
+  // Also stops audio and ends a recording.
+  void stopPlayVideo();
+  void startPlayAudio();
+  void stopPlayAudio();
+  bool isPlayingVideo() const { return is_playing_video_.load(); }
+  bool isPlayingAudio() const { return is_playing_audio_.load(); }
+  // False when no output device could be opened: pictures go on, no sound.
+  bool isSoundAvailable() const { return audio_player_.isOutputAvailable(); }
+
+  void setIsChangeVideoQuality(bool value);
+  void callMeth() {}
+
+  void flushRawAVDataList();
+  void flushVideoFrameList();
+  void flushAudioFrameList();
+  std::uint64_t rawAVDataCount() const { return raw_count_.load(); }
+  std::uint64_t videoFrameCount() const { return video_count_.load(); }
+  std::uint64_t audioFrameCount() const { return audio_count_.load(); }
+
+  std::uint64_t getCurrentTime() const { return clock_->now_ms(); }
+  std::uint64_t videoPosition() const { return video_position_.load(); }
+  std::string snCode() const;
+
+  // Snapshot of the next rendered picture into `folder`; a second request
+  // before it replaces the first. `done` runs on a snapshot thread after
+  // the file is written.
+  void capturePicture(const std::string& folder, SnapshotCallback done);
+
+  // 1 already recording, -2 writer failure, else the open result (negative:
+  // not recording). The file begins at the next key frame.
+  int startLocalRecord(const std::string& path);
+  int stopLocalRecord();
+  bool isRecording() const { return record_.isRecording(); }
+  LocalRecord& localRecord() { return record_; }
+
+ private:
+  void decodeAVData();
+  void decodeVideo(const AVHeadFields& head, const std::uint8_t* payload, std::uint32_t length,
+                   std::uint64_t& last_recorded_ms);
+  void decodeAudio(const AVHeadFields& head, const std::uint8_t* payload, std::uint32_t length);
+  void renderVideoData();
+  void renderAudioData();
+
+  const std::shared_ptr<PipelineClock> clock_;
+  TickCorrector tick_corrector_;
+
+  std::mutex raw_mutex_;
+  std::deque<YFAVPacket> raw_list_;
+  std::atomic<std::uint64_t> raw_count_{0};
+  std::mutex video_mutex_;
+  std::deque<YFVideoFrame> video_list_;
+  std::atomic<std::uint64_t> video_count_{0};
+  std::mutex audio_mutex_;
+  std::deque<YFAudioFrame> audio_list_;
+  std::atomic<std::uint64_t> audio_count_{0};
+
+  std::atomic<bool> is_playing_video_{false};
+  std::atomic<bool> is_playing_audio_{false};
+  std::atomic<bool> is_first_frame_{false};
+  std::atomic<bool> picture_shown_{false};
+  std::atomic<bool> is_capture_picture_{false};
+  std::atomic<bool> is_change_video_quality_{false};
+  std::atomic<std::uint64_t> video_position_{0};
+  std::atomic<int> video_encode_type_{0};
+  std::atomic<int> sample_rate_{8000};
+  int previous_width_ = 0;  // under video_mutex_
+
+  mutable std::mutex info_mutex_;  // device params, camera id, snapshot request, delegate
+  tagMSG_DEV_PARAM_SET device_param_info_;
+  std::string sn_code_;
+  std::string snap_local_path_;
+  SnapshotCallback snap_back_;
+  std::weak_ptr<YFHandleAVDataOutput> delegate_;
+
+  // Decoders belong to the decode thread; the audio one is replaced under
+  // its lock so a replacement never overlaps a decode.
+  void* video_h264_ = nullptr;
+  void* video_h265_ = nullptr;
+  std::mutex audio_decoder_mutex_;
+  void* audio_decoder_ = nullptr;
+  int audio_offset_ = 0;
+  int audio_decode_type_ = 0;
+  std::vector<std::uint8_t> yuv_buffer_;
+  std::array<std::uint8_t, kAudioBufferBytes> decode_buffer_{};
+  std::array<std::uint8_t, kAudioBufferBytes> pcm_buffer_{};
+
+  OpenALPlayer audio_player_;
+  LocalRecord record_;
+
+  // Last, so the loops end before the state they use goes.
+  std::unique_ptr<platform::SerialQueue> snapshot_queue_;
+  std::unique_ptr<platform::SerialQueue> decode_queue_;
+  std::unique_ptr<platform::SerialQueue> video_render_queue_;
+  std::unique_ptr<platform::SerialQueue> audio_render_queue_;
+};
+
+}  // namespace norvale::media
