@@ -10,7 +10,8 @@
 // it whole with each new reply; readers on other threads see the old record
 // or the new one, never a mix. The operations that need the camera's device
 // type ask the device list through CameraUtils (its installed
-// DeviceTypeSource) on the calling thread.
+// DeviceTypeSource) on the calling thread, so they must not be called from
+// inside that source (for instance on the device list's own queue).
 //
 // Images are returned as names for the windows to resolve; texts are
 // localised through CameraLocalizedString.
