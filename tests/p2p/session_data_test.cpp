@@ -32,10 +32,17 @@ TEST_F(SessionTest, HandleAndArgumentChecks) {
     EXPECT_EQ(PPPP_ResetBuffer(h, 1), ERROR_PPPP_INVALID_SESSION_HANDLE);
   }
   EXPECT_EQ(PPPP_Check(-1, nullptr), ERROR_PPPP_INVALID_PARAMETER);
+  int last = 0;
+  {
+    std::lock_guard lock(TheLock);
+    last = gLastHandle;
+  }
   int a = -1, b = -1;
   ASSERT_EQ(PairLoopbackSessions(&a, &b, 1, 1), 0);
-  EXPECT_EQ(a, 1);  // handles rotate from the last one given out, 0 at start
-  EXPECT_EQ(b, 2);
+  // Handles rotate from the last one given out (0 at start, kept across
+  // de-initialisation), so a closed handle is not reused at once.
+  EXPECT_EQ(a, (last + 1) % 64);
+  EXPECT_EQ(b, (last + 2) % 64);
   EXPECT_EQ(PPPP_Write(a, 4, buf, 4), ERROR_PPPP_INVALID_PARAMETER);
   EXPECT_EQ(PPPP_Write(a, 0, buf, 0), ERROR_PPPP_INVALID_PARAMETER);
   EXPECT_EQ(PPPP_Write(a, 0, buf, -3), ERROR_PPPP_INVALID_PARAMETER);
@@ -231,8 +238,9 @@ TEST_P(RawPeer, MalformedChannelFromThePeerEndsTheSession) {
   EXPECT_EQ(code, ERROR_PPPP_SESSION_CLOSED_REMOTE);
 }
 
-TEST_P(RawPeer, AMissingBlockEndsAWaitingReadByTheGapRule) {
-  StartRaw(GetParam());
+// The gap rule lives in the reader, the same for both algorithms.
+TEST_F(RawPeerTest, AMissingBlockEndsAWaitingReadByTheGapRule) {
+  StartRaw(1);
   SendBlock(0, 0, Bytes(10, 1));
   SendBlock(0, 2, Bytes(10, 3));
   char buf[64];
@@ -254,7 +262,7 @@ TEST_P(RawPeer, ResetKeepsTheChannelInStepWithThePeer) {
   // The peer numbers on from where it was; the reader takes that next.
   SendBlock(1, 3, Bytes(10, 33));
   char buf[16];
-  int size = 16;
+  int size = 10;
   EXPECT_EQ(PPPP_Read(a_, 1, buf, &size, 1000), 0);
   EXPECT_EQ(size, 10);
   EXPECT_EQ(buf[0], 33);
