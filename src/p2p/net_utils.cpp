@@ -192,9 +192,17 @@ const char* get_ipstr_from_sockaddr(const sockaddr* dest, char* text, size_t cap
   return result;
 }
 
+void TuneSocketBuffers(int skt) {
+  const int receive_bytes = 2 << 20;
+  const int send_bytes = 1 << 20;
+  setsockopt(skt, SOL_SOCKET, SO_RCVBUF, &receive_bytes, sizeof(receive_bytes));
+  setsockopt(skt, SOL_SOCKET, SO_SNDBUF, &send_bytes, sizeof(send_bytes));
+}
+
 int socket_setup() {
   const int family = g_isIPV6.load() == 1 ? AF_INET6 : AF_INET;
   const int s = socket(family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s >= 0) TuneSocketBuffers(s);
   if (s >= 0 && family == AF_INET6) {
     // IPv4-mapped destinations (loopback, LAN) go through the same socket.
     const int off = 0;

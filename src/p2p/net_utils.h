@@ -61,7 +61,10 @@ int get_ipv4addr_byname(const char* name, in_addr* out);
 // unknown family.
 const char* get_ipstr_from_sockaddr(const sockaddr* dest, char* text, size_t capacity);
 
-// UDP socket of the current mode's family (close-on-exec), or -1.
+// Socket buffers large enough for four channels' windows in flight (the
+// system default drops bursts of a full window).
+void TuneSocketBuffers(int skt);
+// UDP socket of the current mode's family (close-on-exec, tuned buffers), or -1.
 int socket_setup();
 // Binds to the wildcard address and port; port 0 is refused (-1). Returns the
 // port and fills bound (0.0.0.0:port) or -1.

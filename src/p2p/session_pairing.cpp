@@ -16,6 +16,7 @@ namespace {
 int LoopbackSocket(sockaddr_in* bound) {
   const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (s < 0) return -1;
+  TuneSocketBuffers(s);
   sockaddr_in a = MakeAddr("127.0.0.1", 0);
   socklen_t len = sizeof(a);
   if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 ||
