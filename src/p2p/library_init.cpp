@@ -22,7 +22,8 @@ int PPPP_Initialize(const char* init_text) {
   gLastSuccessLoginTime = 0;
   gSDevInfo.share_bandwidth = 0;
   gSDevInfo.state = 0;
-  for (Session& s : gSession) {
+  for (int i = 0; i < kMaxSessions; ++i) {
+    Session& s = gSession[i];
     s.Reset();
     s.skt = -1;
   }

@@ -17,7 +17,7 @@ std::atomic<int32_t> gListenTimeOut{0};
 HashMap* gMapServer = nullptr;
 std::atomic<int32_t> gLastNetDetectTime{0};
 std::atomic<int32_t> gLastSuccessLoginTime{0};
-Session gSession[kMaxSessions];
+Session* const gSession = new Session[kMaxSessions];
 int gLastHandle = 0;
 std::atomic<int32_t> g_nDifWhenMultiDevsOnce{1};
 std::atomic<int32_t> gLanMReqSerchListening_count{-1};

@@ -114,7 +114,9 @@ extern std::atomic<int32_t> gListenTimeOut;
 extern HashMap* gMapServer;  // under TheLock
 extern std::atomic<int32_t> gLastNetDetectTime;
 extern std::atomic<int32_t> gLastSuccessLoginTime;
-extern Session gSession[kMaxSessions];  // slot states under TheLock
+// Slot states under TheLock. Never destroyed: a process may end with
+// sessions open, and their threads must not meet a destroyed table.
+extern Session* const gSession;
 extern int gLastHandle;                 // under TheLock
 extern std::atomic<int32_t> g_nDifWhenMultiDevsOnce;
 extern std::atomic<int32_t> gLanMReqSerchListening_count;

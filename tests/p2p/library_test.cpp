@@ -20,7 +20,8 @@ TEST_F(Library, InitialiseOnceDeInitialiseOnce) {
   ASSERT_EQ(PPPP_SetServInfo(kDid, "p=127.0.0.2;"), 0);
   EXPECT_EQ(PPPP_Initialize("1"), 0);  // no effect: the record survives
   EXPECT_EQ(RecordCount(), 1);
-  for (const Session& s : gSession) {
+  for (int i = 0; i < kMaxSessions; ++i) {
+    const Session& s = gSession[i];
     EXPECT_EQ(s.skt, -1);
     EXPECT_EQ(s.P2PReqResult, 1);
     EXPECT_EQ(s.LoginResult, 1);
