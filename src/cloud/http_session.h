@@ -1,0 +1,100 @@
+#pragma once
+// The HTTP session under every cloud client: libcurl (OpenSSL) driven by one
+// worker thread through a multi handle, so connections are kept and reused
+// per host. Replies are decoded ("Accept-Encoding: gzip" goes through curl's
+// own encoding option) and handed to the main queue.
+//
+// Threads: create, dataRequest, setAdapter and cancel from any thread (the
+// cloud layer calls them on the main thread). The adapter in the slot is
+// applied synchronously inside dataRequest, on the caller's thread, so the
+// adapter installed just before a request adapts that request. Completions run
+// on the configured main queue, exactly once per request, unless the session
+// is destroyed first: destruction stops the worker and drops what is pending.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cloud/server_trust.h"
+#include "cloud/transport_error.h"
+
+namespace norvale::platform {
+class MainQueue;
+}
+
+namespace norvale::cloud {
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  // Header fields in order; setHeader replaces a field of the same name.
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<std::string> body;  // none: no body at all
+
+  void setHeader(std::string name, std::string value);
+  const std::string* header(std::string_view name) const;  // case-insensitive
+};
+
+struct HttpResult {
+  long status = 0;    // 0 when no response arrived
+  std::string body;   // decoded
+  std::optional<TransportError> error;  // set when no complete response arrived
+};
+
+// Sees each request as it is created and returns the request to send.
+class RequestAdapter {
+ public:
+  virtual ~RequestAdapter() = default;
+  virtual HttpRequest adapt(HttpRequest request) = 0;
+};
+
+struct HttpSessionConfig {
+  // Pinned policy for cloud hosts; none: every host gets standard evaluation.
+  std::shared_ptr<const RizavidarServerTrustPolicyManager> trust;
+  // Trust store of the standard evaluation; empty: the system's.
+  std::filesystem::path caFile;
+  // curl CONNECT_TO entries ("HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT"), the
+  // seam that keeps tests and the demo on loopback.
+  std::vector<std::string> connectTo;
+  long connectTimeout_ms = 60000;
+  long requestTimeout_ms = 60000;
+  // Where completions run; nullptr: MainQueue::shared().
+  platform::MainQueue* mainQueue = nullptr;
+};
+
+class HttpSession {
+ public:
+  using Completion = std::function<void(const HttpRequest& sent, HttpResult result)>;
+
+  explicit HttpSession(HttpSessionConfig config);
+  ~HttpSession();
+  HttpSession(const HttpSession&) = delete;
+  HttpSession& operator=(const HttpSession&) = delete;
+
+  // The request-adapter slot (one adapter at a time; may be empty).
+  void setAdapter(std::shared_ptr<RequestAdapter> adapter);
+  std::shared_ptr<RequestAdapter> adapter() const;
+
+  // Adapts `request` with the adapter now in the slot and starts it. Returns
+  // an id for cancel(). A URL curl cannot parse completes with -1000.
+  std::uint64_t dataRequest(HttpRequest request, Completion completion);
+
+  // Ends a request early; it completes with -999.
+  void cancel(std::uint64_t id);
+
+  const HttpSessionConfig& config() const { return config_; }
+
+ private:
+  struct Worker;
+  HttpSessionConfig config_;
+  mutable std::mutex adapter_mutex_;
+  std::shared_ptr<RequestAdapter> adapter_;
+  std::unique_ptr<Worker> worker_;
+};
+
+}  // namespace norvale::cloud
