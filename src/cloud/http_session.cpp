@@ -284,6 +284,16 @@ std::uint64_t HttpSession::dataRequest(HttpRequest request, Completion completio
   return id;
 }
 
+void HttpSession::deliverFailure(HttpRequest request, TransportError error, Completion completion) {
+  auto t = std::make_unique<Worker::Transfer>();
+  t->id = nextRequestId++;
+  t->request = std::move(request);
+  t->completion = std::move(completion);
+  HttpResult failed;
+  failed.error = std::move(error);
+  worker_->deliver(std::move(t), std::move(failed));
+}
+
 void HttpSession::cancel(std::uint64_t id) { worker_->cancel(id); }
 
 }  // namespace norvale::cloud

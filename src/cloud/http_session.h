@@ -84,6 +84,9 @@ class HttpSession {
   // an id for cancel(). A URL curl cannot parse completes with -1000.
   std::uint64_t dataRequest(HttpRequest request, Completion completion);
 
+  // Completes `request` with `error` on the main queue without sending it.
+  void deliverFailure(HttpRequest request, TransportError error, Completion completion);
+
   // Ends a request early; it completes with -999.
   void cancel(std::uint64_t id);
 

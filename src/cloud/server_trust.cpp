@@ -1,6 +1,7 @@
 #include "cloud/server_trust.h"
 
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -25,10 +26,21 @@ PublicKeyDer keyOf(X509* cert) {
   return out;
 }
 
+std::vector<std::uint8_t> digestOf(const PublicKeyDer& key) {
+  std::vector<std::uint8_t> md(EVP_MAX_MD_SIZE);
+  unsigned int len = 0;
+  EVP_Digest(key.data(), key.size(), md.data(), &len, EVP_sha256(), nullptr);
+  md.resize(len);
+  return md;
+}
+
 bool isPinned(X509* cert, const PinnedKeysPolicy& policy) {
   const PublicKeyDer key = keyOf(cert);
   if (key.empty()) return false;
-  return std::find(policy.keys.begin(), policy.keys.end(), key) != policy.keys.end();
+  if (std::find(policy.keys.begin(), policy.keys.end(), key) != policy.keys.end()) return true;
+  if (policy.keyDigests.empty()) return false;
+  const auto digest = digestOf(key);
+  return std::find(policy.keyDigests.begin(), policy.keyDigests.end(), digest) != policy.keyDigests.end();
 }
 
 // True when one of the pinned keys signed `cert`.
@@ -84,7 +96,8 @@ const PinnedKeysPolicy* RizavidarServerTrustPolicyManager::policyForHost(std::st
 }
 
 std::shared_ptr<const RizavidarServerTrustPolicyManager> RizavidarServerTrustPolicyManager::forCloud(
-    std::string cloudDomain, const std::filesystem::path& certificateDir, bool strict) {
+    std::string cloudDomain, const std::filesystem::path& certificateDir, bool strict,
+    const std::vector<std::string>& pins) {
   PinnedKeysPolicy policy;
   policy.checkCertificateChain = strict;
   policy.checkHostName = strict;
@@ -97,7 +110,22 @@ std::shared_ptr<const RizavidarServerTrustPolicyManager> RizavidarServerTrustPol
     for (const auto& f : files)
       for (auto& k : publicKeysOfCertificateFile(f)) policy.keys.push_back(std::move(k));
   }
+  for (const auto& pin : pins)
+    if (auto d = pinDigest(pin)) policy.keyDigests.push_back(std::move(*d));
   return std::make_shared<const RizavidarServerTrustPolicyManager>(std::move(cloudDomain), std::move(policy));
+}
+
+std::optional<std::vector<std::uint8_t>> pinDigest(std::string_view pin) {
+  constexpr std::string_view prefix = "sha256//";
+  if (!pin.starts_with(prefix)) return std::nullopt;
+  pin.remove_prefix(prefix.size());
+  if (pin.size() != 44) return std::nullopt;
+  std::vector<std::uint8_t> out(33);
+  const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(pin.data()),
+                                static_cast<int>(pin.size()));
+  if (n != 33 || pin.substr(43) != "=") return std::nullopt;
+  out.resize(32);
+  return out;
 }
 
 std::vector<PublicKeyDer> publicKeysOfCertificateFile(const std::filesystem::path& file) {

@@ -29,7 +29,11 @@ namespace norvale::cloud {
 using PublicKeyDer = std::vector<std::uint8_t>;
 
 struct PinnedKeysPolicy {
+  // Whole keys (from certificate files); these can also check a signature
+  // by a pinned key whose certificate the server did not send.
   std::vector<PublicKeyDer> keys;
+  // SHA-256 digests of SubjectPublicKeyInfo (from "sha256//<Base64>" pins).
+  std::vector<std::vector<std::uint8_t>> keyDigests;
   bool checkCertificateChain = false;  // standard evaluation as well
   bool checkHostName = false;
 };
@@ -49,13 +53,18 @@ class RizavidarServerTrustPolicyManager {
   // in `certificateDir` (PEM, several per file allowed, or DER), checked
   // strictly or not. A missing directory gives no keys, which fails every
   // cloud host closed.
+  // `pins` are "sha256//<Base64>" texts added to those keys.
   static std::shared_ptr<const RizavidarServerTrustPolicyManager> forCloud(
-      std::string cloudDomain, const std::filesystem::path& certificateDir, bool strict);
+      std::string cloudDomain, const std::filesystem::path& certificateDir, bool strict,
+      const std::vector<std::string>& pins = {});
 
  private:
   std::string domain_;
   PinnedKeysPolicy policy_;
 };
+
+// The digest of a "sha256//<Base64>" pin; none when the text is not one.
+std::optional<std::vector<std::uint8_t>> pinDigest(std::string_view pin);
 
 // The public keys of the certificates in one file (PEM or DER); empty when the
 // file holds none.

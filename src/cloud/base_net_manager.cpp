@@ -1,0 +1,60 @@
+#include "cloud/base_net_manager.h"
+
+#include "cloud/client_identity.h"
+#include "foundation/app_constants.h"
+#include "foundation/app_utils.h"
+#include "foundation/camera_utils.h"
+
+namespace norvale::cloud {
+
+std::string BaseNetManager::agentName() const {
+  auto name = ClientIdentity::current()->hostName();
+  return name && !name->empty() ? *name : std::string("Mac");
+}
+
+std::string BaseNetManager::agentToken() const {
+  auto id = ClientIdentity::current()->machineId();
+  return id ? *id : std::string();
+}
+
+std::string BaseNetManager::localeParamFor(std::string_view code) {
+  if (code.starts_with("zh-HK")) return "zh_HK";
+  if (code.starts_with("vi")) return "vi";
+  return std::string(code);
+}
+
+std::string BaseNetManager::localeParam() const { return localeParamFor(CameraUtils::currentLanguage()); }
+
+std::int64_t BaseNetManager::defaultTimezone() const { return ClientIdentity::current()->timezoneOffset_s(); }
+
+OrderedJson BaseNetManager::metaParams() const {
+  const auto identity = ClientIdentity::current();
+  OrderedJson meta = OrderedJson::object();
+  meta["locale"] = localeParam();
+  meta["localtz"] = defaultTimezone() / 60;  // truncates toward zero
+  meta["appVendorCode"] = AppUtils::appVendorCode();
+  meta["appCountryCode"] = AppUtils::appCountryCode();
+  meta["appName"] = AppName();
+  meta["osName"] = "ios";
+  meta["appVersion"] = identity->appVersion();
+  meta["agentName"] = agentName();
+  return meta;
+}
+
+OrderedJson BaseNetManager::basicParams(std::optional<OrderedJson> data) const {
+  OrderedJson body = OrderedJson::object();
+  body["meta"] = metaParams();
+  body["data"] = data && data->is_object() ? std::move(*data) : OrderedJson::object();
+  return body;
+}
+
+OrderedJson BaseNetManager::basicParams(const std::string& deviceId, std::optional<OrderedJson> data) const {
+  OrderedJson body = OrderedJson::object();
+  OrderedJson meta = metaParams();
+  meta["deviceId"] = deviceId;
+  body["meta"] = std::move(meta);
+  body["data"] = data && data->is_object() ? std::move(*data) : OrderedJson::object();
+  return body;
+}
+
+}  // namespace norvale::cloud

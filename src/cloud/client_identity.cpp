@@ -1,0 +1,119 @@
+#include "cloud/client_identity.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace norvale::cloud {
+
+namespace {
+
+std::mutex identityMutex;
+std::shared_ptr<const ClientIdentity> installed;
+
+std::string envOr(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+// "en_US.UTF-8" -> "en-US"; "C" and "POSIX" give nothing.
+std::optional<std::string> tagOf(std::string locale) {
+  if (auto dot = locale.find_first_of(".@"); dot != std::string::npos) locale.resize(dot);
+  if (locale.empty() || locale == "C" || locale == "POSIX") return std::nullopt;
+  for (auto& c : locale)
+    if (c == '_') c = '-';
+  return locale;
+}
+
+std::vector<std::string> systemLanguages() {
+  std::vector<std::string> out;
+  const std::string language = envOr("LANGUAGE");
+  std::stringstream list(language);
+  std::string item;
+  while (std::getline(list, item, ':'))
+    if (auto t = tagOf(item)) out.push_back(*t);
+  if (out.empty()) {
+    std::string lang = envOr("LC_ALL");
+    if (lang.empty()) lang = envOr("LANG");
+    if (auto t = tagOf(lang)) out.push_back(*t);
+  }
+  return out;
+}
+
+std::string localeName() {
+  std::string lang = envOr("LC_ALL");
+  if (lang.empty()) lang = envOr("LANG");
+  if (auto dot = lang.find_first_of(".@"); dot != std::string::npos) lang.resize(dot);
+  if (lang == "C" || lang == "POSIX") return {};
+  return lang;
+}
+
+}  // namespace
+
+std::optional<std::string> machineIdFromText(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
+  if (text.size() != 32) return std::nullopt;
+  std::string out;
+  for (std::size_t i = 0; i < 32; ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 32);
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return std::nullopt;
+    if (i == 8 || i == 12 || i == 16 || i == 20) out.push_back('-');
+    out.push_back(c);
+  }
+  return out;
+}
+
+ClientIdentity ClientIdentity::system() {
+  ClientIdentity id;
+  id.hostName = []() -> std::optional<std::string> {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return std::nullopt;
+    return std::string(name);
+  };
+  id.machineId = []() -> std::optional<std::string> {
+    static const std::optional<std::string> cached = [] {
+      std::ifstream in("/etc/machine-id");
+      std::string text;
+      std::getline(in, text);
+      return machineIdFromText(text);
+    }();
+    return cached;
+  };
+  id.preferredLanguages = systemLanguages;
+  id.appVersion = [] { return std::string("1.0.0"); };
+  id.timezoneOffset_s = []() -> std::int64_t {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_gmtoff;
+  };
+  id.now = [] { return Date::now(); };
+  id.localeRegionCode = [] {
+    const std::string name = localeName();
+    const auto us = name.find('_');
+    return us == std::string::npos ? std::string() : name.substr(us + 1);
+  };
+  id.localeIdentifier = [] {
+    const std::string name = localeName();
+    return name.empty() ? std::string("en_US") : name;
+  };
+  return id;
+}
+
+std::shared_ptr<const ClientIdentity> ClientIdentity::current() {
+  std::lock_guard lock(identityMutex);
+  if (!installed) installed = std::make_shared<const ClientIdentity>(system());
+  return installed;
+}
+
+void ClientIdentity::install(std::shared_ptr<const ClientIdentity> identity) {
+  std::lock_guard lock(identityMutex);
+  installed = std::move(identity);
+}
+
+}  // namespace norvale::cloud
