@@ -209,6 +209,8 @@ int SimCloud::start() {
   impl->server->Get(".*", handler);
   port_ = impl->server->bind_to_any_port("127.0.0.1");
   impl->thread = std::thread([impl] { impl->server->listen_after_bind(); });
+  // stop() before the listening loop has begun would leave it running for ever.
+  while (!impl->server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return port_;
 }
 

@@ -1,0 +1,83 @@
+#pragma once
+// The HTTP client under every cloud request: forms the URL from a request
+// description, sends its parameters as a JSON body through the client's own
+// session (pinned trust for the cloud domain, the request-adapter slot),
+// writes one debug entry per finished exchange (secrets redacted), and turns
+// the reply into a record or an ErrorModel through the envelope rules.
+//
+// Failures: a transport error gives its code (transport_error.h); a reply
+// whose body is not JSON gives its HTTP status; a reply with JSON goes to the
+// envelope whatever its status. Nothing is retried or signed here.
+//
+// Threads: call from the main thread; every completion runs once, on the
+// session's main queue. The session (and so its worker) lives as long as the
+// client.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cloud/http_session.h"
+#include "cloud/json_mapping.h"
+#include "cloud/net_request.h"
+#include "cloud/result_model.h"
+
+namespace norvale::cloud {
+
+template <class R>
+using SendCompletion = std::function<void(std::shared_ptr<typename R::Response>, std::optional<ErrorModel>)>;
+template <class R>
+using ArrSendCompletion =
+    std::function<void(std::optional<std::vector<typename R::Response>>, std::optional<ErrorModel>)>;
+
+class AFNetClient {
+ public:
+  // A client on defaultSessionConfig().
+  AFNetClient();
+  explicit AFNetClient(HttpSessionConfig config);
+  virtual ~AFNetClient() = default;
+  AFNetClient(const AFNetClient&) = delete;
+  AFNetClient& operator=(const AFNetClient&) = delete;
+
+  const std::shared_ptr<HttpSession>& afManager() const { return afManager_; }
+
+  template <NetRequestType R>
+  void send(const R& request, SendCompletion<R> completion) {
+    exchange(request, "send(_:_:)", [completion = std::move(completion)](JsonOutcome out) {
+      if (out.error) return completion(nullptr, std::move(out.error));
+      auto reply = parse<typename R::Response>(*out.json);
+      completion(std::move(reply.record), std::move(reply.error));
+    });
+  }
+
+  template <NetRequestType R>
+  void arrSend(const R& request, ArrSendCompletion<R> completion) {
+    exchange(request, "arrSend(_:_:)", [completion = std::move(completion)](JsonOutcome out) {
+      if (out.error) return completion(std::nullopt, std::move(out.error));
+      auto reply = parseArr<typename R::Response>(*out.json);
+      completion(std::move(reply.list), std::move(reply.error));
+    });
+  }
+
+  // Never true on this platform, which reports no cellular path; the pinned
+  // policy always applies.
+  virtual bool isReachableOnWWAN() const { return false; }
+
+  // host, "/" + path when the path is not empty, "?" + the encoded query when
+  // there is one; the empty text when a query cannot be set on the URL.
+  static std::string urlText(const NetRequest& request);
+
+ protected:
+  struct JsonOutcome {
+    std::optional<Json> json;
+    std::optional<ErrorModel> error;
+  };
+  void exchange(const NetRequest& request, std::string_view methodName, std::function<void(JsonOutcome)> done);
+
+ private:
+  std::shared_ptr<HttpSession> afManager_;
+};
+
+}  // namespace norvale::cloud

@@ -1,0 +1,112 @@
+#pragma once
+// The shared sender of every cloud service client. Around the HTTP client it
+// adds: the pre-send gate; a fresh signing adapter installed just before each
+// request is created; and reply handling: 1008 ends the session, -999 on a
+// cloud host is sent once more to the host's "-acc." variant, and every error
+// text gets a suffix " (<tag><code>)" (tag "4" device list, "5" device
+// configuration, "6" device information, "" otherwise; the account activation
+// keeps its text).
+//
+// Every call ends in exactly one completion, on the main thread: with 1008
+// the session ends and the caller gets that error; a request the gate drops
+// at the end of the session gets the gate call's error.
+//
+// Threads: main thread only. shared() is created once, safely from any thread.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cloud/af_net_client.h"
+#include "cloud/net_adapter.h"
+#include "cloud/net_api.h"
+#include "cloud/zqc_request_retrier.h"
+
+namespace norvale::cloud {
+
+class NetManager : public AFNetClient {
+ public:
+  // The one sender, on defaultSessionConfig(), NetAPI::shared() and the
+  // configured cloud domain; created on first use, never destroyed.
+  static NetManager& shared();
+
+  // A sender of its own (tests, tools). `api` must outlive it.
+  NetManager(HttpSessionConfig config, NetAPI& api, std::string cloudDomain);
+  ~NetManager() override;
+
+  template <NetRequestType R>
+  void send(R request, SendCompletion<R> complete) {
+    auto shared = std::make_shared<R>(std::move(request));
+    std::weak_ptr<int> alive = alive_;
+    requestRetrier_.shouldRetry(
+        *shared,
+        [this, alive, shared, complete](bool, double) {
+          if (alive.expired()) return;
+          // Installed immediately before the base send creates the request.
+          afManager()->setAdapter(std::make_shared<NetAdapter>(*shared));
+          AFNetClient::send(*shared, [this, alive, shared, complete](std::shared_ptr<typename R::Response> record,
+                                                                     std::optional<ErrorModel> error) {
+            if (alive.expired()) return;
+            if (error && error->eCode == kErrorCancelled && switchToAccHost(*shared)) {
+              send(*shared, complete);
+              return;
+            }
+            handleReplyError(*shared, error);
+            complete(std::move(record), std::move(error));
+          });
+        },
+        [complete](ErrorModel reason) { complete(nullptr, std::move(reason)); });
+  }
+
+  template <NetRequestType R>
+  void arrSend(R request, ArrSendCompletion<R> complete) {
+    auto shared = std::make_shared<R>(std::move(request));
+    std::weak_ptr<int> alive = alive_;
+    requestRetrier_.shouldRetry(
+        *shared,
+        [this, alive, shared, complete](bool, double) {
+          if (alive.expired()) return;
+          afManager()->setAdapter(std::make_shared<NetAdapter>(*shared));
+          AFNetClient::arrSend(*shared, [this, alive, complete](std::optional<std::vector<typename R::Response>> list,
+                                                                std::optional<ErrorModel> error) {
+            if (alive.expired()) return;
+            if (error && error->eCode == LogoutCode) logout();
+            complete(std::move(list), std::move(error));
+          });
+        },
+        [complete](ErrorModel reason) { complete(std::nullopt, std::move(reason)); });
+  }
+
+  // For operations whose reply record is not needed.
+  template <NetRequestType R>
+  void send(R request, std::function<void(std::optional<ErrorModel>)> complete) {
+    send<R>(std::move(request), SendCompletion<R>([complete = std::move(complete)](
+                                                      std::shared_ptr<typename R::Response>,
+                                                      std::optional<ErrorModel> error) { complete(std::move(error)); }));
+  }
+
+  // Ends the session locally (the installed CloudSession's doLogout) and
+  // writes the entry "setupLoginViewController".
+  void logout();
+
+  ZQCRequestRetrier& requestRetrier() { return requestRetrier_; }
+  const std::string& zqcNet() const { return zqcNet_; }
+  const std::string& aacZqcNet() const { return aacZqcNet_; }
+
+ private:
+  // Writes the "-acc." host into the request when its host is a cloud host
+  // not yet switched; returns whether it did.
+  bool switchToAccHost(NetRequest& request) const;
+  // Steps 1 to 3 of the reply handling for an error (1008, proxy text, tag).
+  void handleReplyError(const NetRequest& request, std::optional<ErrorModel>& error);
+
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  ZQCRequestRetrier requestRetrier_;
+  std::string aacZqcNet_;
+  std::string zqcNet_;
+};
+
+// Every occurrence of `from` in `text` replaced by `to`.
+std::string replacingOccurrences(std::string text, std::string_view from, std::string_view to);
+
+}  // namespace norvale::cloud

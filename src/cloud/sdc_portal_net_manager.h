@@ -1,0 +1,47 @@
+#pragma once
+// The data-centre portal's application calls: the start-up configuration
+// ("v1/app-startup") and the time-zone list ("v1/timezones"), sent through
+// the shared sender (so gated and signed). A start-up reply with a record is
+// applied (NetAPI::setNetInfo, then AppVariable's start-up record) before the
+// caller's completion runs; without a record nothing is applied.
+//
+// Threads: main thread only; completions run once, on the main thread.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cloud/api_paths.h"
+#include "cloud/base_net_manager.h"
+#include "cloud/net_api.h"
+#include "cloud/net_manager.h"
+#include "cloud/start_up_model.h"
+
+namespace norvale::cloud {
+
+class SDCPortalNetManager : public BaseNetManager {
+ public:
+  // On NetManager::shared() and NetAPI::shared(); created on first use.
+  static SDCPortalNetManager& sharedInstance();
+
+  SDCPortalNetManager(NetManager& sender, NetAPI& api) : sender_(sender), api_(api) {}
+
+  void appStartUp(std::function<void(std::shared_ptr<StartUpModel>, std::optional<ErrorModel>)> complete);
+
+  // The reply record type is the time-zone list record of the messages layer.
+  template <class TimezoneListModel>
+  void fetchTimezones(const std::string& version,
+                      std::function<void(std::shared_ptr<TimezoneListModel>, std::optional<ErrorModel>)> complete) {
+    OrderedJson data = OrderedJson::object();
+    data["version"] = version;
+    DynamicUrlNetRequest<TimezoneListModel> request(api_.sdcPortalUrl(), std::string(TimezonesApi),
+                                                    basicParams(std::move(data)));
+    sender_.send(std::move(request), SendCompletion<DynamicUrlNetRequest<TimezoneListModel>>(std::move(complete)));
+  }
+
+ private:
+  NetManager& sender_;
+  NetAPI& api_;
+};
+
+}  // namespace norvale::cloud

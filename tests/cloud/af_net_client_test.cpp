@@ -1,0 +1,176 @@
+// The HTTP client against the simulated cloud: URLs, bodies, the envelope,
+// every transport failure it maps, and its log line.
+#include "cloud/af_net_client.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "cloud_test_support.h"
+
+namespace norvale::cloud {
+namespace {
+
+using simcloud::Fault;
+using simcloud::FaultKind;
+using simcloud::Reply;
+
+struct Outcome {
+  bool done = false;
+  std::shared_ptr<SuccessResultModel> record;
+  std::optional<ErrorModel> error;
+};
+
+class AFNetClientTest : public ::testing::Test {
+ protected:
+  Outcome call(AFNetClient& client, const DynamicUrlNetRequest<SuccessResultModel>& request) {
+    Outcome out;
+    client.send(request, [&](std::shared_ptr<SuccessResultModel> r, std::optional<ErrorModel> e) {
+      out.done = true;
+      out.record = std::move(r);
+      out.error = std::move(e);
+    });
+    EXPECT_TRUE(cloudtest::pumpUntil(world.queue, [&] { return out.done; }));
+    return out;
+  }
+  DynamicUrlNetRequest<SuccessResultModel> op(std::string path, OrderedJson body = OrderedJson::object()) {
+    return DynamicUrlNetRequest<SuccessResultModel>(world.url("sdc"), std::move(path), std::move(body));
+  }
+
+  cloudtest::CloudWorld world;
+};
+
+TEST_F(AFNetClientTest, UrlTextJoinsHostPathAndQuery) {
+  DynamicUrlNetRequest<ResultModel> plain("https://h.test/api", "v1/app-startup", OrderedJson::object());
+  EXPECT_EQ(AFNetClient::urlText(plain), "https://h.test/api/v1/app-startup");
+  DynamicUrlNetRequest<ResultModel> noPath("https://h.test/probe?x=1", "", OrderedJson::object());
+  EXPECT_EQ(AFNetClient::urlText(noPath), "https://h.test/probe?x=1");
+  DynamicUrlNetRequest<ResultModel> query("https://h.test/api", "v1/x", OrderedJson::object(), {{"a", "1 2"}});
+  EXPECT_EQ(AFNetClient::urlText(query), "https://h.test/api/v1/x?a=1%202");
+  DynamicUrlNetRequest<ResultModel> broken("not a url", "v1/x", OrderedJson::object(), {{"a", "1"}});
+  EXPECT_EQ(AFNetClient::urlText(broken), "");
+}
+
+TEST_F(AFNetClientTest, SendsTheBodyAndDecodesTheEnvelope) {
+  world.cloud->route("/api/v1/ok", [](const simcloud::Recorded&) { return Reply::ok({{"value", true}}); });
+  world.cloud->route("/api/v1/envelope-error", [](const simcloud::Recorded&) {
+    return Reply::json({{"code", 1234}, {"message", "refused"}}, 500);
+  });
+  AFNetClient client(world.sessionConfig());
+
+  auto ok = call(client, op("v1/ok", OrderedJson{{"url", "https://a/b"}}));
+  ASSERT_FALSE(ok.error) << ok.error->eMessage;
+  ASSERT_TRUE(ok.record);
+  EXPECT_TRUE(ok.record->value);
+  auto recorded = world.cloud->requestsTo("/api/v1/ok");
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].request.body, R"({"url":"https:\/\/a\/b"})");
+  EXPECT_EQ(recorded[0].request.headers["content-type"], "application/json");
+
+  // A JSON envelope decides, whatever the status.
+  auto env = call(client, op("v1/envelope-error"));
+  ASSERT_TRUE(env.error);
+  EXPECT_EQ(env.error->eCode, 1234);
+  EXPECT_EQ(env.error->eMessage, "refused");
+
+  // No parameter: no body at all; an empty one: "{}".
+  DiagnoseNetRequest<SuccessResultModel> probe(world.url("sdc") + "/v1/ok", "");
+  bool done = false;
+  client.send(probe, [&](auto, auto) { done = true; });
+  ASSERT_TRUE(cloudtest::pumpUntil(world.queue, [&] { return done; }));
+  recorded = world.cloud->requestsTo("/api/v1/ok");
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[1].request.method, "GET");
+  EXPECT_EQ(recorded[1].request.body, "");
+  call(client, op("v1/ok"));
+  EXPECT_EQ(world.cloud->requestsTo("/api/v1/ok").back().request.body, "{}");
+}
+
+TEST_F(AFNetClientTest, FaultsBecomeTheirCodes) {
+  struct Case {
+    const char* name;
+    Fault fault;
+    std::optional<std::int64_t> code;  // none: success
+    bool record;
+  };
+  const std::vector<Case> cases = {
+      {"session ended", {FaultKind::kLogout}, 1008, false},
+      {"kicked", {FaultKind::kKicked}, 1011, false},
+      {"code and message", {FaultKind::kCode, 77, "no"}, 77, false},
+      {"ok 1", {FaultKind::kOkOne}, std::nullopt, false},
+      {"not json", {FaultKind::kNotJson}, 200, false},
+      {"html 502", {FaultKind::kHtml502}, 502, false},
+      {"gzip", {FaultKind::kGzip}, std::nullopt, true},
+      {"slow but in time", {FaultKind::kSlow, 0, "", 50}, std::nullopt, true},
+      // Twice: curl sends once more on a fresh connection when a reused one
+      // drops before any answer.
+      {"connection reset", {FaultKind::kReset, 0, "", 0, 2}, kErrorNetworkConnectionLost, false},
+  };
+  world.cloud->route("/api/v1/f", [](const simcloud::Recorded&) { return Reply::ok({{"value", true}}); });
+  AFNetClient client(world.sessionConfig());
+  for (const auto& c : cases) {
+    world.cloud->fault("/api/v1/f", c.fault);
+    auto out = call(client, op("v1/f"));
+    if (c.code) {
+      ASSERT_TRUE(out.error) << c.name;
+      EXPECT_EQ(out.error->eCode, *c.code) << c.name << ": " << out.error->eMessage;
+    } else {
+      EXPECT_FALSE(out.error) << c.name << ": " << out.error->eMessage;
+    }
+    EXPECT_EQ(out.record != nullptr, c.record) << c.name;
+  }
+}
+
+TEST_F(AFNetClientTest, TransportFailuresMapToTheirCodes) {
+  auto config = world.sessionConfig();
+  config.requestTimeout_ms = 100;
+  AFNetClient client(config);
+  world.cloud->fault("/api/v1/slow", {FaultKind::kSlow, 0, "", 2000});
+  EXPECT_EQ(call(client, op("v1/slow")).error->eCode, kErrorTimedOut);
+
+  DynamicUrlNetRequest<SuccessResultModel> empty("", "", OrderedJson::object());
+  EXPECT_EQ(call(client, empty).error->eCode, kErrorBadURL);
+  DynamicUrlNetRequest<SuccessResultModel> ftp("ftp://sdc.cloud.test", "x", OrderedJson::object());
+  EXPECT_EQ(call(client, ftp).error->eCode, kErrorBadURL);
+
+  // A loopback port with nobody listening.
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  DynamicUrlNetRequest<SuccessResultModel> closed("https://sdc.cloud.test:" + std::to_string(ntohs(addr.sin_port)),
+                                                  "x", OrderedJson::object());
+  EXPECT_EQ(call(client, closed).error->eCode, kErrorCannotConnectToHost);
+}
+
+TEST_F(AFNetClientTest, LogsEachExchangeWithoutSecrets) {
+  world.cloud->route("/api/v1/secret", [](const simcloud::Recorded&) {
+    return Reply::ok({{"accessToken", "tok-SECRET-1"}, {"signToken", "sig-SECRET-2"}, {"name", "visible"}});
+  });
+  AFNetClient client(world.sessionConfig());
+  ::testing::internal::CaptureStdout();
+  call(client, op("v1/secret", OrderedJson{{"data", {{"password", "pw-SECRET-3"}, {"refreshToken", "r-SECRET-4"}}}}));
+  world.cloud->fault("/api/v1/secret", {FaultKind::kHtml502});
+  call(client, op("v1/secret", OrderedJson{{"accessToken", "a-SECRET-5"}}));
+  DynamicUrlNetRequest<SuccessResultModel> list(world.url("sdc"), "v1/secret", OrderedJson::object());
+  bool done = false;
+  client.arrSend(list, [&](auto, auto) { done = true; });
+  cloudtest::pumpUntil(world.queue, [&] { return done; });
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("SECRET"), std::string::npos) << out;
+  EXPECT_NE(out.find("send(_:_:)["), std::string::npos) << out;
+  EXPECT_NE(out.find("arrSend(_:_:)["), std::string::npos) << out;
+  EXPECT_NE(out.find("\nPOST: https://sdc.cloud.test:" + std::to_string(world.port) + "/api/v1/secret\nParameters: "),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\"visible\""), std::string::npos) << out;
+  EXPECT_NE(out.find("Error: Code=502 \""), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace norvale::cloud
