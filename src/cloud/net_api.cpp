@@ -103,6 +103,10 @@ void NetAPI::setSdcUrl(std::string url) {
   sdcChina_ = china;
 }
 
+std::string NetAPI::appName() const {
+  return isChinaRegion(environment_->regionSwitch()) ? "norvale_cn" : "norvale";
+}
+
 std::string NetAPI::agreementUrl() const { return text(&NetAPI::agreementUrl_); }
 void NetAPI::setAgreementUrl(std::string url) { setText(&NetAPI::agreementUrl_, std::move(url)); }
 std::string NetAPI::privacyUrl() const { return text(&NetAPI::privacyUrl_); }

@@ -13,8 +13,9 @@
 // Server texts are checked before they replace a base URL: a value that is
 // empty or not an https URL would break that service for the rest of the run,
 // so setNetInfo and setAccessNode ignore it and keep the previous address.
-// The data-centre URL follows the region switch: when the switch changes
-// after creation, the next read recomputes it for the new region.
+// The data-centre URL and the application name follow the region switch: when
+// the switch changes after creation (a first China-region sign-in), the next
+// read gives the new region's values, so the two never disagree.
 
 #include <filesystem>
 #include <memory>
@@ -62,6 +63,9 @@ class NetAPI {
 
   std::string sdcUrl() const;
   void setSdcUrl(std::string url);
+  // The application name for the request meta block: "norvale_cn" while the
+  // region switch is exactly "yes", "norvale" otherwise.
+  std::string appName() const;
   std::string agreementUrl() const;
   void setAgreementUrl(std::string url);
   std::string privacyUrl() const;

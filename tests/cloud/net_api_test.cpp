@@ -80,9 +80,11 @@ TEST_F(NetAPITest, CloudBaseUrlStartsFromTheHeldStartUpRecord) {
 TEST_F(NetAPITest, DataCentreFollowsTheRegionSwitchWhenItChanges) {
   auto api = make();
   EXPECT_EQ(api->sdcUrl(), "https://sdc.cloud.test/api");
+  EXPECT_EQ(api->appName(), "norvale");
   env_->setRegionSwitch("yes");
   EXPECT_EQ(NetSDCURL::apiUrl(testConfig(), env_->regionSwitch()), "https://sdc-cn.cloud.test/api");
   EXPECT_EQ(api->sdcUrl(), "https://sdc-cn.cloud.test/api");
+  EXPECT_EQ(api->appName(), "norvale_cn");
   EXPECT_EQ(api->host(ServiceHost::sdc), "https://sdc-cn.cloud.test/api");
 
   // A rewritten host stays while the region does not change...
@@ -94,6 +96,7 @@ TEST_F(NetAPITest, DataCentreFollowsTheRegionSwitchWhenItChanges) {
   for (const char* other : {"no", "YES"}) {
     env_->setRegionSwitch(other);
     EXPECT_EQ(api->sdcUrl(), "https://sdc.cloud.test/api") << other;
+    EXPECT_EQ(api->appName(), "norvale") << other;
   }
   env_->setRegionSwitch(std::nullopt);
   EXPECT_EQ(api->sdcUrl(), "https://sdc.cloud.test/api");
