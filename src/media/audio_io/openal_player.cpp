@@ -11,17 +11,20 @@ namespace {
 
 // The one output device and context of the process, kept while any player
 // holds it. OpenAL's current context is process-wide, so players share it.
+std::mutex g_output_mutex;
+
 struct SharedOutput {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   ~SharedOutput() {
-    alcMakeContextCurrent(nullptr);
+    // Under the lock, so a new output is never opened while this one closes.
+    std::lock_guard lock(g_output_mutex);
+    if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
     if (context) alcDestroyContext(context);
     if (device) alcCloseDevice(device);
   }
 };
 
-std::mutex g_output_mutex;
 std::weak_ptr<SharedOutput> g_output;
 
 std::shared_ptr<SharedOutput> acquire_output() {

@@ -107,6 +107,8 @@ void YFHandleAVData::handleAVDataWithSNCode(std::string_view sn_code, const std:
 
 void YFHandleAVData::startPlayVideo() {
   is_playing_video_ = true;
+  // A loop still running from before the stop must also wait for a key frame.
+  is_first_frame_ = true;
   picture_shown_ = false;
   {
     std::lock_guard lock(video_mutex_);

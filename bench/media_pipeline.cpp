@@ -1,0 +1,228 @@
+// deps: norvale::media
+// Four 1080p25 H.264 streams through four player pipelines, fed at the
+// camera's pace, against decoding the same frames with four bare SEVideo_
+// decoders as fast as they go. The pipelines run pinned to two cores.
+// Figures: CPU-seconds per stream-second ("cpu_per_stream_s"), cores used
+// in total ("cores_used", goal under 1), and the time each picture spends
+// between intake and hand-over to the view beyond its pacing
+// ("delay_mean_ms", "delay_max_ms", "late_frames" over one frame interval).
+// The stream is made with the ffmpeg command-line tool at start.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include "media/bitstream/nal_scan.h"
+#include "media/pipeline/av_head.h"
+#include "media/pipeline/yf_handle_av_data.h"
+#include "media/video/se_video.h"
+#include "support/ratio_main.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kStreams = 4;
+constexpr int kFrames = 75;  // 3 s at 25 fps
+constexpr int kFrameMs = 40;
+
+struct Stream {
+  ~Stream() {
+    std::error_code ec;
+    if (!dir.empty()) fs::remove_all(dir, ec);
+  }
+  fs::path dir;
+  std::vector<Bytes> packets;  // framed: head and access unit
+  std::vector<Bytes> units;
+};
+
+const Stream& stream() {
+  static const Stream s = [] {
+    Stream st;
+    char tmpl[] = "/tmp/bench_media_pipeline_XXXXXX";
+    st.dir = mkdtemp(tmpl);
+    const fs::path file = st.dir / "hd.h264";
+    const std::string cmd =
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v " +
+        std::to_string(kFrames) + " -pix_fmt yuv420p -c:v libx264 -preset veryfast -bf 0 -g 25 -f h264 '" +
+        file.string() + "'";
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "ffmpeg failed\n");
+    std::ifstream in(file, std::ios::binary);
+    const Bytes all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::size_t au_start = 0;
+    bool picture = false, key = false;
+    auto flush = [&](std::size_t end) {
+      Bytes au(all.begin() + static_cast<std::ptrdiff_t>(au_start),
+               all.begin() + static_cast<std::ptrdiff_t>(end));
+      Bytes packet(norvale::media::kAVHeadSize + au.size());
+      norvale::media::AVHeadFields f;
+      f.codec = norvale::media::kAVCodecH264;
+      f.time_stamp_ms = st.units.size() * kFrameMs;
+      f.frame_type = key ? 0 : 1;
+      f.fps = 25;
+      norvale::media::write_av_head(
+          std::span<std::uint8_t, norvale::media::kAVHeadSize>(packet.data(), norvale::media::kAVHeadSize), f,
+          static_cast<std::uint32_t>(au.size()));
+      std::copy(au.begin(), au.end(), packet.begin() + norvale::media::kAVHeadSize);
+      st.units.push_back(std::move(au));
+      st.packets.push_back(std::move(packet));
+      au_start = end;
+      picture = key = false;
+    };
+    for (const auto& u : norvale::media::split_annexb(all)) {
+      if (u.payload + 1 >= u.end) continue;
+      const int t = norvale::media::h264_nal_type(all[u.payload]);
+      const bool vcl = t >= 1 && t <= 5;
+      if (picture && ((t >= 6 && t <= 9) || (vcl && (all[u.payload + 1] & 0x80)))) flush(u.start);
+      picture = picture || vcl;
+      key = key || t == 5;
+    }
+    if (au_start < all.size()) flush(all.size());
+    return st;
+  }();
+  return s;
+}
+
+double process_cpu_s() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Counts hand-overs and their times, by picture order.
+class TimingView final : public norvale::media::YFHandleAVDataOutput {
+ public:
+  void YFVideoDataOutputWithData(const norvale::media::ByteBuffer&, std::int64_t, std::int32_t,
+                                 std::int32_t) override {
+    std::lock_guard lock(mutex);
+    handed.push_back(SteadyClock::now());
+  }
+  std::mutex mutex;
+  std::vector<SteadyClock::time_point> handed;
+};
+
+// Restricts the calling thread (and the threads it starts) to two cores.
+class TwoCores {
+ public:
+  TwoCores() {
+    sched_getaffinity(0, sizeof saved_, &saved_);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int n = 0;
+    for (int c = 0; c < CPU_SETSIZE && n < 2; ++c)
+      if (CPU_ISSET(c, &saved_)) {
+        CPU_SET(c, &two);
+        ++n;
+      }
+    sched_setaffinity(0, sizeof two, &two);
+  }
+  ~TwoCores() { sched_setaffinity(0, sizeof saved_, &saved_); }
+
+ private:
+  cpu_set_t saved_;
+};
+
+void BM_FourPipelines(benchmark::State& state) {
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  const Stream& s = stream();
+  double cpu_total = 0, wall_total = 0, delay_sum = 0, delay_max = 0;
+  std::int64_t delays = 0, late = 0, lost = 0;
+  for (auto _ : state) {
+    TwoCores pin;
+    std::vector<std::unique_ptr<norvale::media::YFHandleAVData>> pipelines;
+    std::vector<std::shared_ptr<TimingView>> views;
+    for (int i = 0; i < kStreams; ++i) {
+      pipelines.push_back(std::make_unique<norvale::media::YFHandleAVData>());
+      views.push_back(std::make_shared<TimingView>());
+      pipelines.back()->setDelegate(views.back());
+      pipelines.back()->startPlayVideo();
+    }
+    std::vector<SteadyClock::time_point> intake(s.packets.size());
+    const double cpu0 = process_cpu_s();
+    const auto start = SteadyClock::now();
+    // One feeder plays the device session's receive thread for all four.
+    for (std::size_t f = 0; f < s.packets.size(); ++f) {
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(kFrameMs * static_cast<int>(f)));
+      intake[f] = SteadyClock::now();
+      for (auto& p : pipelines)
+        p->handleAVDataWithSNCode("BENCH", s.packets[f].data(),
+                                  static_cast<std::uint32_t>(s.packets[f].size()));
+    }
+    // Give the last pictures one more interval to come out.
+    for (int spin = 0; spin < 100; ++spin) {
+      bool all = true;
+      for (auto& v : views) {
+        std::lock_guard lock(v->mutex);
+        all = all && v->handed.size() >= s.packets.size();
+      }
+      if (all) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto end = SteadyClock::now();
+    const double cpu1 = process_cpu_s();
+    for (auto& p : pipelines) p->stopPlayVideo();
+    cpu_total += cpu1 - cpu0;
+    wall_total += std::chrono::duration<double>(end - start).count();
+    for (auto& v : views) {
+      std::lock_guard lock(v->mutex);
+      lost += static_cast<std::int64_t>(s.packets.size()) - static_cast<std::int64_t>(v->handed.size());
+      for (std::size_t f = 0; f < v->handed.size(); ++f) {
+        const double d = std::chrono::duration<double, std::milli>(v->handed[f] - intake[f]).count();
+        delay_sum += d;
+        delay_max = std::max(delay_max, d);
+        ++delays;
+        if (d > kFrameMs) ++late;
+      }
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  const double stream_s = static_cast<double>(state.iterations()) * kStreams * kFrames * kFrameMs / 1000.0;
+  state.counters["cpu_per_stream_s"] = cpu_total / stream_s;
+  state.counters["cores_used"] = cpu_total / wall_total;
+  state.counters["delay_mean_ms"] = delays ? delay_sum / static_cast<double>(delays) : 0;
+  state.counters["delay_max_ms"] = delay_max;
+  state.counters["late_frames"] = static_cast<double>(late);
+  state.counters["lost_frames"] = static_cast<double>(lost);
+}
+BENCHMARK(BM_FourPipelines)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same frames through four bare decoders, back to back.
+void BM_Reference_FourDecoders(benchmark::State& state) {
+  const Stream& s = stream();
+  Bytes yuv(norvale::media::kVideoBufferBytes);
+  for (auto _ : state) {
+    for (int i = 0; i < kStreams; ++i) {
+      void* h = nullptr;
+      SEVideo_Create(SEVIDEO_TYPE_H264, &h);
+      for (const auto& au : s.units) {
+        std::uint64_t len = yuv.size();
+        std::int32_t w = 0, hgt = 0;
+        benchmark::DoNotOptimize(
+            SEVideo_Decode2YUV(h, au.data(), 0, au.size(), yuv.data(), 0, &len, &w, &hgt));
+      }
+      SEVideo_Destroy(&h);
+    }
+  }
+}
+BENCHMARK(BM_Reference_FourDecoders)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+NORVALE_BENCH_RATIOS({{"BM_FourPipelines", "BM_Reference_FourDecoders"}});
