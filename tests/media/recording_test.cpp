@@ -243,3 +243,30 @@ TEST(Recording, PipelineWithoutDeviceParametersOpensWithDefaults) {
 
 }  // namespace
 }  // namespace norvale::media
+
+namespace norvale::media {
+namespace {
+
+TEST(Recording, StartedBeforeAnyFrameTakesTheStreamsCodec) {
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  norvale::test::TempDir dir;
+  const auto file = dir.path() / "early.mp4";
+  const auto units = test::video_units(test::h265_small(), true);
+  auto pipeline = std::make_unique<YFHandleAVData>(std::make_shared<test::FastClock>());
+  // No frame decoded yet: opened as H.264, the camera sends H.265.
+  ASSERT_EQ(pipeline->startLocalRecord(file.string()), 0);
+  pipeline->startPlayVideo();
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    auto v = framed(kAVCodecH265, 1000 + i * 40, units[i].key, 25, units[i].bytes);
+    pipeline->handleAVDataWithSNCode("CAM", v.data(), static_cast<std::uint32_t>(v.size()));
+  }
+  ASSERT_TRUE(wait_until([&] { return pipeline->videoPosition() == 1000 + (units.size() - 1) * 40; }));
+  pipeline->stopPlayVideo();
+  pipeline.reset();
+  EXPECT_EQ(probe(file, "-show_entries stream=codec_name"), "hevc\n");
+  EXPECT_EQ(video_packets(file), static_cast<int>(units.size()));
+  EXPECT_EQ(play_errors(file), "");
+}
+
+}  // namespace
+}  // namespace norvale::media

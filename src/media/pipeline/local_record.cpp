@@ -75,8 +75,7 @@ int LocalRecord::start(const std::string& path, const RecordParams& params) {
     segment_index_ = 1;
     key_seen_ = false;
     segment_started_ = false;
-    result = SEMP4_OpenMp4File(writer_, path.c_str(), params.width, params.height, params.video_type,
-                               params.sample_rate, params.channels, kAudioTypeAAC, 0);
+    result = openLocked(path);
     if (result < 0) {
       std::fprintf(stderr, "failed beign local record path=%s\n", path.c_str());
       SEMP4_CloseMp4File(writer_);
@@ -88,6 +87,11 @@ int LocalRecord::start(const std::string& path, const RecordParams& params) {
   }
   report(true);
   return result;
+}
+
+int LocalRecord::openLocked(const std::string& path) {
+  return SEMP4_OpenMp4File(writer_, path.c_str(), params_.width, params_.height, params_.video_type,
+                           params_.sample_rate, params_.channels, kAudioTypeAAC, 0);
 }
 
 int LocalRecord::stopLocked() {
@@ -131,10 +135,7 @@ bool LocalRecord::rollOverLocked(std::uint64_t device_time_ms) {
   ++segment_index_;
   const std::string next = segment_path_ ? segment_path_(first_path_, segment_index_)
                                          : defaultSegmentPath(first_path_, segment_index_);
-  const int result = next.empty() ? -1
-                                  : SEMP4_OpenMp4File(writer_, next.c_str(), params_.width, params_.height,
-                                                      params_.video_type, params_.sample_rate,
-                                                      params_.channels, kAudioTypeAAC, 0);
+  const int result = next.empty() ? -1 : openLocked(next);
   if (result < 0) {
     std::fprintf(stderr, "failed beign local record path=%s\n", next.c_str());
     stopLocked();
@@ -146,7 +147,7 @@ bool LocalRecord::rollOverLocked(std::uint64_t device_time_ms) {
 }
 
 int LocalRecord::addVideoFrame(const std::uint8_t* data, std::int64_t size, std::uint64_t device_time_ms,
-                               bool key_frame) {
+                               bool key_frame, int video_type) {
   bool ended = false;
   int result = 0;
   {
@@ -154,13 +155,21 @@ int LocalRecord::addVideoFrame(const std::uint8_t* data, std::int64_t size, std:
     if (!recording_ || !writer_ || !data || size <= 0 || size > INT32_MAX) return 0;
     if (key_frame) key_seen_ = true;
     if (!key_seen_) return 0;
-    if (!segment_started_) {
+    // Nothing written yet: the file may still take the stream's codec.
+    if (!segment_started_ && video_type != 0 && video_type != params_.video_type) {
+      params_.video_type = video_type;
+      if (openLocked(current_path_) < 0) {
+        stopLocked();
+        ended = true;
+      }
+    }
+    if (!ended && !segment_started_) {
       segment_started_ = true;
       segment_start_ms_ = device_time_ms;
     }
     // Past the segment's length, the next key frame begins a new file; the
     // frames before it finish their picture group in the old one.
-    if (key_frame && device_time_ms - segment_start_ms_ > kRecordSegmentMs) {
+    if (!ended && key_frame && device_time_ms - segment_start_ms_ > kRecordSegmentMs) {
       ended = !rollOverLocked(device_time_ms);
     }
     if (!ended)

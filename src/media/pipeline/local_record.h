@@ -54,9 +54,11 @@ class LocalRecord {
   void rearmKeyFrameGate();
 
   // Encoded Annex B frame straight from the packet; the result of the
-  // write, 0 when not written.
-  int addVideoFrame(const std::uint8_t* data, std::int64_t size, std::uint64_t device_time_ms,
-                    bool key_frame);
+  // write, 0 when not written. `video_type` (2 H.264, 3 H.265; 0 = as
+  // opened) corrects the file's codec while nothing has been written yet,
+  // so a recording started before the first frame still gets the stream's.
+  int addVideoFrame(const std::uint8_t* data, std::int64_t size, std::uint64_t device_time_ms, bool key_frame,
+                    int video_type = 0);
   // ADTS head and AAC payload.
   int addAudioFrame(const std::uint8_t* data, std::int64_t size, std::uint64_t device_time_ms);
 
@@ -75,6 +77,7 @@ class LocalRecord {
  private:
   int stopLocked();
   bool rollOverLocked(std::uint64_t device_time_ms);
+  int openLocked(const std::string& path);
   void report(bool recording);
 
   mutable std::mutex mutex_;

@@ -234,7 +234,7 @@ void YFHandleAVData::decodeVideo(const AVHeadFields& head, const std::uint8_t* p
     std::uint64_t ts = head.time_stamp_ms;
     if (ts != 0 && ts < last_recorded_ms) ts = last_recorded_ms + 1;
     last_recorded_ms = ts;
-    record_.addVideoFrame(payload, length, ts, head.key_frame());
+    record_.addVideoFrame(payload, length, ts, head.key_frame(), head.codec);
   }
   video_encode_type_ = head.codec;
   void* decoder = head.codec == kAVCodecH265 ? video_h265_ : video_h264_;
