@@ -107,7 +107,6 @@ int Receive(int skt, const uint8_t* buf, int size, const sockaddr_in& from) {
   auto it = g_states.find(skt);
   if (it == g_states.end()) return size;
   State& st = it->second;
-  if (st.Roll(st.config.drop)) return 0;
   uint32_t hold_ms = st.config.delay_ms;
   if (st.Roll(st.config.reorder)) hold_ms += 1 + std::uniform_int_distribution<uint32_t>(0, 19)(st.rng);
   if (hold_ms == 0) return size;

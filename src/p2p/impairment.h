@@ -14,7 +14,7 @@
 namespace norvale::p2p {
 
 struct Impairment {
-  double drop = 0;       // probability a sent datagram is lost, and again for a received one
+  double drop = 0;       // probability a sent datagram is lost
   double duplicate = 0;  // probability a sent datagram goes out twice
   double truncate = 0;   // probability a sent datagram loses its last byte
   double reorder = 0;    // probability a received datagram is held back 1 to 20 ms
