@@ -47,8 +47,15 @@ class AFNetClient {
   void send(const R& request, SendCompletion<R> completion) {
     exchange(request, "send(_:_:)", [completion = std::move(completion)](JsonOutcome out) {
       if (out.error) return completion(nullptr, std::move(out.error));
-      auto reply = parse<typename R::Response>(*out.json);
-      completion(std::move(reply.record), std::move(reply.error));
+      using Response = typename R::Response;
+      if constexpr (Record<Response>) {
+        auto reply = parse<Response>(*out.json);
+        completion(std::move(reply.record), std::move(reply.error));
+      } else {
+        // A record without fields: only the envelope's verdict counts.
+        auto reply = parse<SuccessResultModel>(*out.json);
+        completion(reply.record ? std::make_shared<Response>() : nullptr, std::move(reply.error));
+      }
     });
   }
 
@@ -56,8 +63,16 @@ class AFNetClient {
   void arrSend(const R& request, ArrSendCompletion<R> completion) {
     exchange(request, "arrSend(_:_:)", [completion = std::move(completion)](JsonOutcome out) {
       if (out.error) return completion(std::nullopt, std::move(out.error));
-      auto reply = parseArr<typename R::Response>(*out.json);
-      completion(std::move(reply.list), std::move(reply.error));
+      using Response = typename R::Response;
+      if constexpr (Record<Response>) {
+        auto reply = parseArr<Response>(*out.json);
+        completion(std::move(reply.list), std::move(reply.error));
+      } else {
+        auto reply = parseArr<SuccessResultModel>(*out.json);
+        std::optional<std::vector<Response>> list;
+        if (reply.list) list.emplace(reply.list->size());
+        completion(std::move(list), std::move(reply.error));
+      }
     });
   }
 

@@ -147,7 +147,9 @@ SignatureVerdict checkSignature(const ReceivedRequest& r, std::string_view signK
       return verdict;
     }
   }
-  if (header(r, "authorization").rfind("Bearer ", 0) != 0) {
+  // A bearer without token arrives as "Bearer": header parsing drops the trailing blank.
+  const std::string bearer = header(r, "authorization");
+  if (bearer != "Bearer" && bearer.rfind("Bearer ", 0) != 0) {
     verdict.problem = "Authorization is not a bearer token";
     return verdict;
   }
