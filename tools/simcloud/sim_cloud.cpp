@@ -205,6 +205,7 @@ int SimCloud::start() {
     return true;
   });
   auto handler = [impl](const httplib::Request& req, httplib::Response& res) { impl->handle(req, res); };
+  impl->server->set_tcp_nodelay(true);
   impl->server->Post(".*", handler);
   impl->server->Get(".*", handler);
   port_ = impl->server->bind_to_any_port("127.0.0.1");
