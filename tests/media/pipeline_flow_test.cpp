@@ -196,6 +196,18 @@ TEST(PipelineSnapshot, RefusesEmptyFolderAndPicturesBeyondTheBuffer) {
   EXPECT_TRUE(called);
 }
 
+TEST(PipelineView, LatestPictureKeepsOnlyTheNewest) {
+  LatestPicture box;
+  EXPECT_FALSE(box.take());
+  box.put({make_buffer(reinterpret_cast<const std::uint8_t*>("a"), 1), 2, 2});
+  box.put({make_buffer(reinterpret_cast<const std::uint8_t*>("b"), 1), 4, 4});
+  auto p = box.take();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->width, 4);
+  EXPECT_EQ((*p->data)[0], 'b');
+  EXPECT_FALSE(box.take());
+}
+
 TEST(PipelineSnapshot, Rgb565Conversions) {
   std::uint8_t out[3];
   rgb565_2_rgb24(out, 0xFFFF);
