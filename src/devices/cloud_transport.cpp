@@ -2,10 +2,7 @@
 
 #include <mutex>
 
-#if __has_include("cloud/base_net_manager.h")
 #include "cloud/base_net_manager.h"
-#define NORVALE_HAVE_BASE_NET_MANAGER 1
-#endif
 
 namespace norvale::devices {
 namespace {
@@ -20,15 +17,25 @@ CloudTransport::Exchange& exchangeSlot() {
   return exchange;
 }
 
-cloud::OrderedJson metaBlock() {
-#ifdef NORVALE_HAVE_BASE_NET_MANAGER
-  return cloud::BaseNetManager().metaParams();
-#else
-  return cloud::OrderedJson::object();
-#endif
+cloud::NetManager*& senderSlot() {
+  static cloud::NetManager* sender = nullptr;
+  return sender;
 }
 
 }  // namespace
+
+void CloudTransport::setSender(cloud::NetManager* sender) {
+  std::lock_guard lock(exchangeMutex());
+  senderSlot() = sender;
+}
+
+cloud::NetManager& CloudTransport::sender() {
+  {
+    std::lock_guard lock(exchangeMutex());
+    if (senderSlot()) return *senderSlot();
+  }
+  return cloud::NetManager::shared();
+}
 
 void CloudTransport::setExchange(Exchange exchange) {
   std::lock_guard lock(exchangeMutex());
@@ -41,16 +48,11 @@ CloudTransport::Exchange CloudTransport::installedExchange() {
 }
 
 cloud::OrderedJson CloudTransport::basicParams(cloud::OrderedJson data) {
-  cloud::OrderedJson body = cloud::OrderedJson::object();
-  body["meta"] = metaBlock();
-  body["data"] = data.is_object() ? std::move(data) : cloud::OrderedJson::object();
-  return body;
+  return cloud::BaseNetManager().basicParams(std::move(data));
 }
 
 cloud::OrderedJson CloudTransport::basicParams(const std::string& deviceId, cloud::OrderedJson data) {
-  auto body = basicParams(std::move(data));
-  body["meta"]["deviceId"] = deviceId;
-  return body;
+  return cloud::BaseNetManager().basicParams(deviceId, std::move(data));
 }
 
 }  // namespace norvale::devices

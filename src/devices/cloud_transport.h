@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "cloud/json_mapping.h"
+#include "cloud/net_manager.h"
 #include "cloud/net_request.h"
 #include "cloud/result_model.h"
 
@@ -34,6 +35,9 @@ class CloudTransport {
 
   // Null restores the shared cloud sender.
   static void setExchange(Exchange exchange);
+  // Another sender in place of NetManager::shared() (tests and tools); null
+  // restores the shared one. It must outlive its use.
+  static void setSender(cloud::NetManager* sender);
 
   // {"meta": the client's meta block, "data": data or {}}.
   static cloud::OrderedJson basicParams(cloud::OrderedJson data);
@@ -50,28 +54,12 @@ class CloudTransport {
       });
       return;
     }
-    sendShared(std::move(request), std::move(complete));
+    sender().send(std::move(request), cloud::SendCompletion<R>(std::move(complete)));
   }
 
  private:
   static Exchange installedExchange();
-  template <cloud::NetRequestType R>
-  static void sendShared(R request, RecordCompletion<typename R::Response> complete);
+  static cloud::NetManager& sender();
 };
 
 }  // namespace norvale::devices
-
-#if __has_include("cloud/net_manager.h")
-#include "cloud/net_manager.h"
-template <norvale::cloud::NetRequestType R>
-void norvale::devices::CloudTransport::sendShared(R request,
-                                                  RecordCompletion<typename R::Response> complete) {
-  cloud::NetManager::shared().send(std::move(request), cloud::SendCompletion<R>(std::move(complete)));
-}
-#else
-// The shared sender is not part of this build yet: fail as a missing connection would.
-template <norvale::cloud::NetRequestType R>
-void norvale::devices::CloudTransport::sendShared(R, RecordCompletion<typename R::Response> complete) {
-  complete(nullptr, cloud::ErrorModel(-1009, std::string("no cloud sender")));
-}
-#endif
