@@ -1,6 +1,7 @@
 #include "cloud/base_net_manager.h"
 
 #include "cloud/client_identity.h"
+#include "cloud/net_api.h"
 #include "foundation/app_constants.h"
 #include "foundation/app_utils.h"
 #include "foundation/camera_utils.h"
@@ -34,7 +35,7 @@ OrderedJson BaseNetManager::metaParams() const {
   meta["localtz"] = defaultTimezone() / 60;  // truncates toward zero
   meta["appVendorCode"] = AppUtils::appVendorCode();
   meta["appCountryCode"] = AppUtils::appCountryCode();
-  meta["appName"] = AppName();
+  meta["appName"] = NetAPI::shared().appName();  // follows the region switch with the data centre
   meta["osName"] = "ios";
   meta["appVersion"] = identity->appVersion();
   meta["agentName"] = agentName();

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "cloud/bundle_info.h"
+
 namespace norvale::cloud {
 
 namespace {
@@ -85,7 +87,7 @@ ClientIdentity ClientIdentity::system() {
     return cached;
   };
   id.preferredLanguages = systemLanguages;
-  id.appVersion = [] { return std::string("1.0.0"); };
+  id.appVersion = [] { return bundleShortVersionString(); };
   id.timezoneOffset_s = []() -> std::int64_t {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

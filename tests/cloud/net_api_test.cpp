@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cloud/base_net_manager.h"
 #include "cloud/net_api_urls.h"
 #include "cloud/start_up_model.h"
 #include "platform/notification_center.h"
@@ -288,6 +289,28 @@ TEST(HttpsUrlTest, AcceptsOnlyHttpsUrlsWithAHost) {
   for (const char* bad : {"", "null", "https://", "https:///api", "http://a.test", "ftp://a", "https://a b",
                           "https://a\n", " https://a", "//a.test"})
     EXPECT_FALSE(isHttpsUrl(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace norvale::cloud
+
+namespace norvale::cloud {
+namespace {
+
+// A first China-region sign-in in a run names the China app in its requests
+// while it reaches the China data centre.
+TEST(RequestBodyRegionTest, AppNameAndDataCentreChangeTogether) {
+  auto env = std::make_shared<MemoryCloudEnvironment>();
+  installCloudEnvironment(env);  // before the first use of NetAPI::shared() in this process
+  BaseNetManager client;
+  EXPECT_EQ(client.metaParams()["appName"], "norvale");
+  const auto globalSdc = NetAPI::shared().sdcUrl();
+  env->setRegionSwitch("yes");
+  EXPECT_EQ(client.metaParams()["appName"], "norvale_cn");
+  EXPECT_NE(NetAPI::shared().sdcUrl(), globalSdc);
+  env->setRegionSwitch("no");
+  EXPECT_EQ(client.metaParams()["appName"], "norvale");
+  EXPECT_EQ(NetAPI::shared().sdcUrl(), globalSdc);
 }
 
 }  // namespace

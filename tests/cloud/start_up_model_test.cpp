@@ -163,68 +163,102 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Partial and malformed "result" objects: each field is filled on its own;
 // what does not fit leaves that field absent and the rest intact.
-TEST(StartUpModelTest, PartialAndMalformedFieldsLeaveOnlyThemselvesAbsent) {
-  {
-    auto m = decode(R"({})");
-    EXPECT_FALSE(m.appConfig);
-    EXPECT_FALSE(m.appVersion);
-    EXPECT_FALSE(m.appActivity);
-    EXPECT_FALSE(m.modeCapabilities);
-    EXPECT_FALSE(m.multiSdc);
-  }
-  {
-    auto m = decode(R"({"appConfig":"https://x","appVersion":[],"multiSdc":[{"name":"eu"}]})");
-    EXPECT_FALSE(m.appConfig);
-    EXPECT_FALSE(m.appVersion);
-    ASSERT_TRUE(m.multiSdc);
-    EXPECT_EQ(m.multiSdc->front().name, "eu");
-  }
-  {
-    auto m = decode(R"({"appConfig":{"wanIp":"203.0.113.1"},"appActivity":[{"title":"a"},7]})");
-    ASSERT_TRUE(m.appConfig);
-    EXPECT_EQ(m.appConfig->wanIp, "203.0.113.1");
-    EXPECT_EQ(m.appConfig->capUrl, std::nullopt);
-    EXPECT_FALSE(m.appActivity);  // one element that is not a banner drops the list
-  }
-  {
-    auto m = decode(R"({"appConfig":null,"appActivity":null,"modeCapabilities":[{"deviceMode":"X"}]})");
-    EXPECT_FALSE(m.appConfig);
-    EXPECT_FALSE(m.appActivity);
-    ASSERT_TRUE(m.modeCapabilities);
-    EXPECT_FALSE(m.modeCapabilities->front().capability);
-  }
-  {
-    // Flags take true/false and 0/1; other kinds leave them as they were.
-    auto m = decode(R"({"multiSdc":[{"serverOpt":1,"defaultOpt":"true"},{"serverOpt":0,"defaultOpt":null}],
-                        "modeCapabilities":[{"capability":{"onvif":"yes","ptz":1}}]})");
-    EXPECT_EQ((*m.multiSdc)[0].serverOpt, true);
-    EXPECT_EQ((*m.multiSdc)[0].defaultOpt, std::nullopt);
-    EXPECT_EQ((*m.multiSdc)[1].serverOpt, false);
-    EXPECT_EQ((*m.multiSdc)[1].defaultOpt, std::nullopt);
-    EXPECT_FALSE(m.modeCapabilities->front().capability->onvif);
-    EXPECT_TRUE(m.modeCapabilities->front().capability->ptz);
-  }
-  {
-    // Numbers travel as text and texts as numbers.
-    auto m = decode(R"({"appConfig":{"wanIp":5},"appActivity":[{"durationSec":"12","title":3.5},
-                        {"durationSec":"twelve"}],"appVersion":{"apps":[{"osVers":["14",15],"mustUpgradeVersions":"x"}]}})");
-    EXPECT_EQ(m.appConfig->wanIp, "5");
-    EXPECT_EQ((*m.appActivity)[0].durationSec, 12);
-    EXPECT_EQ((*m.appActivity)[0].title, "3.5");
-    EXPECT_EQ((*m.appActivity)[1].durationSec, std::nullopt);
-    const auto& app = m.appVersion->apps->front();
-    EXPECT_EQ(app.osVers, (std::vector<std::int64_t>{14, 15}));
-    EXPECT_TRUE(app.mustUpgradeVersions.empty());
-  }
-  {
-    // A medium image sent under any key but "medial" is not read.
-    auto m = decode(R"({"appActivity":[{"iosAdvUrls":{"large":"L","medium":"M","small":"S"}}]})");
-    const auto& urls = *m.appActivity->front().iosAdvUrls;
-    EXPECT_EQ(urls.large, "L");
-    EXPECT_EQ(urls.medial, std::nullopt);
-    EXPECT_EQ(urls.small, "S");
-  }
+struct PartialCase {
+  const char* name;
+  const char* result;
+  void (*check)(const StartUpModel&);
+};
+
+class PartialStartUp : public ::testing::TestWithParam<PartialCase> {};
+
+TEST_P(PartialStartUp, FillsWhatFitsAndLeavesTheRestAbsent) {
+  const auto& c = GetParam();
+  const auto reply = parse<StartUpModel>(Json{{"status", "ok"}, {"result", Json::parse(c.result)}});
+  ASSERT_TRUE(reply.ok());
+  ASSERT_TRUE(reply.record);
+  c.check(*reply.record);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, PartialStartUp,
+    ::testing::Values(
+        PartialCase{"empty", "{}",
+                    [](const StartUpModel& m) {
+                      EXPECT_FALSE(m.appConfig);
+                      EXPECT_FALSE(m.appVersion);
+                      EXPECT_FALSE(m.appActivity);
+                      EXPECT_FALSE(m.modeCapabilities);
+                      EXPECT_FALSE(m.multiSdc);
+                      EXPECT_EQ(m.duration(), 3);
+                    }},
+        PartialCase{"records_of_the_wrong_kind",
+                    R"({"appConfig":"https://x","appVersion":[],"multiSdc":[{"name":"eu"}]})",
+                    [](const StartUpModel& m) {
+                      EXPECT_FALSE(m.appConfig);
+                      EXPECT_FALSE(m.appVersion);
+                      ASSERT_TRUE(m.multiSdc);
+                      EXPECT_EQ(m.multiSdc->front().name, "eu");
+                    }},
+        PartialCase{"only_wan_ip_and_a_bad_banner",
+                    R"({"appConfig":{"wanIp":"203.0.113.1"},"appActivity":[{"title":"a"},7]})",
+                    [](const StartUpModel& m) {
+                      ASSERT_TRUE(m.appConfig);
+                      EXPECT_EQ(m.appConfig->wanIp, "203.0.113.1");
+                      EXPECT_EQ(m.appConfig->capUrl, std::nullopt);
+                      EXPECT_FALSE(m.appActivity);  // one element that is not a banner drops the list
+                    }},
+        PartialCase{"nulls",
+                    R"({"appConfig":null,"appActivity":null,"modeCapabilities":[{"deviceMode":"X"}]})",
+                    [](const StartUpModel& m) {
+                      EXPECT_FALSE(m.appConfig);
+                      EXPECT_FALSE(m.appActivity);
+                      ASSERT_TRUE(m.modeCapabilities);
+                      EXPECT_FALSE(m.modeCapabilities->front().capability);
+                    }},
+        // Flags take true/false and 0/1; other kinds leave them as they were.
+        PartialCase{"flags_as_numbers_and_text",
+                    R"({"multiSdc":[{"serverOpt":1,"defaultOpt":"true"},{"serverOpt":0,"defaultOpt":null}],
+                        "modeCapabilities":[{"capability":{"onvif":"yes","ptz":1}}]})",
+                    [](const StartUpModel& m) {
+                      ASSERT_TRUE(m.multiSdc);
+                      EXPECT_EQ((*m.multiSdc)[0].serverOpt, true);
+                      EXPECT_EQ((*m.multiSdc)[0].defaultOpt, std::nullopt);
+                      EXPECT_EQ((*m.multiSdc)[1].serverOpt, false);
+                      EXPECT_EQ((*m.multiSdc)[1].defaultOpt, std::nullopt);
+                      EXPECT_FALSE(m.modeCapabilities->front().capability->onvif);
+                      EXPECT_TRUE(m.modeCapabilities->front().capability->ptz);
+                    }},
+        // Numbers travel as text and texts as numbers.
+        PartialCase{
+            "numbers_and_texts_swapped",
+            R"({"appConfig":{"wanIp":5},"appActivity":[{"durationSec":"12","title":3.5},{"durationSec":"twelve"}],
+                        "appVersion":{"apps":[{"osVers":["14",15],"mustUpgradeVersions":"x"}]}})",
+            [](const StartUpModel& m) {
+              EXPECT_EQ(m.appConfig->wanIp, "5");
+              EXPECT_EQ((*m.appActivity)[0].durationSec, 12);
+              EXPECT_EQ((*m.appActivity)[0].title, "3.5");
+              EXPECT_EQ((*m.appActivity)[1].durationSec, std::nullopt);
+              const auto& app = m.appVersion->apps->front();
+              EXPECT_EQ(app.osVers, (std::vector<std::int64_t>{14, 15}));
+              EXPECT_TRUE(app.mustUpgradeVersions.empty());
+            }},
+        PartialCase{"release_list_with_a_bad_entry",
+                    R"({"appVersion":{"appName":"n","apps":[{"os":"macos"},"x"]}})",
+                    [](const StartUpModel& m) {
+                      ASSERT_TRUE(m.appVersion);
+                      EXPECT_EQ(m.appVersion->appName, "n");
+                      EXPECT_FALSE(m.appVersion->apps);
+                    }},
+        // A medium image sent under any key but "medial" is not read.
+        PartialCase{"medium_image_key",
+                    R"({"appActivity":[{"iosAdvUrls":{"large":"L","medium":"M","small":"S"}}]})",
+                    [](const StartUpModel& m) {
+                      const auto& urls = *m.appActivity->front().iosAdvUrls;
+                      EXPECT_EQ(urls.large, "L");
+                      EXPECT_EQ(urls.medial, std::nullopt);
+                      EXPECT_EQ(urls.small, "S");
+                    }}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(StartUpModelTest, CurrentDataCentrePrefersServerThenDefault) {
   const struct {
