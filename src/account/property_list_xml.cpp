@@ -225,6 +225,7 @@ bool escapeInto(std::string& out, std::string_view text) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
+      case '\r': out += "&#13;"; break;  // XML readers turn a raw one into a line feed
       default: out.push_back(c);
     }
   }
@@ -252,11 +253,15 @@ bool writeValue(std::string& out, const PlistValue& v, int depth) {
   } else if (auto data = v.get<PlistData>()) {
     out += "<data>" + plist_detail::base64Encode(*data) + "</data>\n";
   } else if (auto date = v.get<PlistDate>()) {
+    // Years 1 to 9999 only: the text form has four year digits.
+    if (!std::isfinite(date->secondsSince2001) || std::fabs(date->secondsSince2001) > 2.5e11) return false;
     const std::time_t t = static_cast<std::time_t>(std::floor(date->secondsSince2001)) + kSecondsFrom1970To2001;
     std::tm tm{};
     if (!gmtime_r(&t, &tm)) return false;
+    if (tm.tm_year + 1900 < 1 || tm.tm_year + 1900 > 9999) return false;
     char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
     out += "<date>" + std::string(buf) + "</date>\n";
   } else if (auto array = v.get<PlistArray>()) {
     if (array->empty()) {

@@ -34,6 +34,7 @@ PlistValue sample() {
   return PlistDict{{"CAM-0001", "2"},
                    {"caf\xC3\xA9 <&> \xF0\x9F\x93\xB7", "a&b<c>"},
                    {"empty", ""},
+                   {"lines", "a\r\nb\tc"},
                    {"nested", inner},
                    {"list", PlistArray{"x", std::int64_t{7}, PlistArray{}, PlistDict{}}},
                    {"blob", PlistData{0, 1, 2, 250, 251}},
@@ -59,7 +60,7 @@ import plistlib, datetime, sys
 with open(sys.argv[0].replace('check.py', 'ours.plist'), 'rb') as f:
     d = plistlib.load(f)
 want = {
-  'CAM-0001': '2', 'caf\u00e9 <&> \U0001F4F7': 'a&b<c>', 'empty': '',
+  'CAM-0001': '2', 'caf\u00e9 <&> \U0001F4F7': 'a&b<c>', 'empty': '', 'lines': 'a\r\nb\tc',
   'nested': {'n': -42, 'r': 2.5, 't': True, 'f': False},
   'list': ['x', 7, [], {}], 'blob': bytes([0, 1, 2, 250, 251]),
   'when': datetime.datetime(2025, 1, 1, 0, 0, 0),
