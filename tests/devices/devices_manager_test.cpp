@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "devices/device_list_reply.h"
 #include "devices/play_view_data_manager.h"
 #include "devices_test_support.h"
 #include "foundation/camera_utils.h"
@@ -219,6 +220,28 @@ TEST(DevicesManagerShared, AnswersDeviceTypesToTheCameraHelpers) {
   EXPECT_EQ(manager.recordCount(), before);
   manager.clearAccountCameras();
   CameraUtils::setDeviceTypeSource(nullptr);
+}
+
+}  // namespace
+}  // namespace norvale::devices
+
+namespace norvale::devices {
+namespace {
+
+TEST(DeviceListReply, AccountRecordReadsIntoTheSameLists) {
+  auto json = testing::fixtureJson("device_list.json");
+  auto reply = cloud::parse<account::DevicesModel>(json);
+  ASSERT_TRUE(reply.record);
+  PlayViewDataManager facade;
+  DevicesManager fromAccount(facade), direct(facade);
+  ASSERT_FALSE(fromAccount.loadDeviceListReply(devicesModelFrom(*reply.record), std::nullopt));
+  ASSERT_FALSE(
+      direct.loadDeviceListReply(testing::fixtureRecord<DevicesModel>("device_list.json"), std::nullopt));
+  EXPECT_EQ(fromAccount.devicesArray(), direct.devicesArray());
+  EXPECT_EQ(fromAccount.homeListArray(), direct.homeListArray());
+  EXPECT_EQ(fromAccount.sharedCamerasArray(), direct.sharedCamerasArray());
+  EXPECT_EQ(fromAccount.batteryGetParrentDId("BAT3"), "GW1");
+  EXPECT_EQ(fromAccount.cameraInfomation("OWN1")->devGeneral()->sdcName(), "eu-1");
 }
 
 }  // namespace
