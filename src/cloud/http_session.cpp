@@ -202,6 +202,11 @@ struct HttpSession::Worker {
       result.error = transportErrorFromCurl(code, osErrno, false);
     }
     result.body = std::move(t->body);
+    // The handle ends here, on the worker that drives the multi handle.
+    curl_easy_cleanup(t->easy);
+    t->easy = nullptr;
+    curl_slist_free_all(t->headers);
+    t->headers = nullptr;
     deliver(std::move(t), std::move(result));
   }
 

@@ -174,3 +174,32 @@ TEST_F(AFNetClientTest, LogsEachExchangeWithoutSecrets) {
 
 }  // namespace
 }  // namespace norvale::cloud
+
+namespace norvale::cloud {
+namespace {
+
+TEST_F(AFNetClientTest, ABodyThatCannotBeWrittenIsNotSent) {
+  AFNetClient client(world.sessionConfig());
+  auto out = call(client, op("v1/bad", OrderedJson{{"name", std::string("\xff\xfe")}}));
+  ASSERT_TRUE(out.error);
+  EXPECT_EQ(out.error->eCode, kErrorUnknown);
+  EXPECT_EQ(world.cloud->countTo("/api/v1/bad"), 0u);
+}
+
+TEST_F(AFNetClientTest, ACancelledRequestEndsWithMinus999) {
+  world.cloud->fault("/api/v1/slow", {FaultKind::kSlow, 0, "", 5000});
+  HttpSession session(world.sessionConfig());
+  std::optional<HttpResult> result;
+  HttpRequest request;
+  request.method = "POST";
+  request.url = world.url("sdc") + "/v1/slow";
+  request.body = "{}";
+  const auto id = session.dataRequest(request, [&](const HttpRequest&, HttpResult r) { result = std::move(r); });
+  session.cancel(id);
+  ASSERT_TRUE(cloudtest::pumpUntil(world.queue, [&] { return result.has_value(); }));
+  ASSERT_TRUE(result->error);
+  EXPECT_EQ(result->error->code, kErrorCancelled);
+}
+
+}  // namespace
+}  // namespace norvale::cloud
