@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -353,12 +354,13 @@ void connectThread(Library* lib, ConnectionPtr c) {
       lan = c->lanAddress;
       flags = c->connectFlags;
     }
+    std::optional<int32_t> finalState;
     if (go) {
       report(*lib, id.c_str(), E_CONN_STATUS_CONNECTING, 0);
       const int handle =
           c->removing ? -19 : lib->transport->connect(id.c_str(), flags, lan.empty() ? nullptr : lan.c_str());
       if (handle < 0) {
-        report(*lib, id.c_str(), handle == -6 ? E_CONN_STATUS_OFFLINE : E_CONN_STATUS_TIMEOUT, c->mode);
+        finalState = handle == -6 ? E_CONN_STATUS_OFFLINE : E_CONN_STATUS_TIMEOUT;
       } else {
         bool keep = false;
         {
@@ -372,9 +374,10 @@ void connectThread(Library* lib, ConnectionPtr c) {
           const int relay = lib->transport->sessionMode(handle);
           c->mode = relay > 0 ? 2 : 1;
           if (c->sign[24] == 0) {
-            report(*lib, id.c_str(), E_CONN_STATUS_CONNECTED, c->mode);
+            finalState = E_CONN_STATUS_CONNECTED;
           } else {
-            c->authDeadline = (Clock::now() + std::chrono::milliseconds(gAuthTimeout_ms.load())).time_since_epoch().count();
+            c->authDeadline =
+                (Clock::now() + std::chrono::milliseconds(gAuthTimeout_ms.load())).time_since_epoch().count();
             c->authPending = true;
             uint8_t sign[kSignBlockSize];
             std::memcpy(sign, c->sign, kSignBlockSize);
@@ -383,7 +386,10 @@ void connectThread(Library* lib, ConnectionPtr c) {
         }
       }
     }
+    // Cleared before the last report so that a redial made in answer to it
+    // starts a new dial instead of being taken for this one.
     c->connectRunning = false;
+    if (finalState) report(*lib, id.c_str(), *finalState, c->mode);
   }
   lib->connectThreads--;
 }
