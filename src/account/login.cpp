@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "account/bundle_identifier.h"
+#include "account/login_cloud_session.h"
 #include "account/uac_net_manager.h"
 #include "cloud/cloud_environment.h"
 #include "cloud/net_api.h"
@@ -319,6 +320,7 @@ void Login::delUacNode(const std::string& accountKey) {
 void installLoginSession() {
   auto session = std::make_shared<LoginSessionInfo>();
   AppUtils::setSessionInfo(session);
+  cloud::installCloudSession(makeLoginCloudSession());
   if (auto env = std::dynamic_pointer_cast<cloud::StandardCloudEnvironment>(cloud::cloudEnvironment()))
     env->setSessionInfo(session);
 }

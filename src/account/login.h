@@ -128,8 +128,9 @@ class Login {
   static void delUacNode(const std::string& accountKey);
 };
 
-// Makes the session store what the identity helpers (AppUtils) and the cloud
-// environment ask about the signed-in account.
+// Makes the session store what the identity helpers (AppUtils), the cloud
+// environment and the request core (cloud::CloudSession: record, tokens, node
+// cache, sign-out) ask about the signed-in account.
 void installLoginSession();
 
 }  // namespace norvale::account

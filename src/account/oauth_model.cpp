@@ -3,6 +3,7 @@
 #include <limits>
 #include <mutex>
 
+#include "cloud/client_identity.h"
 #include "foundation/date_helpers.h"
 #include "foundation/string_helpers.h"
 
@@ -39,7 +40,7 @@ std::int64_t currentTimeStamp() {
     source = timeSource();
   }
   if (source) return source();
-  return toInt(timeStamp(Date::now())).value_or(0);
+  return toInt(timeStamp(cloud::ClientIdentity::current()->now())).value_or(0);
 }
 
 void setCurrentTimeSource(std::function<std::int64_t()> source) {

@@ -105,8 +105,9 @@ struct OauthModel : cloud::ResultModel {
   static OauthModel initWithCoder(const platform::KeyedUnarchiver& coder);
 };
 
-// Whole seconds since 1970 now (the foundation's timeStamp read back; 0 when
-// that fails), or what the installed source says.
+// Whole seconds since 1970 now by the request core's clock
+// (ClientIdentity::now, the foundation's timeStamp read back; 0 when that
+// fails), or what the installed source says.
 std::int64_t currentTimeStamp();
 // Installs the clock of currentTimeStamp (tests, and the application to share
 // the request core's clock); null restores the system clock. Any thread.

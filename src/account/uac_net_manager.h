@@ -1,21 +1,75 @@
 #pragma once
-// UACNetManager: the account-service client. This part holds the current
-// access and refresh tokens, which the session store, the request gate and
-// the signer read and write; created on first use with the tokens of the
-// stored sign-in record. Threads: any; a lock keeps each token whole.
-
+// UACNetManager: the account-service client. It holds the current access and
+// refresh tokens, which the session store, the request gate and the signer
+// read and write; created on first use with the tokens of the stored sign-in
+// record. Its operations build the request data, send through the shared,
+// gated and signed sender, and hand on what comes back.
+//
+// Every operation with a completion calls it exactly once, on the sender's
+// main queue: with the reply record and/or an ErrorModel as the sender gives
+// them, except where noted. Sign-in and token refresh store a token record
+// (local expiry marks, both tokens, Login::saveOauth) before they complete;
+// a successful reply that carries no record, or a record without an access
+// token, completes with an error instead (code -1, "Server model is nil") and
+// changes nothing, so a caller never marks a user signed in without tokens.
+//
+// Passwords are sealed against the challenge's keys with a fresh nonce
+// (password_sealer.h); unusable keys send "password": "" and the request
+// still goes out, so the service's refusal comes back as the error.
+//
+// Threads: call operations on the main thread (the sender's rule); the token
+// accessors may be called from any thread (a lock keeps each token whole).
+#include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
+
+#include "account/device_list_models.h"
+#include "account/challenge_model.h"
+#include "account/oauth_model.h"
+#include "cloud/access_node_model.h"
+#include "cloud/base_net_manager.h"
+#include "cloud/net_api.h"
+#include "cloud/net_manager.h"
+#include "cloud/net_request.h"
+#include "cloud/result_model.h"
 
 namespace norvale::account {
 
-class UACNetManager {
+using cloud::ErrorModel;
+using ErrorCompletion = std::function<void(std::optional<ErrorModel>)>;
+template <class R>
+using RecordCompletion = std::function<void(std::shared_ptr<R>, std::optional<ErrorModel>)>;
+
+// Paths of the account operations.
+inline constexpr const char* kOuterChallengePath = "v3/outer-challenge";
+inline constexpr const char* kInnerChallengePath = "v3/inner-challenge";
+inline constexpr const char* kSignInPath = "v1/signin";
+inline constexpr const char* kRefreshTokenPath = "v1/refresh-token";
+inline constexpr const char* kBaseNodeQueryPath = "v1/base-node-query";
+inline constexpr const char* kAccountNodeQueryPath = "v1/account-node-query";
+inline constexpr const char* kDeviceListPath = "v3/device-list";
+inline constexpr const char* kReqBindPath = "v3/req-bind";
+inline constexpr const char* kBindStatusPath = "v3/bind-status";
+inline constexpr const char* kCheckBindPath = "v3/check-bind";
+inline constexpr const char* kChangeAliasNamePath = "v3/change-alias-name";
+inline constexpr const char* kUnbindPath = "v3/unbind";
+inline constexpr const char* kLogoutPath = "v3/logout";
+
+class UACNetManager : public cloud::BaseNetManager {
  public:
   static UACNetManager& sharedInstance();
 
   UACNetManager(const UACNetManager&) = delete;
   UACNetManager& operator=(const UACNetManager&) = delete;
+
+  // Where requests go: NetManager::shared() and NetAPI::shared() unless a
+  // sender and its table are installed (tests, tools); null restores. Both
+  // must outlive their use.
+  void useSender(cloud::NetManager* sender, cloud::NetAPI* api);
 
   std::optional<std::string> mAccessToken() const;
   void setMAccessToken(std::optional<std::string> token);
@@ -25,12 +79,67 @@ class UACNetManager {
   std::string accessToken() const;
   std::string refreshToken() const;
 
+  // Outer challenge "signin", sealed password, "v1/signin", token record stored.
+  void login(const std::string& username, const std::string& password, ErrorCompletion complete);
+  // "v1/refresh-token" with the current tokens; the new record is stored.
+  void refreshAccessToken(ErrorCompletion complete);
+  // Node queries on the account-service portal; nothing is stored.
+  void baseNode(const std::string& crCode, const std::string& ctCode, RecordCompletion<cloud::AccessNodeModel> complete);
+  void accountNode(const std::string& username, const std::string& crCode, const std::string& ctCode,
+                   const std::string& accoutType, const std::optional<std::map<std::string, std::string>>& ext,
+                   RecordCompletion<cloud::AccessNodeModel> complete);
+
+  // Device operations; the replies are handed on unchanged. The device list
+  // decodes into R: the device layer passes its own typed list record.
+  template <class R = DevicesModel>
+  void fetchDeviceList(std::type_identity_t<RecordCompletion<R>> complete) {
+    send<R>(kDeviceListPath, std::nullopt, std::move(complete));
+  }
+  void getCameraBindToken(const std::optional<std::string>& deviceId, const std::optional<std::string>& prodName,
+                          RecordCompletion<DeviceTokenModel> complete);
+  void getCameraBindStatus(const std::string& deviceId, RecordCompletion<DeviceBindStatus> complete);
+  void checkBindStatus(const std::string& bindToken, RecordCompletion<DeviceBindStatus> complete);
+  void changeNickname(const std::string& deviceId, const std::string& nickname, ErrorCompletion complete);
+  void unbindCamera(const std::string& deviceId, const std::string& deviceType, ErrorCompletion complete);
+  // Inner challenge "logout", then "v3/logout" with the sealed password.
+  // Nothing changes locally either way.
+  void deleteAccount(const std::string& username, const std::string& password, ErrorCompletion complete);
+
+  // The account name as the service gets it: unchanged.
+  static std::string setCNUsername(const std::string& name) { return name; }
+
  private:
   UACNetManager();
+
+  void challenge(const std::string& username, const std::string& action, RecordCompletion<ChallengeModel> complete);
+  void innerChallenge(const std::string& username, const std::string& action,
+                      RecordCompletion<ChallengeModel> complete);
+  void auth(const std::string& username, const std::string& password, std::shared_ptr<ChallengeModel> challenge,
+            RecordCompletion<OauthModel> complete);
+  // Steps after a token reply: marks, tokens and the stored record; the error
+  // to complete with, none on success.
+  std::optional<ErrorModel> storeTokenReply(const std::shared_ptr<OauthModel>& record,
+                                            std::optional<ErrorModel> error);
+
+  // {"meta", "data"} to the account service; no data gives "data": {}.
+  template <class R>
+  void send(const std::string& path, std::optional<cloud::OrderedJson> data, RecordCompletion<R> complete) {
+    cloud::UACNetRequest<R> request(api(), path, basicParams(std::move(data)));
+    sender().send(std::move(request), cloud::SendCompletion<cloud::UACNetRequest<R>>(std::move(complete)));
+  }
+  template <class R>
+  void sendTo(const std::string& host, const std::string& path, cloud::OrderedJson data,
+              RecordCompletion<R> complete);
+  void sendNoRecord(const std::string& path, cloud::OrderedJson data, ErrorCompletion complete);
+
+  cloud::NetManager& sender() const;
+  cloud::NetAPI& api() const;
 
   mutable std::mutex mutex_;
   std::optional<std::string> accessToken_;
   std::optional<std::string> refreshToken_;
+  cloud::NetManager* sender_ = nullptr;
+  cloud::NetAPI* api_ = nullptr;
 };
 
 }  // namespace norvale::account
