@@ -3,6 +3,7 @@
 // and linked accounts. The request core reads its tokens and expiry marks;
 // the session store (account layer) archives it.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,9 +81,19 @@ struct OauthModel : ResultModel {
   // Expiry marks from `now_s` (whole seconds since 1970): the refresh token's
   // end, and three quarters of the access lifetime ahead. A missing lifetime
   // counts as 0.
+  // Lifetimes come from the server: the sums saturate at the 64-bit limits
+  // and three quarters are taken without forming the product, so no lifetime
+  // wraps a mark into the past.
   void setExpiresTime(std::int64_t now_s) {
-    refreshExpiresTmp = now_s + refreshExpiresIn.value_or(0);
-    accessExpiresTmp = now_s + accessExpiresIn.value_or(0) * 3 / 4;
+    refreshExpiresTmp = saturatingAdd(now_s, refreshExpiresIn.value_or(0));
+    const std::int64_t access = accessExpiresIn.value_or(0);
+    accessExpiresTmp = saturatingAdd(now_s, 3 * (access / 4) + 3 * (access % 4) / 4);
+  }
+
+  static std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
   }
 };
 
