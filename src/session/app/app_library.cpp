@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "session/app/APP_API.h"
+#include "session/app/packet_cutter.h"
 #include "session/app/session_transport.h"
 #include "session/wire/device_wire.h"
 #include "session/wire/hashmapC.h"
@@ -29,10 +30,6 @@ namespace {
 using namespace wire;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMaxAvBuf = 524288;  // initial receive buffer of a connection
-// A 4K key frame can exceed the initial buffer; heads announcing more than
-// this are damage and end the connection.
-constexpr int64_t kMaxPacketPayload = 16 * 1024 * 1024;
 constexpr uint32_t kApiVersion = 0x01001000;
 
 std::mutex gTransportMutex;
@@ -53,9 +50,7 @@ struct Connection {  // one per device id
   std::atomic<bool> connectRunning{false};
   std::atomic<bool> connectStarted{false};
   std::atomic<bool> removing{false};  // a removal is under way: a dial must not keep its session
-  std::vector<uint8_t> recv = std::vector<uint8_t>(kMaxAvBuf);
-  int nBufAV_curPos = 0;
-  uint32_t nHeadFlag = 0;
+  ReceiveBuffer rx;
   std::mutex connectMutex;
   // Written by the connect thread, read by the receive thread.
   std::atomic<bool> authPending{false};
@@ -186,108 +181,37 @@ void dispatchMessage(Library& lib, Connection& c, const MsgHead& head, const uin
   }
 }
 
-enum class ParseResult { kOk, kBroken };
-
-// Cuts the buffered bytes into packets. kBroken: a head announced a size no
-// packet can have, and the connection must end.
-ParseResult parseBuffered(Library& lib, Connection& c) {
-  size_t cursor = 0;
-  bool moved = false;
-  ParseResult result = ParseResult::kOk;
-  uint8_t* buf = c.recv.data();
-  while (lib.running && c.nBufAV_curPos >= static_cast<int>(kHeadSize) && c.hSessionHandle >= 0) {
-    uint8_t* p = buf + cursor;
-    const size_t avail = static_cast<size_t>(c.nBufAV_curPos);
-    c.nHeadFlag = readU32(p);
-    if (c.nHeadFlag == kMagicMsg || c.nHeadFlag == kMagicAV || c.nHeadFlag == kMagicPlayback) {
-      const int64_t size = *headPayloadSize({p, kHeadSize});
-      if (size < 0 || size > kMaxPacketPayload) {
-        result = ParseResult::kBroken;
-        break;
-      }
-      const size_t total = kHeadSize + static_cast<size_t>(size);
-      if (total > c.recv.size()) {
-        // Room for a packet larger than the usual buffer: move what we have to
-        // the front of a larger one and wait for the rest.
-        std::vector<uint8_t> bigger(total);
-        std::memcpy(bigger.data(), p, avail);
-        c.recv.swap(bigger);
-        buf = c.recv.data();
-        cursor = 0;
-        moved = false;
-        break;
-      }
-      if (avail < total) break;
-      uint8_t* payload = p + kHeadSize;
-      if (c.nHeadFlag == kMagicMsg) {
-        auto head = *readMsgHead({p, kHeadSize});
-        if (c.msgEncryption == 1 && head.nMsgType != E_MSG_CONN_STATUS && c.hasKey())
-          cipherPayload({payload, static_cast<size_t>(size)}, c.keySpan(), SIZE_MAX);
-        dispatchMessage(lib, c, head, payload);
-      } else {
-        if (c.avEncryption == 1 && c.hasKey())
-          cipherPayload({payload, static_cast<size_t>(size)}, c.keySpan(), kEncryptedPrefixBytes);
-        if (lib.env.pCbAv)
-          lib.env.pCbAv(c.deviceId, p, static_cast<uint32_t>(total), lib.env.pAvUserData, kClientMark);
-      }
-      cursor += total;
-      c.nBufAV_curPos -= static_cast<int>(total);
-      moved = true;
-      continue;
-    }
-    if (c.sign[24] != 0) {
-      // Headed connection: resynchronise on the next "HH0".
-      size_t found = 0;
-      for (size_t i = 0; i + 3 <= avail; ++i)
-        if (p[i] == 'H' && p[i + 1] == 'H' && p[i + 2] == '0' && i > 0) {
-          found = i;
-          break;
-        }
-      std::printf("must find HEAD of MSG_HEAD or AV_HEAD, nFound=%d\n", static_cast<int>(found));
-      std::fflush(stdout);
-      if (found == 0) {
-        c.nBufAV_curPos = 0;
-        cursor = 0;
-        moved = false;
-        break;
-      }
-      cursor += found;
-      c.nBufAV_curPos -= static_cast<int>(found);
-      moved = true;
-      continue;
-    }
-    // Legacy packet: 4-byte prefix and its payload.
-    const auto prefix = readLegacyPrefix(std::span<const uint8_t, kPrefixSize>(p, kPrefixSize));
-    const size_t total = kPrefixSize + prefix.length;
-    if (total > c.recv.size()) {
-      std::vector<uint8_t> bigger(total);
-      std::memcpy(bigger.data(), p, avail);
-      c.recv.swap(bigger);
-      buf = c.recv.data();
-      cursor = 0;
-      moved = false;
-      break;
-    }
-    if (avail < total) break;
-    if (lib.env.pCbAv) lib.env.pCbAv(c.deviceId, p + kPrefixSize, prefix.length, lib.env.pAvUserData, prefix.kind);
-    cursor += total;
-    c.nBufAV_curPos -= static_cast<int>(total);
-    moved = true;
+// Hands the packets cut from a connection's stream to the callbacks.
+class ConnectionSink final : public PacketSink {
+ public:
+  ConnectionSink(Library& lib, Connection& c) : lib_(lib), c_(c) {}
+  void onMessage(const MsgHead& head, const uint8_t* payload) override { dispatchMessage(lib_, c_, head, payload); }
+  void onFrame(const uint8_t* packet, uint32_t size, uint8_t kind) override {
+    if (lib_.env.pCbAv) lib_.env.pCbAv(c_.deviceId, packet, size, lib_.env.pAvUserData, kind);
   }
-  if (moved && cursor > 0 && c.nBufAV_curPos > 0)
-    std::memmove(buf, buf + cursor, static_cast<size_t>(c.nBufAV_curPos));
-  return result;
-}
+  bool keepCutting() override { return lib_.running && c_.hSessionHandle >= 0; }
 
-ParseResult receiveStep(Library& lib, Connection& c) {
+ private:
+  Library& lib_;
+  Connection& c_;
+};
+
+CutResult receiveStep(Library& lib, Connection& c) {
   const int readable = lib.transport->readable(c.hSessionHandle, 0);
-  if (readable <= 0) return ParseResult::kOk;
-  if (c.nBufAV_curPos < 0) c.nBufAV_curPos = 0;
-  int length = std::min(readable, static_cast<int>(c.recv.size()) - c.nBufAV_curPos);
-  if (length > 0 && lib.transport->read(c.hSessionHandle, c.recv.data() + c.nBufAV_curPos, &length) >= 0)
-    c.nBufAV_curPos += std::max(length, 0);
-  if (c.nBufAV_curPos >= 4) return parseBuffered(lib, c);
-  return ParseResult::kOk;
+  if (readable <= 0) return CutResult::kOk;
+  ReceiveBuffer& rx = c.rx;
+  if (rx.nBufAV_curPos < 0) rx.nBufAV_curPos = 0;
+  int length = std::min(readable, static_cast<int>(rx.bytes.size()) - rx.nBufAV_curPos);
+  if (length > 0 && lib.transport->read(c.hSessionHandle, rx.bytes.data() + rx.nBufAV_curPos, &length) >= 0)
+    rx.nBufAV_curPos += std::max(length, 0);
+  if (rx.nBufAV_curPos < 4) return CutResult::kOk;
+  CutSettings settings;
+  settings.headedOnly = c.sign[24] != 0;
+  settings.decryptMessages = c.msgEncryption == 1;
+  settings.decryptFrames = c.avEncryption == 1;
+  if (c.hasKey()) settings.key = c.keySpan();
+  ConnectionSink sink(lib, c);
+  return cutPackets(rx, settings, sink);
 }
 
 void receiveThread(Library* lib) {
@@ -315,7 +239,7 @@ void receiveThread(Library* lib) {
         const int n = lib->transport->readable(c->hSessionHandle, 0);
         if (n > 0) {
           passHadData = true;
-          if (receiveStep(*lib, *c) == ParseResult::kBroken) endedId = c->deviceId;
+          if (receiveStep(*lib, *c) == CutResult::kBroken) endedId = c->deviceId;
         } else if (n < 0 && isLostCode(n)) {
           endedId = c->deviceId;
         }
@@ -326,7 +250,7 @@ void receiveThread(Library* lib) {
           c->authPending = false;
           if (c->hSessionHandle >= 0) lib->transport->close(c->hSessionHandle);
           c->hSessionHandle = -1;
-          c->nBufAV_curPos = 0;
+          c->rx.nBufAV_curPos = 0;
           timedOut = c;
         }
       }
