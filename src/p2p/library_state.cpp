@@ -50,6 +50,11 @@ void Channel::Reset() {
   gap_clock_s = 0;
 }
 
+void WakeReaders(Session& s) {
+  for (Channel& c : s.ch) c.readable.notify_all();
+  g_recvCond.notify_all();
+}
+
 void Session::Reset() {
   RemoteAddr = MyLocalAddr = MyWanAddr = sockaddr_in{};
   ConnectTime = 0;

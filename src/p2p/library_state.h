@@ -46,6 +46,9 @@ struct Channel {
   uint16_t ack_count = 0;
   uint16_t SlidWindowSize = 0;
   uint32_t gap_clock_s = 0;
+  // The channel's reader waits here (with TheLock) for its next block, so a
+  // block wakes only the reader that can take it.
+  std::condition_variable readable;
 
   void Reset();
 };
@@ -103,9 +106,12 @@ struct SuperDeviceInfo {
 extern std::mutex TheLock;
 extern std::mutex g_lockDetectIpv4_6;
 extern std::mutex g_lockWrite;
-// Signalled (with TheLock) when a block is stored for reading or a session
-// ends, so waiting readers take it at once instead of at their next poll.
+// Signalled (with TheLock) when a session ends, for waiters on no one
+// channel; channel readers wait on their channel's `readable`.
 extern std::condition_variable g_recvCond;
+// Wakes every reader of the session (its channels and g_recvCond), when the
+// session ends or its slot is freed. Any thread.
+void WakeReaders(Session& s);
 
 extern std::atomic<uint8_t> gFlagInitialized;
 extern std::atomic<uint8_t> gFlagUserBreakConnect;

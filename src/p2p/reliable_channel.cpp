@@ -24,7 +24,7 @@ struct RecvState {
 void EndSession(Session& s, std::atomic<uint8_t>& reason) {
   reason = 1;
   s.stop = 1;
-  g_recvCond.notify_all();
+  WakeReaders(s);
 }
 
 void SendAcks(Session& s, int c) {
@@ -128,7 +128,7 @@ void ReceiveBlock(Session& s, const uint8_t* payload, uint16_t len, uint16_t thr
       return;
     }
     if (put < 0) return;
-    if (put > 0 && index == ch.next_read) g_recvCond.notify_all();
+    if (put > 0 && index == ch.next_read) ch.readable.notify_all();
   }
   ch.acks[ch.ack_count++] = index;
   if (ch.ack_count > threshold) SendAcks(s, c);

@@ -33,7 +33,7 @@ int CloseSession(int handle, bool force) {
     s.closed_called = 1;
     if (force) s.stop = 1;
   }
-  g_recvCond.notify_all();
+  WakeReaders(s);
   // Wait for the peer to acknowledge what was written, within a bound: a
   // live peer that stops reading must not hold the close for ever.
   const uint32_t start = getTickCount();
@@ -68,7 +68,7 @@ int CloseSession(int handle, bool force) {
   s.generation++;
   s.Reset();
   close(skt);
-  g_recvCond.notify_all();
+  WakeReaders(s);
   return 0;
 }
 

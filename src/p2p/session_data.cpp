@@ -183,7 +183,7 @@ int PPPP_Read(int handle, uint8_t channel, char* buffer, int* size, uint32_t tim
     const uint32_t waited_from = getTickCount();
     {
       std::unique_lock lock(TheLock);
-      g_recvCond.wait_for(lock, std::chrono::milliseconds(kReadStepMs), [&] {
+      ch.readable.wait_for(lock, std::chrono::milliseconds(kReadStepMs), [&] {
         return s.generation != generation || s.stop.load() != 0 || s.closed_called.load() != 0 ||
                (!ch.LL_Recv.empty() && ch.LL_Recv.head().index == ch.next_read);
       });
