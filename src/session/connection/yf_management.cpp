@@ -1,0 +1,345 @@
+#include "session/connection/yf_management.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/yf_common_tool.h"
+#include "media/audio/se_audio.h"
+#include "session/wire/device_wire.h"
+#include "session/wire/md5.h"
+
+namespace norvale::session {
+namespace {
+
+using namespace wire;
+
+constexpr std::uint32_t kFrameBytes = 1280;  // one encoded block: 640 samples
+constexpr std::uint32_t kPcmBufferBytes = 2560;
+
+std::uint32_t systemSeconds() {
+  return static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+}
+
+std::uint64_t app_getTickCount() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+}
+
+}  // namespace
+
+YFManagement::YFManagement(std::shared_ptr<CameraFacts> facts, media::CaptureDeviceFactory microphone,
+                           TimeSource now_s)
+    : facts_(std::move(facts)), microphone_(std::move(microphone)), now_s_(std::move(now_s)) {
+  if (!now_s_) now_s_ = systemSeconds;
+  SEAudio_Create(3, &m_pAudioHandleG711);
+  m_pAudioG711aDataBuffer.assign(kFrameBytes, 0);
+  m_pAudioPCMDataBuffer.assign(kPcmBufferBytes, 0);
+  sCallback.bAutoReconnect = 1;
+  sCallback.nEncryMethodOfMsg = 0;
+  sCallback.nEncryMethodOfAV = 0;
+  sCallback.pCbMsg = &YFManagement::cb_recv_msg;
+  sCallback.pMsgUserData = this;
+  sCallback.pCbAv = &YFManagement::cb_recv_av;
+  sCallback.pAvUserData = this;
+  ownsLibrary_ = APP_init(&sCallback) == 0;
+  std::printf("API Version:\xE3\x80\x90%u\xE3\x80\x91\n", static_cast<unsigned>(APP_getAPIVersion()));
+  char version[1024] = {};
+  SEAudio_GetSdkVer(version, sizeof version);
+  std::printf("Audio API Version:\xE3\x80\x90%s\xE3\x80\x91\n", version);
+}
+
+YFManagement::~YFManagement() {
+  {
+    std::lock_guard l(recorderMutex_);
+    recorder_.reset();
+  }
+  if (ownsLibrary_) APP_uninit();
+  SEAudio_Destroy(&m_pAudioHandleG711);
+}
+
+void YFManagement::setDelegate(YFManagementProtocol* delegate) {
+  std::lock_guard l(mutex_);
+  delegate_ = delegate;
+}
+
+YFManagementProtocol* YFManagement::delegate() const {
+  std::lock_guard l(mutex_);
+  return delegate_;
+}
+
+std::string YFManagement::currentTalkDid() const {
+  std::lock_guard l(mutex_);
+  return currentTalkDid_;
+}
+
+bool YFManagement::isCapturing() const {
+  std::lock_guard l(recorderMutex_);
+  return recorder_ != nullptr;
+}
+
+// ---- callbacks ----
+
+int YFManagement::cb_recv_msg(const char* deviceId, std::uint32_t type, const std::uint8_t* payload,
+                              std::uint32_t size, const char* subDevId, int index, void* userData) {
+  std::printf("%s] nMsgType=0x%04X, nMsgSize=%d,pSN=%s  pSubDeviceID=%s\n", "cb_recv_msg", type,
+              static_cast<int>(size), deviceId ? deviceId : "", subDevId ? subDevId : "");
+  auto* self = static_cast<YFManagement*>(userData);
+  if (auto* d = self->delegate())
+    d->YFReceiveMsgDataWithSN(deviceId, type, payload, size, subDevId, static_cast<std::uint32_t>(index));
+  if (type == E_MSG_TALK_START_RESP && payload && size > 0) {
+    std::printf("RR resp result:%d\n", payload[0]);
+    if (payload[0] == 0) self->startSendTalkData();
+  }
+  return 0;
+}
+
+int YFManagement::cb_recv_av(const char* deviceId, const std::uint8_t* packet, std::uint32_t size, void* userData,
+                             std::uint8_t) {
+  auto* self = static_cast<YFManagement*>(userData);
+  if (auto* d = self->delegate()) d->YFReceiveAVDataWithSN(deviceId, packet, size);
+  return 0;
+}
+
+// ---- dialling ----
+
+std::vector<std::uint8_t> YFManagement::signBlock(const std::string& id, bool authenticate) {
+  const std::uint32_t time1 = now_s_();
+  const std::uint32_t time2 = now_s_();
+  const auto block = makeSignBlock(time1, time2, facts_->accessKey(id).value_or(""), authenticate);
+  return {block.begin(), block.end()};
+}
+
+void YFManagement::reportRefused(const std::string& id, int result) {
+  std::printf("APP_connect(%s) refused: %d\n", id.c_str(), result);
+  auto* d = delegate();
+  if (!d) return;
+  auto status = makeConnStatus(E_CONN_STATUS_TIMEOUT, 0);
+  d->YFReceiveMsgDataWithSN(id.c_str(), E_MSG_CONN_STATUS, status.data(), static_cast<std::uint32_t>(status.size()),
+                            nullptr, 0);
+}
+
+void YFManagement::dial(const std::string& id, const std::string& key, std::uint32_t flags, const std::string& lan,
+                        bool authenticate) {
+  std::vector<std::uint8_t> sign(kSignBlockSize, 0);
+  if (authenticate) sign = signBlock(id, true);
+  const auto* keyBytes = reinterpret_cast<const std::uint8_t*>(key.data());
+  const int r = APP_connect(id.c_str(), authenticate ? keyBytes : nullptr,
+                            authenticate ? static_cast<int>(key.size()) : 0, sign.data(), flags,
+                            lan.empty() ? nullptr : lan.c_str());
+  if (r < 0) reportRefused(id, r);
+}
+
+void YFManagement::setSvervInfo(const std::string& id, const std::string& serverList) {
+  APP_setServInfo(id.c_str(), serverList.c_str());
+}
+
+void YFManagement::connectWithDeviceId(const std::string& id, const std::string& serverList) {
+  const bool priv = facts_->isSupportPrivateStream(id);
+  const std::string key = facts_->accessKey(id).value_or("");
+  if (facts_->cameraType(id) == 4) {
+    const int r = APP_setServInfo(id.c_str(), serverList.c_str());
+    if (!priv) return;
+    std::printf("APP_setServInfo(.)=%d \n", r);
+    dial(id, key, kFlagsFastRelay, "", true);
+    return;
+  }
+  facts_->cameraIsInLan(id, [this, id, serverList, key, priv](CameraFacts::Text lan) {
+    const int r = APP_setServInfo(id.c_str(), serverList.c_str());
+    const std::string lanAddress = lan.value_or("");
+    if (priv) {
+      std::printf("APP_setServInfo(.)=%d \n", r);
+      if (lanAddress.empty()) {
+        dial(id, key, facts_->cameraType(id) == 4 ? kFlagsFastRelay : kFlagsAll, "", true);
+      } else {
+        // The digest only: the sign text holds the access key, which never reaches a log.
+        const auto sign = signBlock(id, true);
+        std::printf("'%s' app_sign:\n", id.c_str());
+        for (int i = 0; i < 16; ++i) std::printf("%02X ", sign[static_cast<std::size_t>(i)]);
+        std::printf("\n");
+        const int c = APP_connect(id.c_str(), reinterpret_cast<const std::uint8_t*>(key.data()),
+                                  static_cast<int>(key.size()), sign.data(), kFlagsAll, lanAddress.c_str());
+        if (c < 0) reportRefused(id, c);
+      }
+      return;
+    }
+    facts_->sendP2PCommandToIPC(id, [this, id, lanAddress](CameraFacts::Text server, CameraFacts::Text url) {
+      if (!server || server->empty()) {
+        reportRefused(id, APP_ERR_NOT_OFFERED);
+        return;
+      }
+      if (auto* d = delegate()) d->updateLocalPlayUrl(id, !lanAddress.empty(), url.value_or(""));
+      dial(id, "", kFlagsAll, lanAddress, false);
+    });
+  });
+}
+
+int YFManagement::disConnectWithDeviceID(const std::string& id) { return APP_disconnect(id.c_str()); }
+
+// ---- commands ----
+
+YFManagement::Target YFManagement::parentRule(const std::string& id) {
+  return {facts_->batteryParentId(id), id, true};
+}
+YFManagement::Target YFManagement::batteryRule(const std::string& id) {
+  return facts_->isBatteryCam(id) ? parentRule(id) : Target{id, "", false};
+}
+YFManagement::Target YFManagement::typeThreeRule(const std::string& id) {
+  return facts_->cameraType(id) == 3 ? parentRule(id) : Target{id, "", false};
+}
+
+int YFManagement::send(const Target& target, std::uint32_t type, std::vector<std::uint8_t> payload) {
+  return APP_send(target.id.c_str(), target.hasSubDev ? target.subDev.c_str() : nullptr, type,
+                  payload.empty() ? nullptr : payload.data(), static_cast<int>(payload.size()), kClientMark);
+}
+
+int YFManagement::playVideoDeviceId(const std::string& id, int resolution) {
+  return send(batteryRule(id), E_MSG_VIDEO_START,
+              {static_cast<std::uint8_t>(resolution > 0 ? resolution : 5), 0, 0, 0});
+}
+
+int YFManagement::stopPlayVideoDeviceId(const std::string& id) {
+  const Target t = batteryRule(id);
+  const int r = send(t, E_MSG_VIDEO_STOP, std::vector<std::uint8_t>(4, 0));
+  std::printf("APP_send(StopPlay)=%d \xE3\x80\x90%s\xE3\x80\x91\n", r, t.id.c_str());
+  if (r == 0) isPlaying_ = false;
+  return r;
+}
+
+int YFManagement::startPlayAudioWithDeviceId(const std::string& id) {
+  const Target t = batteryRule(id);
+  const int r = send(t, E_MSG_AUDIO_START, {});
+  std::printf("%s APP_send(startAudio)=%d \xE3\x80\x90%s\xE3\x80\x91\n", __func__, r, t.id.c_str());
+  return r;
+}
+
+int YFManagement::stopPlayAudioWithDeviceId(const std::string& id) {
+  const Target t = batteryRule(id);
+  const int r = send(t, E_MSG_AUDIO_STOP, {});
+  std::printf("%s APP_send(stopAudio)=%d \xE3\x80\x90%s\xE3\x80\x91\n", __func__, r, t.id.c_str());
+  return r;
+}
+
+int YFManagement::startTalkWithDeviceId(const std::string& id) {
+  {
+    std::lock_guard l(mutex_);
+    currentTalkDid_ = id;
+  }
+  YFCommonTool::initAudioSessionForRecord();
+  return send(batteryRule(id), E_MSG_TALK_START, {});
+}
+
+int YFManagement::stopTalkWithDeviceId(const std::string& id) {
+  const int r = send(batteryRule(id), E_MSG_TALK_STOP, {});
+  std::printf("APP_send(stopTalk)=%d\n", r);
+  std::unique_ptr<media::YFPcmRecorder> old;
+  {
+    std::lock_guard l(recorderMutex_);
+    old = std::move(recorder_);
+  }
+  if (old) {
+    std::printf("delete recorder\n");
+    old.reset();  // stops capture and waits for a callback in progress
+  }
+  YFCommonTool::initAudioSessionForPlayer();
+  return r;
+}
+
+int YFManagement::changeVideoWithCameraID(const std::string& id, int quality) {
+  const int r = send({id, "", false}, E_MSG_VIDEO_QUALITY, {static_cast<std::uint8_t>(quality), 0, 0, 0});
+  std::printf("APP_send(videoQuality)=%d \xE3\x80\x90%s\xE3\x80\x91[%d]\n", r, id.c_str(), quality);
+  return r;
+}
+
+int YFManagement::turnPTZCommon(int command, int param, const std::string& id) {
+  std::vector<std::uint8_t> payload(16, 0);
+  payload[0] = static_cast<std::uint8_t>(command);
+  payload[1] = static_cast<std::uint8_t>(param);
+  const int r = send({id, "", false}, E_MSG_PTZ, std::move(payload));
+  std::printf("APP_send(PTZ)=%d \xE3\x80\x90%s\xE3\x80\x91[%02x]\n", r, id.c_str(), command);
+  return r;
+}
+
+int YFManagement::wakeUpBatteryCam(const std::string& id) {
+  std::printf("wakeUpBatteryCam %s\n", id.c_str());
+  return send(parentRule(id), E_MSG_WAKEUP, signBlock(id, false));
+}
+
+int YFManagement::camSleep(const std::string& id) {
+  return send(parentRule(id), E_MSG_SLEEP, std::vector<std::uint8_t>(8, 0));
+}
+int YFManagement::batterySingleUpgade(const std::string& id) {
+  return send({id, "", false}, E_MSG_BATTERY_UPGRADE, std::vector<std::uint8_t>(4, 0));
+}
+int YFManagement::batterySingleRefactory(const std::string& id) {
+  return send({id, "", false}, E_MSG_BATTERY_REFACTORY, std::vector<std::uint8_t>(4, 0));
+}
+int YFManagement::batterySingleSnapshot(const std::string& id) {
+  return send({id, "", false}, E_MSG_BATTERY_SNAPSHOT, std::vector<std::uint8_t>(4, 0));
+}
+int YFManagement::remoteTFCardToggleWithCameraID(const std::string& id) {
+  return send(typeThreeRule(id), E_MSG_TF_CARD, std::vector<std::uint8_t>(8, 0));
+}
+int YFManagement::openRemoteTFTcpConnection(const std::string& id) {
+  return APPT_send(typeThreeRule(id).id.c_str(), nullptr, 0, E_MSG_TF_TCP_OPEN);
+}
+int YFManagement::closeRemoteTFTcpConnection(const std::string& id) {
+  return APPT_send(typeThreeRule(id).id.c_str(), nullptr, 0, E_MSG_TF_TCP_CLOSE);
+}
+
+// ---- talk ----
+
+int YFManagement::startSendTalkData() {
+  std::lock_guard l(recorderMutex_);
+  recorder_.reset();
+  bufferDataSize = 0;
+  recorder_ = std::make_unique<media::YFPcmRecorder>(&YFManagement::RecordAudioBuffer_Callback, this, 8000,
+                                                     microphone_);
+  recorder_->StartRecord();
+  return 0;
+}
+
+void YFManagement::RecordAudioBuffer_Callback(void* userData, media::YFPcmRecorder* queue,
+                                              media::YFAudioQueueBuffer* buffer, double, std::uint32_t,
+                                              const void*) {
+  static_cast<YFManagement*>(userData)->processRecordAudioBuf(queue, buffer);
+}
+
+void YFManagement::processRecordAudioBuf(media::YFPcmRecorder* queue, media::YFAudioQueueBuffer* buffer) {
+  const std::uint32_t size = std::min<std::uint32_t>(buffer->mAudioDataByteSize, kPcmBufferBytes - bufferDataSize);
+  std::printf("RR ------------size:%d\n", static_cast<int>(buffer->mAudioDataByteSize));
+  if (m_pAudioHandleG711) {
+    std::memcpy(m_pAudioPCMDataBuffer.data() + bufferDataSize, buffer->mAudioData.data(), size);
+    bufferDataSize += size;
+    std::int32_t encoded = 0;
+    std::uint32_t outSize = 0;
+    if (bufferDataSize >= kFrameBytes) {
+      outSize = kFrameBytes - kHeadSize;
+      encoded = SEAudio_Encode(m_pAudioHandleG711, m_pAudioPCMDataBuffer.data(), kFrameBytes,
+                               m_pAudioG711aDataBuffer.data() + kHeadSize, &outSize);
+      bufferDataSize -= kFrameBytes;
+      std::memmove(m_pAudioPCMDataBuffer.data(), m_pAudioPCMDataBuffer.data() + kFrameBytes, bufferDataSize);
+    }
+    if (encoded > 0 && outSize != 0) {
+      AVHead head;
+      head.mark = 0;
+      head.codec = kCodecG711A;
+      head.sampleRate = 8000;
+      head.channels = 1;
+      head.payloadSize = static_cast<std::int32_t>(outSize);
+      head.timestamp_ms = app_getTickCount();
+      head.frameType = 0;
+      writeAVHead(std::span<std::uint8_t, kHeadSize>(m_pAudioG711aDataBuffer.data(), kHeadSize), head);
+      const Target t = batteryRule(currentTalkDid());
+      APP_send(t.id.c_str(), t.hasSubDev ? t.subDev.c_str() : nullptr, E_MSG_TALK_DATA,
+               m_pAudioG711aDataBuffer.data(), static_cast<int>(outSize + kHeadSize), kClientMark);
+    }
+  }
+  queue->EnqueueBuffer(buffer);
+}
+
+}  // namespace norvale::session

@@ -1,0 +1,137 @@
+#pragma once
+// Fakes for the connection layer: camera facts set per camera, a bridge that
+// records what it was asked, and a notification log.
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/notification_center.h"
+#include "session/connection/camera_facts.h"
+#include "session/connection/player_bridge.h"
+
+namespace norvale::session::test {
+
+struct FakeCamera {
+  int type = 1;
+  std::int64_t online = 2;
+  bool privateStream = true;
+  std::string key = "key";
+  std::string servers = "SRV";
+  std::string parent;
+  std::vector<std::string> subDevices;
+  bool share = false;
+  bool shareValid = true;
+  std::optional<std::string> lan;
+};
+
+class FakeFacts : public CameraFacts {
+ public:
+  std::map<std::string, FakeCamera> cameras;
+  std::vector<std::string> list;
+  std::vector<std::string> wakeUps;
+  std::string wakeAnswer = "yes";
+  std::optional<std::pair<Text, Text>> playData;
+
+  FakeCamera cam(const std::string& id) {
+    std::lock_guard l(m);
+    auto it = cameras.find(id);
+    return it == cameras.end() ? FakeCamera{} : it->second;
+  }
+  int cameraType(const std::string& id) override { return cam(id).type; }
+  bool isSupportPrivateStream(const std::string& id) override { return cam(id).privateStream; }
+  Text accessKey(const std::string& id) override { return cam(id).key; }
+  std::string batteryParentId(const std::string& id) override { return cam(id).parent; }
+  Text p2pServerUrl(const std::string& id) override { return cam(id).servers; }
+  std::int64_t onlineCode(const std::string& id) override { return cam(id).online; }
+  std::vector<std::string> gatewaySubDevices(const std::string& id) override { return cam(id).subDevices; }
+  std::vector<std::string> devicesArray() override { return list; }
+  bool isShareDevice(const std::string& id) override { return cam(id).share; }
+  bool isShareValid(const std::string& id) override { return cam(id).shareValid; }
+  void batterySingleWakeUp(const std::string& id, std::function<void(std::string)> complete) override {
+    {
+      std::lock_guard l(m);
+      wakeUps.push_back(id);
+    }
+    complete(wakeAnswer);
+  }
+  void cameraIsInLan(const std::string& id, std::function<void(Text)> done) override { done(cam(id).lan); }
+  void sendP2PCommandToIPC(const std::string&, std::function<void(Text, Text)> done) override {
+    if (playData)
+      done(playData->first, playData->second);
+    else
+      done(std::nullopt, std::nullopt);
+  }
+  std::size_t wakeUpCount() {
+    std::lock_guard l(m);
+    return wakeUps.size();
+  }
+  std::mutex m;
+};
+
+class FakeBridge : public PlayerBridge {
+ public:
+  // "connect A SRV", "disconnect A", "servers A SRV", "play A 5", "ptz A 0 1", ...
+  std::vector<std::string> calls;
+  YFManagementProtocol* delegate = nullptr;
+
+  std::vector<std::string> take() {
+    std::lock_guard l(m_);
+    return std::exchange(calls, {});
+  }
+  void setDelegate(YFManagementProtocol* d) override { delegate = d; }
+  void setSvervInfo(const std::string& id, const std::string& s) override { log("servers " + id + " " + s); }
+  void connectWithDeviceId(const std::string& id, const std::string& s) override { log("connect " + id + " " + s); }
+  int disConnectWithDeviceID(const std::string& id) override { return log("disconnect " + id); }
+  int playVideoDeviceId(const std::string& id, int r) override { return log("play " + id + " " + std::to_string(r)); }
+  int stopPlayVideoDeviceId(const std::string& id) override { return log("stop " + id); }
+  int startPlayAudioWithDeviceId(const std::string& id) override { return log("audio " + id); }
+  int stopPlayAudioWithDeviceId(const std::string& id) override { return log("audio-stop " + id); }
+  int startTalkWithDeviceId(const std::string& id) override { return log("talk " + id); }
+  int stopTalkWithDeviceId(const std::string& id) override { return log("talk-stop " + id); }
+  int changeVideoWithCameraID(const std::string& id, int q) override {
+    return log("quality " + id + " " + std::to_string(q));
+  }
+  int turnPTZCommon(int c, int p, const std::string& id) override {
+    return log("ptz " + id + " " + std::to_string(c) + " " + std::to_string(p));
+  }
+  int wakeUpBatteryCam(const std::string& id) override { return log("wake " + id); }
+  int camSleep(const std::string& id) override { return log("sleep " + id); }
+  int batterySingleUpgade(const std::string& id) override { return log("upgrade " + id); }
+  int batterySingleRefactory(const std::string& id) override { return log("refactory " + id); }
+  int batterySingleSnapshot(const std::string& id) override { return log("snapshot " + id); }
+  int remoteTFCardToggleWithCameraID(const std::string& id) override { return log("tf " + id); }
+  int openRemoteTFTcpConnection(const std::string& id) override { return log("tf-open " + id); }
+  int closeRemoteTFTcpConnection(const std::string& id) override { return log("tf-close " + id); }
+
+ private:
+  int log(std::string s) {
+    std::lock_guard l(m_);
+    calls.push_back(std::move(s));
+    return 0;
+  }
+  std::mutex m_;
+};
+
+// Every notification of the centre, as "name object".
+class NotificationLog {
+ public:
+  explicit NotificationLog(platform::NotificationCenter& center)
+      : sub_(center.addObserver("", std::nullopt, [this](const platform::Notification& n) {
+          std::lock_guard l(m_);
+          seen_.push_back(n.name + " " + n.object.value_or(""));
+        })) {}
+  std::vector<std::string> take() {
+    std::lock_guard l(m_);
+    return std::exchange(seen_, {});
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<std::string> seen_;
+  platform::Subscription sub_;
+};
+
+}  // namespace norvale::session::test
