@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "connection_fakes.h"
+#include "platform/clock.h"
+#include "session/connection/kr_connection_manager.h"
+#include "session/wire/device_wire.h"
+
+namespace norvale::session {
+namespace {
+
+using namespace std::chrono_literals;
+using Strings = std::vector<std::string>;
+
+class BatteryCameras : public ::testing::Test {
+ protected:
+  void make(Strings ids) {
+    facts->list = std::move(ids);
+    manager = std::make_unique<KRConnectionManager>(facts, bridge, queue, center,
+                                                    [this](std::function<void()> t) { dials.push_back(t); });
+  }
+  void runDials() {
+    for (auto& t : std::exchange(dials, {})) t();
+  }
+  void report(const std::string& id, int32_t state) {
+    auto p = wire::makeConnStatus(state, 1);
+    bridge->delegate->YFReceiveMsgDataWithSN(id.c_str(), wire::E_MSG_CONN_STATUS, p.data(),
+                                             static_cast<uint32_t>(p.size()), nullptr, 0);
+  }
+  std::int64_t status(const std::string& id) { return manager->statusForCamera(id); }
+
+  std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
+  platform::MainQueue queue{clock};
+  platform::NotificationCenter center;
+  test::NotificationLog notes{center};
+  std::shared_ptr<test::FakeFacts> facts = std::make_shared<test::FakeFacts>();
+  std::shared_ptr<test::FakeBridge> bridge = std::make_shared<test::FakeBridge>();
+  std::vector<std::function<void()>> dials;
+  std::unique_ptr<KRConnectionManager> manager;
+};
+
+TEST_F(BatteryCameras, CameraBehindAListedGatewayIsDialledThroughIt) {
+  facts->cameras["GW"] = {.type = 8, .servers = "GWSRV", .subDevices = {"B1", "B2"}};
+  facts->cameras["B1"] = {.type = 3, .servers = "GWSRV", .parent = "GW"};
+  facts->cameras["B2"] = {.type = 6, .parent = "GW"};
+  make({"GW", "B1", "B2"});
+  manager->connectWithCameraID("B1");
+  runDials();
+  EXPECT_EQ(bridge->take(), (Strings{"connect GW GWSRV"})) << "nothing is dialled under the camera's own id";
+  EXPECT_TRUE(manager->modelFoeCameraID("B1")->autoReconnectEnable());
+
+  report("GW", wire::E_CONN_STATUS_CONNECTED);
+  EXPECT_EQ(status("GW"), 2);
+  EXPECT_EQ(status("B1"), 2);
+  EXPECT_EQ(status("B2"), 2);
+  EXPECT_EQ(notes.take(), (Strings{"kShouldUpdateOnlineStatusKey GW"})) << "battery sub-devices post no row update";
+
+  manager->modelFoeCameraID("B2")->setStatus(5);
+  manager->connectWithCameraID("GW");
+  EXPECT_TRUE(dials.empty());
+  EXPECT_EQ(status("B2"), 2) << "a dial of a connected gateway re-reports state 10 to its sub-devices";
+}
+
+TEST_F(BatteryCameras, GatewayCycleDoesNotRelayForEver) {
+  facts->cameras["G1"] = {.type = 8, .subDevices = {"G2"}};
+  facts->cameras["G2"] = {.type = 8, .subDevices = {"G1", "C"}};
+  make({"G1", "G2", "C"});
+  report("G1", wire::E_CONN_STATUS_CONNECTED);
+  EXPECT_EQ(status("G2"), 2);
+  EXPECT_EQ(status("C"), 2);
+}
+
+TEST_F(BatteryCameras, BatteryCameraWithoutGatewayIsReportedFailedNotDialled) {
+  facts->cameras["LONE"] = {.type = 3, .share = true};
+  facts->cameras["MINE"] = {.type = 6};
+  make({"LONE", "MINE"});
+  manager->connectWithCameraID("LONE");
+  manager->connectWithCameraID("MINE");
+  runDials();
+  EXPECT_TRUE(bridge->take().empty()) << "the empty id is never dialled";
+  EXPECT_EQ(manager->cameraList().size(), 2u) << "no gateway record under the empty id";
+  EXPECT_EQ(status("LONE"), 3);
+  EXPECT_EQ(status("MINE"), 3);
+  EXPECT_EQ(notes.take(), (Strings{"kShouldUpdateOnlineStatusKey LONE", "kShouldUpdateOnlineStatusKey MINE"}));
+  queue.runFor(5s);
+  runDials();
+  EXPECT_TRUE(bridge->take().empty()) << "and not again and again";
+}
+
+TEST_F(BatteryCameras, SharedBatteryCameraFlagsItsGatewayAndGetsItsStates) {
+  facts->cameras["GW"] = {.type = 8, .servers = "GWSRV"};
+  facts->cameras["SB"] = {.type = 3, .servers = "SBSRV", .parent = "GW", .share = true};
+  make({"SB", "GW"});
+  manager->connectWithCameraID("SB");
+  runDials();
+  auto gateway = manager->modelFoeCameraID("GW");
+  EXPECT_TRUE(gateway->isSharedBatteryGateway());
+  EXPECT_EQ(gateway->subDevID(), "SB");
+  EXPECT_EQ(bridge->take(), (Strings{"connect GW SBSRV"})) << "the battery camera's servers";
+
+  notes.take();
+  report("GW", wire::E_CONN_STATUS_OFFLINE);
+  EXPECT_EQ(status("GW"), 4);
+  EXPECT_EQ(status("SB"), 4);
+  EXPECT_EQ(notes.take(), (Strings{"DisconnectionKey GW", "KreconnectionKey SB", "DisconnectionKey SB",
+                                   "kShouldUpdateOnlineStatusKey SB"}));
+
+  facts->cameras["SB"].online = 8;
+  gateway->setStatus(5);
+  manager->connectWithCameraID("SB");
+  EXPECT_TRUE(dials.empty()) << "an asleep battery camera is not dialled";
+  EXPECT_EQ(gateway->status(), 5);
+}
+
+TEST_F(BatteryCameras, WakeUpRepeatsEverySecondUntilConnected) {
+  facts->cameras["S4"] = {.type = 4};
+  facts->cameras["OTHER"] = {};
+  make({"S4", "OTHER"});
+  manager->connectWithCameraID("S4");
+  EXPECT_EQ(bridge->take(), (Strings{"servers S4 SRV"})) << "a type 4 camera is only registered";
+  EXPECT_TRUE(dials.empty());
+
+  manager->batterySingleBeginConnect("S4");
+  EXPECT_EQ(facts->wakeUpCount(), 1u);
+  runDials();
+  EXPECT_EQ(bridge->take(), (Strings{"connect S4 SRV"}));
+  queue.runFor(3s);
+  EXPECT_EQ(facts->wakeUpCount(), 4u) << "one wake-up per second";
+  report("OTHER", wire::E_CONN_STATUS_CONNECTED);
+  queue.runFor(1s);
+  EXPECT_EQ(facts->wakeUpCount(), 5u) << "another camera's connection leaves the timer running";
+  report("S4", wire::E_CONN_STATUS_CONNECTED);
+  queue.runFor(5s);
+  EXPECT_EQ(facts->wakeUpCount(), 5u);
+  EXPECT_TRUE(manager->wakingCameras().empty());
+}
+
+TEST_F(BatteryCameras, OneWakeUpTimerPerCameraEndedByDisconnectAndSignOut) {
+  facts->cameras["S4"] = {.type = 4};
+  facts->cameras["S5"] = {.type = 5};
+  make({"S4", "S5"});
+  manager->batterySingleBeginConnect("S4");
+  manager->batterySingleBeginConnect("S4");
+  manager->batterySingleBeginConnect("S5");
+  EXPECT_EQ(manager->wakingCameras(), (Strings{"S4", "S5"}));
+  facts->wakeUps.clear();
+  queue.runFor(1s);
+  EXPECT_EQ(facts->wakeUps, (Strings{"S4", "S5"})) << "the replaced timer no longer fires";
+
+  manager->batterySingleDisconenct("S4");
+  EXPECT_FALSE(manager->modelFoeCameraID("S4")->autoReconnectEnable());
+  facts->wakeUps.clear();
+  queue.runFor(1s);
+  EXPECT_EQ(facts->wakeUps, (Strings{"S5"}));
+
+  manager->Clean();
+  facts->wakeUps.clear();
+  queue.runFor(3s);
+  EXPECT_TRUE(facts->wakeUps.empty()) << "sign-out ends every wake-up";
+}
+
+TEST_F(BatteryCameras, RefusedWakeUpDialsNothing) {
+  facts->cameras["S4"] = {.type = 4};
+  facts->wakeAnswer = "no";
+  make({"S4"});
+  manager->batterySingleBeginConnect("S4");
+  queue.runFor(3s);
+  EXPECT_TRUE(dials.empty());
+  EXPECT_EQ(facts->wakeUpCount(), 1u);
+}
+
+}  // namespace
+}  // namespace norvale::session
