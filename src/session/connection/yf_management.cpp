@@ -206,7 +206,7 @@ int YFManagement::stopPlayVideoDeviceId(const std::string& id) {
   const Target t = batteryRule(id);
   const int r = send(t, E_MSG_VIDEO_STOP, std::vector<std::uint8_t>(4, 0));
   std::printf("APP_send(StopPlay)=%d \xE3\x80\x90%s\xE3\x80\x91\n", r, t.id.c_str());
-  if (r == 0) isPlaying_ = false;
+  if (r >= 0) isPlaying_ = false;  // the library answers a sent count
   return r;
 }
 
