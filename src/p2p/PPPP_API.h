@@ -106,6 +106,38 @@ int PPPP_NetworkDetect(st_PPPP_NetStatus* net, uint16_t local_port, const char* 
 // Does nothing: always -5.
 int PPPP_NetworkDetectByServer(st_PPPP_NetStatus* net, uint16_t local_port, const char* server_string);
 
+// Opens a client session to a device id through its registered servers:
+// LAN search (E_FLAG_LAN, to lan_address port 32108 when given, else by
+// broadcast), a direct meeting (E_FLAG_P2P) and a relay (E_FLAG_RELAY); fast
+// variant with E_FLAG_FAST, multicast search with E_FLAG_MULTICAST. Runs on
+// the caller's thread for at most 1,201 ticks of 10 ms (timeout is not
+// used). The handle 0 to 63, or -1, -5 (no id, flags 0, flags 1 without a
+// LAN address), -4 (id too long, or refused by a server), -24, -17, -18,
+// -8, -6, -19 (a break), -22, -3 (no meeting in time).
+int PPPP_Connect(const char* did, uint16_t port, uint32_t timeout, int flags, const char* lan_address);
+
+// Does nothing: always -5.
+int PPPP_ConnectByServer(const char* did, uint8_t unused, uint16_t port, const char* server_string,
+                         uint32_t unused2);
+
+// Device side: logs the id in at its servers and waits for a client. The low
+// 24 bits of timeout_and_flags are the time-out in seconds (1 to 86400), the
+// top byte E_FLAG_FAST and E_FLAG_MULTICAST. port is used by the network
+// detection only; contact_servers 0 keeps the servers out (LAN only); text is
+// not used. The handle, or -1, -5, -24, -17, -25, -18, -22, -8/-9/-4 (login
+// refused as invalid prefix, out of date, invalid id), -16 (a listen break),
+// -3 (time out).
+int PPPP_Listen(const char* did, uint32_t timeout_and_flags, uint16_t port, uint8_t contact_servers,
+                const char* text);
+
+// Stops every listen (it returns -16) and any network detection. 0, or -1
+// when not initialised.
+int PPPP_Listen_Break(void);
+
+// *status := 1 when the last accepted device login is at most 60 s old, else
+// 0. 0, -1 not initialised, -5 status absent.
+int PPPP_LoginStatus_Check(uint8_t* status);
+
 // Stops every connect in progress at its next tick (they return -19). 0, or
 // -1 when not initialised.
 int PPPP_Connect_Break(void);

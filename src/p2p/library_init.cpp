@@ -71,8 +71,13 @@ int PPPP_Connect_Break_By(const char* did) {
   std::lock_guard lock(TheLock);
   ServerRecord* record = nullptr;
   if (gMapServer == nullptr || hashmap_get(gMapServer, did, &record) != MAP_OK) return ERROR_PPPP_NO_SERVER_RECORD;
+  // The break names the attempt: once that connect is over its slot may
+  // carry another device's connect, which must not be stopped.
   const int handle = record->connecting_handle;
-  if (handle >= 0 && handle < kMaxSessions) gSession[handle].connect_break = 1;
+  if (handle >= 0 && handle < kMaxSessions && gSession[handle].attempt == record->connecting_attempt &&
+      record->connecting_attempt != 0) {
+    gSession[handle].connect_break = 1;
+  }
   return 0;
 }
 

@@ -21,6 +21,7 @@ Session* const gSession = new Session[kMaxSessions];
 int gLastHandle = 0;
 std::atomic<int32_t> g_nDifWhenMultiDevsOnce{1};
 std::atomic<int32_t> gLanMReqSerchListening_count{-1};
+std::atomic<uint32_t> gAttemptCounter{0};
 SuperDeviceInfo gSDevInfo;
 std::string gCRCKey;
 
@@ -74,6 +75,10 @@ void Session::Reset() {
   P2PReqResult = 1;
   LoginResult = 1;
   RLYReqResult = 0;
+  for (auto& r : relays) r = sockaddr_in{};
+  relay_count = 0;
+  RlyToAddr = sockaddr_in{};
+  attempt = 0;
   std::memset(prefix, 0, sizeof(prefix));
   std::memset(DID, 0, sizeof(DID));
   number = 0;

@@ -72,7 +72,7 @@ struct Session {
   uint8_t bNeedRelayServer = 0;
   std::atomic<uint8_t> connect_break{0};
   uint8_t nDRWAlgoRemoted = 0;
-  uint32_t relay_port_tick = 0;
+  std::atomic<uint32_t> relay_port_tick{0};
   int32_t nSendInterval_ms = 0;
   uint32_t last_send_tick = 0;
   std::thread hthread_recv_proto;
@@ -80,9 +80,18 @@ struct Session {
   std::thread thread_send_drw;
   sockaddr_in P2PAddr[3]{};
   sockaddr_in RLYAddr{};
-  int8_t P2PReqResult = 1;
-  int8_t LoginResult = 1;
-  int8_t RLYReqResult = 0;
+  std::atomic<int8_t> P2PReqResult{1};
+  std::atomic<int8_t> LoginResult{1};
+  std::atomic<int8_t> RLYReqResult{0};
+  // Relays named by the servers' lists (greeted), and the relay a server
+  // told this session to meet at: relay answers count only from these.
+  static constexpr int kMaxRelays = 8;
+  sockaddr_in relays[kMaxRelays]{};
+  int relay_count = 0;
+  sockaddr_in RlyToAddr{};
+  // Names the connect attempt that holds the slot, so a late break for an
+  // earlier attempt cannot reach a later one in the same slot.
+  uint32_t attempt = 0;
   char prefix[8] = {};
   char DID[64] = {};
   uint32_t number = 0;
@@ -126,6 +135,7 @@ extern Session* const gSession;
 extern int gLastHandle;                 // under TheLock
 extern std::atomic<int32_t> g_nDifWhenMultiDevsOnce;
 extern std::atomic<int32_t> gLanMReqSerchListening_count;
+extern std::atomic<uint32_t> gAttemptCounter;
 extern SuperDeviceInfo gSDevInfo;
 extern std::string gCRCKey;
 

@@ -33,6 +33,19 @@ struct NetSettings {
   uint16_t server_port = 60722;
   // Time budget of a network detection.
   uint32_t detect_budget_ms = 3500;
+  // LAN search: devices answer on lan_search_port; multicast searches go to
+  // the group on mcast_device_port (towards devices) and mcast_client_port
+  // (towards clients).
+  uint16_t lan_search_port = 32108;
+  std::string multicast_group = "239.0.0.200";
+  uint16_t mcast_device_port = 32107;
+  uint16_t mcast_client_port = 32106;
+  // The pause of one tick of the connect and listen schedules; null means a
+  // real sleep. Tests step the schedules through it.
+  std::function<void(uint32_t ms)> tick_sleep;
+  // Host of the self-test's public-address probe (port 80 by default).
+  std::string public_probe_host = "127.0.0.1";
+  uint16_t public_probe_port = 80;
   // Host name → IPv4 address (network order); null means the system resolver.
   // Dotted addresses never reach it.
   std::function<bool(const std::string& name, in_addr* out)> resolve_host;
@@ -42,7 +55,7 @@ struct NetSettings {
 
 // The current settings. The first call applies the environment overrides
 // NORVALE_P2P_PROBE_V4 and NORVALE_P2P_PROBE_V6 (probe hosts) and
-// NORVALE_P2P_SERVER_PORT.
+// NORVALE_P2P_SERVER_PORT and NORVALE_P2P_LAN_PORT.
 NetSettings GetNetSettings();
 void SetNetSettings(NetSettings settings);
 

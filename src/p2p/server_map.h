@@ -18,6 +18,7 @@ struct ServerRecord {
   char names[3][kServerNameChars + 1] = {};  // empty = no server in that place
   sockaddr_in addrs[3] = {};                 // IPv4, server port, 0 for an empty name
   int16_t connecting_handle = -1;            // last connect started for this id
+  uint32_t connecting_attempt = 0;           // that connect's attempt number
 };
 
 struct HashMapSlot {

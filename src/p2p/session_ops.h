@@ -8,6 +8,9 @@ namespace norvale::p2p {
 // the handle, or -17 when all 64 are in use. Takes TheLock.
 int ReserveSessionSlot();
 
+// Frees a reserved slot (skt back to -1). Takes TheLock.
+void FreeSlot(int handle);
+
 // Test seam: two ready sessions over loopback sockets (127.0.0.1) paired with
 // each other without a connect, their channel threads running. algo_remote is
 // the peer algorithm each side runs with (0 origin, 1 algorithm 1). 0, or a

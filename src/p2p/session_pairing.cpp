@@ -28,13 +28,13 @@ int LoopbackSocket(sockaddr_in* bound) {
   return s;
 }
 
+}  // namespace
+
 void FreeSlot(int handle) {
   std::lock_guard lock(TheLock);
   gSession[handle].Reset();
   gSession[handle].skt = -1;
 }
-
-}  // namespace
 
 int ReserveSessionSlot() {
   std::lock_guard lock(TheLock);

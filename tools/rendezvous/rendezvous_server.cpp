@@ -63,7 +63,96 @@ void RendezvousServer::Run() {
     uint16_t len = 0;
     const int rc = PPPP_Proto_Recv_ALL(skt_, &from, 20, &type, &len, payload.data(), payload.size());
     if (rc != 0) continue;
-    if (type == MSG_HELLO) AnswerHello(from);
+    {
+      std::lock_guard lock(state_mutex_);
+      counts_[type]++;
+    }
+    if (type == MSG_HELLO) {
+      AnswerHello(from);
+    } else {
+      React(type, payload.data(), len, from);
+    }
+  }
+}
+
+void RendezvousServer::set_meet_script(const MeetScript& script) {
+  std::lock_guard lock(state_mutex_);
+  meet_ = script;
+}
+
+int RendezvousServer::count(uint8_t type) const {
+  std::lock_guard lock(state_mutex_);
+  const auto it = counts_.find(type);
+  return it == counts_.end() ? 0 : it->second;
+}
+
+bool RendezvousServer::DeviceAddress(const std::string& did, sockaddr_in* out) const {
+  std::lock_guard lock(state_mutex_);
+  const auto it = devices_.find(did);
+  if (it == devices_.end()) return false;
+  *out = it->second;
+  return true;
+}
+
+void RendezvousServer::React(uint8_t type, const uint8_t* p, uint16_t len, sockaddr_in from) {
+  std::unique_lock lock(state_mutex_);
+  const MeetScript meet = meet_;
+  char prefix[8];
+  char did[64];
+  uint32_t number = 0;
+  switch (type) {
+    case MSG_DEV_LGN:
+    case MSG_DEV_LGN_CRC: {
+      int8_t nat = 0;
+      uint8_t version[3];
+      sockaddr_in local{};
+      if (PPPP_Proto_Read_DevLgn(p, len, prefix, &number, did, &nat, version, &local) != 0) return;
+      if (meet.login_result == 0) devices_[did] = from;
+      lock.unlock();
+      PPPP_Proto_Send_DevLgnAck(skt_, &from, meet.login_result);
+      return;
+    }
+    case MSG_P2P_REQ: {
+      uint8_t variant = 0;
+      sockaddr_in local{};
+      if (meet.silent_p2p || PPPP_Proto_Read_P2PReq(p, len, prefix, &number, did, &variant, &local) != 0) return;
+      const auto it = devices_.find(did);
+      const bool online = it != devices_.end();
+      sockaddr_in device = online ? it->second : sockaddr_in{};
+      lock.unlock();
+      if (meet.refuse_p2p) {
+        PPPP_Proto_Send_P2PReqAck(skt_, &from, meet.p2p_result);
+        return;
+      }
+      PPPP_Proto_Send_P2PReqAck(skt_, &from, online ? 0 : -2);
+      if (online && meet.punch) {
+        PPPP_Proto_Send_PunchTo(skt_, &from, &device);
+        PPPP_Proto_Send_PunchTo(skt_, &device, &from);
+      }
+      return;
+    }
+    case MSG_LIST_REQ1: {
+      if (PPPP_Proto_Read_ListReq1(p, len, prefix, &number, did) != 0) return;
+      lock.unlock();
+      PPPP_Proto_Send_ListReqAck(skt_, &from, static_cast<uint8_t>(meet.relays.size()), meet.relays.data());
+      return;
+    }
+    case MSG_RLY_REQ: {
+      sockaddr_in relay{};
+      uint32_t magic = 0;
+      if (PPPP_Proto_Read_RlyReq(p, len, prefix, &number, did, &relay, &magic) != 0) return;
+      const auto it = devices_.find(did);
+      const bool online = it != devices_.end();
+      sockaddr_in device = online ? it->second : sockaddr_in{};
+      lock.unlock();
+      PPPP_Proto_Send_RlyReqAck(skt_, &from, online ? 0 : -2);
+      if (!online) return;
+      PPPP_Proto_Send_RlyTo(skt_, &device, &relay, magic);
+      PPPP_Proto_Send_RlyTo(skt_, &from, &relay, magic);
+      return;
+    }
+    default:
+      return;
   }
 }
 

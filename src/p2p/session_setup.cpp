@@ -1,0 +1,89 @@
+#include "p2p/session_setup.h"
+
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <system_error>
+
+#include "p2p/library_state.h"
+#include "p2p/net_utils.h"
+#include "p2p/proto_thread.h"
+#include "p2p/reliable_channel.h"
+#include "p2p/session_ops.h"
+
+namespace norvale::p2p {
+namespace {
+constexpr int kBindAttempts = 1000;
+}  // namespace
+
+int BindSessionPort(int skt, uint16_t port, const std::atomic<uint8_t>* break_flag) {
+  if (port != 0) return socket_bind(skt, port, nullptr);
+  const bool has_range = SelectOneAtRange() != 0;
+  if (!has_range) pppp_srand(getTickCount_ns());
+  for (int attempt = 0; attempt < kBindAttempts; ++attempt) {
+    if (break_flag != nullptr && break_flag->load() != 0) return -1;
+    const uint16_t p = has_range ? SelectOneAtRange() : static_cast<uint16_t>(10000 + pppp_rand() % 20000);
+    if (socket_bind(skt, p, nullptr) >= 0) return p;
+  }
+  return -1;
+}
+
+void PaceSleep(const NetSettings& settings, uint32_t ms) {
+  if (settings.tick_sleep) {
+    settings.tick_sleep(ms);
+  } else {
+    mSecSleep(ms);
+  }
+}
+
+void FillLocalAddresses(int handle, uint16_t port) {
+  const st_PPPP_NetStatus net = GetNetInfo();
+  std::lock_guard lock(TheLock);
+  Session& s = gSession[handle];
+  s.MyLocalAddr = MakeAddr(net.MyLanIP, port);
+  s.MyWanAddr = MakeAddr(net.MyWanIP, port);
+}
+
+bool StartProtoThread(int handle) {
+  try {
+    gSession[handle].hthread_recv_proto = std::thread(PPPP_thread_recv_Proto, handle);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+void StopProtoThread(int handle) {
+  Session& s = gSession[handle];
+  s.bExit_recv_proto = 1;
+  if (s.hthread_recv_proto.joinable()) s.hthread_recv_proto.join();
+}
+
+int EstablishSession(int handle) {
+  Session& s = gSession[handle];
+  PPPP___Dump_Session_Info(handle);
+  {
+    std::lock_guard lock(TheLock);
+    s.stop = 0;
+    for (Channel& c : s.ch) c.Reset();
+  }
+  if (!StartChannelThreads(s)) {
+    PPPP_ForceClose(handle);
+    return ERROR_PPPP_FAIL_TO_CREATE_THREAD;
+  }
+  return handle;
+}
+
+void DropSlot(int handle) {
+  int skt;
+  {
+    std::lock_guard lock(TheLock);
+    skt = gSession[handle].skt;
+    gSession[handle].skt = -2;
+  }
+  if (skt >= 0) close(skt);
+  FreeSlot(handle);
+}
+
+}  // namespace norvale::p2p

@@ -1,0 +1,45 @@
+#pragma once
+// Steps the connect and the listen share: binding the session socket,
+// pacing the schedules, and turning a ready slot into an open session.
+// Library-internal.
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "p2p/net_settings.h"
+
+namespace norvale::p2p {
+
+// Binds a session socket: the given port directly, else ports of the range,
+// else random ports 10000 to 29999, at most 1000 attempts; a set break flag
+// ends the attempts. The bound port, or -1.
+int BindSessionPort(int skt, uint16_t port, const std::atomic<uint8_t>* break_flag);
+
+// One pause of a schedule, through the settings' tick seam when set.
+void PaceSleep(const NetSettings& settings, uint32_t ms);
+
+// Fills the session's local and public addresses from what the library knows
+// of its network, with the bound port.
+void FillLocalAddresses(int handle, uint16_t port);
+
+// Starts the protocol thread of a slot: false when it cannot be started.
+bool StartProtoThread(int handle);
+// Tells the protocol thread to end and waits for it.
+void StopProtoThread(int handle);
+
+// A ready slot becomes an open session: lists fresh, stop flag clear, the
+// two channel threads running. The handle, or -22 when a thread cannot start
+// (the session is then closed).
+int EstablishSession(int handle);
+
+// Closes the slot's socket and frees it.
+void DropSlot(int handle);
+
+// The connect and listen with an explicit identity (prefix, number).
+int PPPP_Connect_Do(const char* prefix, uint32_t number, const char* did, uint16_t port, uint32_t timeout,
+                    int flags, const char* lan_address);
+int PPPP_Listen_Do(const char* prefix, uint32_t number, const char* did, uint32_t timeout_and_flags,
+                   uint16_t port, uint8_t contact_servers, const char* text);
+
+}  // namespace norvale::p2p

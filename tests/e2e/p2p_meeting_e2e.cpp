@@ -1,0 +1,184 @@
+// Client and device in separate processes meet on loopback by the device's
+// LAN address, by punching through three rendezvous servers, and through a
+// relay (regular and fast loops), carry a checksummed stream both ways
+// through the session interface and close cleanly.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "../p2p/meeting_support.h"
+#include "p2p/SE_API.h"
+#include "relay/relay_server.h"
+
+extern char** environ;
+
+namespace norvale::p2p::test {
+namespace {
+
+uint32_t Fnv(uint32_t sum, const std::string& bytes) {
+  for (char c : bytes) sum = (sum ^ static_cast<uint8_t>(c)) * 16777619u;
+  return sum;
+}
+
+// The device peer in its own process; its standard output through a pipe.
+class DeviceProcess {
+ public:
+  bool Start(const std::string& server_list, uint16_t server_port, uint16_t lan_port, uint32_t flags) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> env = {"NORVALE_P2P_SERVER_PORT=" + std::to_string(server_port),
+                                    "NORVALE_P2P_LAN_PORT=" + std::to_string(lan_port),
+                                    "NORVALE_P2P_PROBE_V4=127.0.0.1", "NORVALE_P2P_PROBE_V6=::1"};
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string path = std::string(NORVALE_BINARY_DIR) + "/tools/p2pdevice/norvale_p2p_device";
+    std::string did = kMeetingDid;
+    std::string list = server_list;
+    std::string flags_text = std::to_string(flags);
+    char* argv[] = {path.data(), did.data(), list.data(), flags_text.data(), nullptr};
+    const int rc = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    out_ = fds[0];
+    return rc == 0;
+  }
+  ~DeviceProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+  // The next line of output within timeout_ms, or empty.
+  std::string Line(int timeout_ms) {
+    const uint32_t start = getTickCount();
+    for (;;) {
+      const size_t nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return line;
+      }
+      const int left = timeout_ms - static_cast<int>(getTickCount() - start);
+      if (left <= 0) return {};
+      pollfd p{out_, POLLIN, 0};
+      if (poll(&p, 1, left) <= 0) return {};
+      char chunk[256];
+      const ssize_t n = read(out_, chunk, sizeof(chunk));
+      if (n <= 0) return {};
+      buffer_.append(chunk, static_cast<size_t>(n));
+    }
+  }
+  // The exit status within timeout_ms, or -1.
+  int Wait(int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 10) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      }
+      mSecSleep(10);
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+};
+
+class P2PMeeting : public MeetingTest {
+ protected:
+  void SetUp() override {
+    MeetingTest::SetUp();
+    ASSERT_TRUE(trio_.Start());
+    ASSERT_TRUE(relay_.Start());
+    tools::MeetScript script;
+    script.relays = {relay_.address()};
+    for (int i = 0; i < 3; ++i) trio_.server(i).set_meet_script(script);
+    UseServers(trio_.port(), trio_.ServerString());
+  }
+  bool DeviceLoggedIn() {
+    for (int i = 0; i < 500; ++i) {
+      sockaddr_in a{};
+      if (trio_.server(0).DeviceAddress(kDid, &a) && trio_.server(1).DeviceAddress(kDid, &a) &&
+          trio_.server(2).DeviceAddress(kDid, &a)) {
+        return true;
+      }
+      mSecSleep(10);
+    }
+    return false;
+  }
+  tools::ServerTrio trio_;
+  tools::RelayServer relay_{"127.0.0.5"};
+};
+
+TEST_F(P2PMeeting, ClientReachesDeviceProcessByEachPath) {
+  struct Case {
+    const char* name;
+    int flags;
+    const char* lan;
+    int mode;
+  } const cases[] = {
+      {"LAN address", E_FLAG_LAN, "127.0.0.1", 0},
+      {"punching", E_FLAG_P2P, nullptr, 0},
+      {"relay, regular loop", E_FLAG_RELAY, nullptr, 1},
+      {"relay, fast loop", E_FLAG_FAST | E_FLAG_RELAY, nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeviceProcess device;
+    ASSERT_TRUE(device.Start("127.0.0.2,127.0.0.3,127.0.0.4", trio_.port(), lan_port_, 20 | E_FLAG_FAST));
+    ASSERT_TRUE(DeviceLoggedIn());
+    const int handle = SE_Connect(kDid, 0, 15, c.flags, c.lan);
+    ASSERT_GE(handle, 0);
+    st_SE_SessionInfo info{};
+    ASSERT_EQ(SE_CheckSessionInfo(handle, &info), 0);
+    EXPECT_EQ(info.bMode, c.mode);
+    const std::string first = device.Line(5000);
+    EXPECT_EQ(first.rfind("listen ", 0), 0u) << first;
+    EXPECT_NE(first.find(" mode " + std::to_string(c.mode)), std::string::npos) << first;
+    // All packets go out before the echoes are read, so the stream flows
+    // both ways at once.
+    uint32_t sum = 2166136261u;
+    std::vector<std::string> sent;
+    for (int i = 0; i < 40; ++i) {
+      std::string packet(static_cast<size_t>(1 + (i * 7919) % 30000), '\0');
+      for (size_t k = 0; k < packet.size(); ++k) packet[k] = static_cast<char>(i * 31 + k * 7);
+      const uint8_t kind = static_cast<uint8_t>(i % 2);
+      ASSERT_EQ(SE_Send(handle, packet.data(), static_cast<int>(packet.size()), kind),
+                static_cast<int>(packet.size()));
+      sum = Fnv(sum, packet);
+      sent.push_back(std::move(packet));
+    }
+    for (size_t i = 0; i < sent.size(); ++i) {
+      std::string echo(32768, '\0');
+      int size = static_cast<int>(echo.size());
+      uint8_t echoed_kind = 9;
+      ASSERT_EQ(SE_Recv(handle, echo.data(), &size, 5, &echoed_kind), 0) << i;
+      echo.resize(static_cast<size_t>(size));
+      ASSERT_EQ(echo, sent[i]) << i;
+      EXPECT_EQ(echoed_kind, i % 2);
+    }
+    EXPECT_EQ(PPPP_Close(handle), 0);
+    char expected[64];
+    std::snprintf(expected, sizeof(expected), " sum %08x end -12", sum);
+    const std::string last = device.Line(10000);
+    EXPECT_NE(last.find(expected), std::string::npos) << last;
+    EXPECT_EQ(device.Wait(5000), 0);
+  }
+}
+
+}  // namespace
+}  // namespace norvale::p2p::test

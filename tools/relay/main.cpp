@@ -1,0 +1,36 @@
+// Relay server for local runs: norvale_relay_server <ip> <port>. Relays until
+// interrupted.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include <arpa/inet.h>
+
+#include "relay/relay_server.h"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s <loopback ip> <port>\n", argv[0]);
+    return 2;
+  }
+  norvale::tools::RelayServer server(argv[1]);
+  if (!server.Start(static_cast<uint16_t>(std::atoi(argv[2])))) {
+    std::fprintf(stderr, "cannot bind %s:%s\n", argv[1], argv[2]);
+    return 1;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::printf("relaying on %s:%u\n", argv[1], static_cast<unsigned>(ntohs(server.address().sin_port)));
+  std::fflush(stdout);
+  while (g_stop == 0) {
+    struct timespec ts{0, 100000000};
+    nanosleep(&ts, nullptr);
+  }
+  return 0;
+}
