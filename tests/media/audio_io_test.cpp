@@ -56,6 +56,24 @@ TEST_F(AudioOutput, StopReleasesAWaitingWriter) {
   EXPECT_EQ(player.updateQueueBuffer(), -1);
 }
 
+// A source that has stopped, because it was stopped or because it ran dry,
+// would play its whole queue again when restarted: the next block must play
+// alone, not behind blocks heard (or cut off) before.
+TEST_F(AudioOutput, ARestartedSourcePlaysOnlyTheNewBlock) {
+  std::vector<std::uint8_t> long_block(16000 * 2, 0);  // 2 s at 8 kHz
+  for (int i = 0; i < 3; ++i)
+    player.playAudioWithBuffer(long_block.data(), static_cast<std::uint32_t>(long_block.size()));
+  player.stopPlay();
+  EXPECT_EQ(player.playAudioWithBuffer(block.data(), 80), 1);
+
+  // 80 bytes are 5 ms: the source soon runs dry and stops by itself.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (player.updateQueueBuffer() != -1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(player.updateQueueBuffer(), -1) << "the source never ran dry";
+  EXPECT_EQ(player.playAudioWithBuffer(block.data(), 80), 1);
+}
+
 TEST(AudioOutputMute, WithoutADeviceBlocksAreDiscardedAtOnce) {
   OpenALPlayer never_opened;
   std::vector<std::uint8_t> block(800, 0);

@@ -79,12 +79,16 @@ int OpenALPlayer::playAudioWithBuffer(const std::uint8_t* data, std::uint32_t le
     std::lock_guard lock(m_lockPlay);
     // Mute: nothing can play, so nothing may wait.
     if (!source_open_) return 0;
+    ALint state = 0;
+    alGetSourcei(m_alHandle, AL_SOURCE_STATE, &state);
+    // Restarting a stopped source plays its whole queue again from the
+    // front: blocks that already played before it ran dry, or were stopped,
+    // go first, so the queue is emptied of them.
+    if (state == AL_STOPPED) takeBackPlayed();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
     alBufferData(buffer, m_audioFormat, data, static_cast<ALsizei>(length), m_sampleRate);
     alSourceQueueBuffers(m_alHandle, 1, &buffer);
-    ALint state = 0;
-    alGetSourcei(m_alHandle, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING) alSourcePlay(m_alHandle);
     ++m_nCountQueBuf;
   }
@@ -99,6 +103,10 @@ int OpenALPlayer::updateQueueBuffer() {
   ALint state = 0;
   alGetSourcei(m_alHandle, AL_SOURCE_STATE, &state);
   if (state == AL_STOPPED) return -1;
+  return takeBackPlayed() > 0 ? 1 : 0;
+}
+
+int OpenALPlayer::takeBackPlayed() {
   ALint processed = 0;
   alGetSourcei(m_alHandle, AL_BUFFERS_PROCESSED, &processed);
   int taken = 0;
@@ -109,7 +117,7 @@ int OpenALPlayer::updateQueueBuffer() {
     --m_nCountQueBuf;
     ++taken;
   }
-  return taken > 0 ? 1 : 0;
+  return taken;
 }
 
 void OpenALPlayer::stopPlay() {
@@ -122,13 +130,7 @@ void OpenALPlayer::cleanOpenAL() {
   if (!source_open_) return;
   alSourceStop(m_alHandle);
   // A stopped source counts every queued buffer as processed.
-  ALint processed = 0;
-  alGetSourcei(m_alHandle, AL_BUFFERS_PROCESSED, &processed);
-  while (processed-- > 0) {
-    ALuint buffer = 0;
-    alSourceUnqueueBuffers(m_alHandle, 1, &buffer);
-    alDeleteBuffers(1, &buffer);
-  }
+  takeBackPlayed();
   alDeleteSources(1, &m_alHandle);
   m_alHandle = 0;
   m_nCountQueBuf = 0;

@@ -48,6 +48,10 @@ class OpenALPlayer {
   int queuedCount() const { return m_nCountQueBuf.load(); }
 
  private:
+  // Unqueues and deletes the buffers the source has finished; their count.
+  // From the writer, or under m_lockPlay.
+  int takeBackPlayed();
+
   std::mutex m_lockPlay;
   std::atomic<bool> source_open_{false};
   std::uint32_t m_alHandle = 0;
