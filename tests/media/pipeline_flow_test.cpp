@@ -196,6 +196,28 @@ TEST(PipelineSnapshot, RefusesEmptyFolderAndPicturesBeyondTheBuffer) {
   EXPECT_TRUE(called);
 }
 
+// Grain at full chroma resolution codes to more than 1.5 bytes a pixel; the
+// snapshot must still be written, whole.
+TEST(PipelineSnapshot, NoisyPictureIsStillSaved) {
+  norvale::test::TempDir dir;
+  constexpr int kW = 320, kH = 240;
+  std::vector<std::uint8_t> noise(static_cast<std::size_t>(kW) * kH * 3 / 2);
+  std::uint32_t x = 12345;
+  for (auto& b : noise) {
+    x = x * 1664525u + 1013904223u;
+    b = static_cast<std::uint8_t>(x >> 24);
+  }
+  YFVideoFrame f;
+  f.width = kW;
+  f.high = kH;
+  f.data = std::make_shared<const std::vector<std::uint8_t>>(std::move(noise));
+  f.dataLength = f.data->size();
+  std::string path;
+  ASSERT_TRUE(capturePictureWithFrame(f, dir.path().string(), [&](const SnapshotImage& i) { path = i.path; }));
+  EXPECT_GT(std::filesystem::file_size(path), static_cast<std::uintmax_t>(kW) * kH * 3 / 2);
+  EXPECT_EQ(test::capture("identify -format '%m %w %h' '" + path + "'"), "JPEG 320 240");
+}
+
 TEST(PipelineView, LatestPictureKeepsOnlyTheNewest) {
   LatestPicture box;
   EXPECT_FALSE(box.take());
