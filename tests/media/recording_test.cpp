@@ -241,6 +241,20 @@ TEST(Recording, PipelineWithoutDeviceParametersOpensWithDefaults) {
   EXPECT_FALSE(pipeline.isRecording());
 }
 
+// A player torn down while it records (no stop of the stream first) ends the
+// recording, and its view hears of it.
+TEST(Recording, TeardownWhileRecordingTellsTheView) {
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  norvale::test::TempDir dir;
+  auto view = std::make_shared<test::FakeView>();
+  auto pipeline = std::make_unique<YFHandleAVData>(std::make_shared<test::FastClock>());
+  pipeline->setDelegate(view);
+  ASSERT_EQ(pipeline->startLocalRecord((dir.path() / "t.mp4").string()), 0);
+  pipeline->startPlayVideo();
+  pipeline.reset();
+  EXPECT_EQ(view->recordingStates(), (std::vector<bool>{true, false}));
+}
+
 }  // namespace
 }  // namespace norvale::media
 

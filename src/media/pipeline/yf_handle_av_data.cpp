@@ -44,8 +44,9 @@ YFHandleAVData::~YFHandleAVData() {
   video_render_queue_.reset();
   audio_render_queue_.reset();
   snapshot_queue_.reset();
-  record_.setStateHandler(nullptr);
+  // The view still hears that a recording open until now has ended.
   record_.stop();
+  record_.setStateHandler(nullptr);
   SEVideo_Destroy(&video_h264_);
   SEVideo_Destroy(&video_h265_);
   SEAudio_Destroy(&audio_decoder_);
