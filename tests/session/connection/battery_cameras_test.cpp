@@ -11,32 +11,7 @@ namespace {
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
 
-class BatteryCameras : public ::testing::Test {
- protected:
-  void make(Strings ids) {
-    facts->list = std::move(ids);
-    manager = std::make_unique<KRConnectionManager>(facts, bridge, queue, center,
-                                                    [this](std::function<void()> t) { dials.push_back(t); });
-  }
-  void runDials() {
-    for (auto& t : std::exchange(dials, {})) t();
-  }
-  void report(const std::string& id, int32_t state) {
-    auto p = wire::makeConnStatus(state, 1);
-    bridge->delegate->YFReceiveMsgDataWithSN(id.c_str(), wire::E_MSG_CONN_STATUS, p.data(),
-                                             static_cast<uint32_t>(p.size()), nullptr, 0);
-  }
-  std::int64_t status(const std::string& id) { return manager->statusForCamera(id); }
-
-  std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
-  platform::MainQueue queue{clock};
-  platform::NotificationCenter center;
-  test::NotificationLog notes{center};
-  std::shared_ptr<test::FakeFacts> facts = std::make_shared<test::FakeFacts>();
-  std::shared_ptr<test::FakeBridge> bridge = std::make_shared<test::FakeBridge>();
-  std::vector<std::function<void()>> dials;
-  std::unique_ptr<KRConnectionManager> manager;
-};
+using BatteryCameras = test::ManagerHarness;
 
 TEST_F(BatteryCameras, CameraBehindAListedGatewayIsDialledThroughIt) {
   facts->cameras["GW"] = {.type = 8, .servers = "GWSRV", .subDevices = {"B1", "B2"}};

@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/main_queue.h"
 #include "platform/notification_center.h"
 #include "session/connection/camera_facts.h"
+#include "session/connection/kr_connection_manager.h"
 #include "session/connection/player_bridge.h"
+#include "session/wire/device_wire.h"
 
 namespace norvale::session::test {
 
@@ -132,6 +138,34 @@ class NotificationLog {
   std::mutex m_;
   std::vector<std::string> seen_;
   platform::Subscription sub_;
+};
+
+// A manager over the fakes, on a manual clock, its dials collected until runDials().
+class ManagerHarness : public ::testing::Test {
+ protected:
+  void make(std::vector<std::string> ids) {
+    facts->list = std::move(ids);
+    manager = std::make_unique<KRConnectionManager>(facts, bridge, queue, center,
+                                                    [this](std::function<void()> t) { dials.push_back(t); });
+  }
+  void runDials() {
+    for (auto& t : std::exchange(dials, {})) t();
+  }
+  void report(const std::string& id, int32_t state) {
+    auto p = wire::makeConnStatus(state, 1);
+    bridge->delegate->YFReceiveMsgDataWithSN(id.c_str(), wire::E_MSG_CONN_STATUS, p.data(),
+                                             static_cast<uint32_t>(p.size()), nullptr, 0);
+  }
+  std::int64_t status(const std::string& id) { return manager->statusForCamera(id); }
+
+  std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
+  platform::MainQueue queue{clock};
+  platform::NotificationCenter center;
+  NotificationLog notes{center};
+  std::shared_ptr<FakeFacts> facts = std::make_shared<FakeFacts>();
+  std::shared_ptr<FakeBridge> bridge = std::make_shared<FakeBridge>();
+  std::vector<std::function<void()>> dials;
+  std::unique_ptr<KRConnectionManager> manager;
 };
 
 }  // namespace norvale::session::test

@@ -11,24 +11,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
-using test::FakeBridge;
-using test::FakeFacts;
 
-class ConnectionManager : public ::testing::Test {
+class ConnectionManager : public test::ManagerHarness {
  protected:
-  void make(Strings ids) {
-    facts->list = std::move(ids);
-    manager = std::make_unique<KRConnectionManager>(facts, bridge, queue, center,
-                                                    [this](std::function<void()> t) { dials.push_back(t); });
-  }
-  void runDials() {
-    for (auto& t : std::exchange(dials, {})) t();
-  }
-  void report(const std::string& id, int32_t state) {
-    auto p = wire::makeConnStatus(state, 1);
-    bridge->delegate->YFReceiveMsgDataWithSN(id.c_str(), wire::E_MSG_CONN_STATUS, p.data(),
-                                             static_cast<uint32_t>(p.size()), nullptr, 0);
-  }
   // Dials the camera and reports it connected.
   void connect(const std::string& id) {
     manager->connectWithCameraID(id);
@@ -37,16 +22,6 @@ class ConnectionManager : public ::testing::Test {
     bridge->take();
     notes.take();
   }
-  std::int64_t status(const std::string& id) { return manager->statusForCamera(id); }
-
-  std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
-  platform::MainQueue queue{clock};
-  platform::NotificationCenter center;
-  test::NotificationLog notes{center};
-  std::shared_ptr<FakeFacts> facts = std::make_shared<FakeFacts>();
-  std::shared_ptr<FakeBridge> bridge = std::make_shared<FakeBridge>();
-  std::vector<std::function<void()>> dials;
-  std::unique_ptr<KRConnectionManager> manager;
 };
 
 TEST_F(ConnectionManager, LoadCamerasFollowsTheDeviceList) {
