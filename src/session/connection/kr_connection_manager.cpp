@@ -51,11 +51,11 @@ KRConnectionManager::KRConnectionManager(std::shared_ptr<CameraFacts> facts, std
 }
 
 KRConnectionManager::~KRConnectionManager() {
+  bridge_->setDelegate(nullptr);
   disconnectionSub_.reset();
   reconnectionSub_.reset();
   forceSub_.reset();
   destoryWakeUpTimer();
-  bridge_->setDelegate(nullptr);
 }
 
 void KRConnectionManager::after(std::chrono::milliseconds delay, std::function<void()> task) {
