@@ -85,6 +85,11 @@ std::int64_t KRConnectionManager::statusForCamera(const std::string& id) const {
   return m ? m->status() : CameraConnectionModel::kNoRecord;
 }
 
+std::shared_ptr<KRGetPlayUrlManager> KRConnectionManager::urlManagerWithCamerID(const std::string& id) const {
+  auto m = modelFoeCameraID(id);
+  return m ? m->urlManager() : nullptr;
+}
+
 bool KRConnectionManager::statusIs(const std::string& id, std::int64_t status) const {
   return statusForCamera(id) == status;
 }

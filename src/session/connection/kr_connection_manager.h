@@ -75,6 +75,7 @@ class KRConnectionManager final : public YFManagementProtocol {
   void resetConnection();
   ModelPtr modelFoeCameraID(const std::string& id) const;
   std::int64_t statusForCamera(const std::string& id) const;
+  std::shared_ptr<KRGetPlayUrlManager> urlManagerWithCamerID(const std::string& id) const;
   std::vector<ModelPtr> cameraList() const;
   bool cameraIsOnline(const std::string& id);
   bool cameraIsHibernate(const std::string& id);
