@@ -179,8 +179,10 @@ struct HttpSession::Worker {
       curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
       curl_easy_setopt(e, CURLOPT_POSTFIELDS, "");
     }
+    // curl drops a header written "Name:" with nothing after it; "Name;"
+    // sends it with an empty value.
     for (const auto& [name, value] : r.headers)
-      t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+      t->headers = curl_slist_append(t->headers, (value.empty() ? name + ";" : name + ": " + value).c_str());
     // Bodies go at once; no 100-continue round trip.
     t->headers = curl_slist_append(t->headers, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);

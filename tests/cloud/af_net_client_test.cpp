@@ -7,6 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
+
+#include "cloud/http_session.h"
+#include "cloud/net_adapter.h"
 #include "cloud_test_support.h"
 
 namespace norvale::cloud {
@@ -85,6 +89,49 @@ TEST_F(AFNetClientTest, SendsTheBodyAndDecodesTheEnvelope) {
   EXPECT_EQ(recorded[1].request.body, "");
   call(client, op("v1/ok"));
   EXPECT_EQ(world.cloud->requestsTo("/api/v1/ok").back().request.body, "{}");
+}
+
+// A system without preferred languages gives an empty "Accept-Language",
+// still one of the headers every signed request carries. The simulated
+// cloud's parser drops empty fields, so a bare socket reads the request.
+TEST_F(AFNetClientTest, EmptyHeaderValuesStillGoOut) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::string received;
+  std::thread server([&] {
+    const int c = accept(listener, nullptr, nullptr);
+    if (c < 0) return;
+    char buffer[4096];
+    while (received.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = recv(c, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+    close(c);
+  });
+
+  HttpSession session(world.sessionConfig());
+  HttpRequest request;
+  request.url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/probe";
+  request.setHeader("Accept-Language", NetAdapter::acceptLanguage({}));
+  request.setHeader("x-agent-token", "t");
+  std::optional<HttpResult> result;
+  session.dataRequest(request, [&](const HttpRequest&, HttpResult r) { result = std::move(r); });
+  const bool answered = cloudtest::pumpUntil(world.queue, [&] { return result.has_value(); });
+  server.join();
+  close(listener);
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(result->status, 200);
+  EXPECT_NE(received.find("\r\nAccept-Language:\r\n"), std::string::npos) << received;
+  EXPECT_NE(received.find("\r\nx-agent-token: t\r\n"), std::string::npos) << received;
 }
 
 TEST_F(AFNetClientTest, FaultsBecomeTheirCodes) {
