@@ -71,6 +71,7 @@ void serveDeviceAccount(SimCloud& cloud, const DeviceAccount& account, const std
   });
   for (int k = 0; k < account.gateways; ++k) {
     std::string base = pathOf(account.gatewayBase) + "/g" + std::to_string(k);
+    cloud.mount(base, pathOf(account.gatewayBase));
     cloud.route(base + "/v1/fetch-infos", [](const Recorded& r) {
       nlohmann::json infos = nlohmann::json::array();
       for (const auto& d : r.json["data"]["devices"])

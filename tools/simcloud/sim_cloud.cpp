@@ -65,6 +65,15 @@ struct SimCloud::Impl {
   Tokens tokens;
   int issued = 0;
   std::vector<std::string> refreshOmits;
+  std::vector<std::pair<std::string, std::string>> mounts;  // prefix, service path
+
+  // The path as the service behind a mounted prefix sees it.
+  std::string servicePathOf(const std::string& path) const {
+    for (const auto& [prefix, service] : mounts)
+      if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 && path[prefix.size()] == '/')
+        return service + path.substr(prefix.size());
+    return path;
+  }
 
   static int onServerName(SSL* ssl, int*, void* arg) {
     auto* self = static_cast<Impl*>(arg);
@@ -133,7 +142,9 @@ struct SimCloud::Impl {
     if (rec.json.is_discarded()) rec.json = nullptr;
     {
       std::lock_guard lock(mutex);
-      rec.signature = checkSignature(rec.request, tokens.signToken);
+      ReceivedRequest signedAs = rec.request;
+      signedAs.path = servicePathOf(rec.request.path);
+      rec.signature = checkSignature(signedAs, tokens.signToken);
       recorded.push_back(rec);
     }
 
@@ -206,6 +217,9 @@ int SimCloud::start() {
   });
   auto handler = [impl](const httplib::Request& req, httplib::Response& res) { impl->handle(req, res); };
   impl->server->set_tcp_nodelay(true);
+  // Each kept-alive connection holds a worker until its idle time-out; a
+  // client with sessions for many hosts must not queue behind them.
+  impl->server->new_task_queue = [] { return new httplib::ThreadPool(64); };
   impl->server->Post(".*", handler);
   impl->server->Get(".*", handler);
   port_ = impl->server->bind_to_any_port("127.0.0.1");
@@ -230,6 +244,11 @@ void SimCloud::stop() {
 void SimCloud::route(const std::string& path, Handler handler) {
   std::lock_guard lock(impl_->mutex);
   impl_->routes[path] = std::move(handler);
+}
+
+void SimCloud::mount(const std::string& prefix, const std::string& servicePath) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->mounts.emplace_back(prefix, servicePath);
 }
 
 void SimCloud::fault(const std::string& path, Fault f) {

@@ -101,6 +101,10 @@ class SimCloud {
   // A fault for `path`, or for every path when `path` is empty.
   void fault(const std::string& path, Fault f);
   void clearFaults();
+  // Requests under `prefix` ("/api/g1") stand for a service whose base path
+  // is `servicePath` ("/api"): their signature is checked against the path
+  // that service would see, as a client signs the API path alone.
+  void mount(const std::string& prefix, const std::string& servicePath);
   // Names (SNI) that get another credential.
   void presentFor(const std::string& serverName, Credential credential);
 
