@@ -4,29 +4,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "account/login.h"
 #include "account/uac_net_manager.h"
-#include "cloud/client_identity.h"
-#include "cloud/cloud_config.h"
-#include "cloud/cloud_environment.h"
-#include "cloud/cloud_session.h"
 #include "cloud/net_api.h"
-#include "cloud/net_manager.h"
-#include "cloud/server_trust.h"
-#include "foundation/app_utils.h"
-#include "platform/keychain.h"
-#include "platform/main_queue.h"
-#include "platform/notification_center.h"
+#include "e2e/e2e_client.h"
 #include "platform/user_defaults.h"
 #include "simcloud/account_routes.h"
 #include "simcloud/cert_forge.h"
@@ -36,93 +25,12 @@
 namespace norvale {
 namespace {
 
+using e2e::ClientSide;
+using e2e::pumpUntil;
+
 constexpr const char* kAccount = "ann@example.test";
 constexpr const char* kPassword = "correct horse";
 constexpr std::int64_t kSignInTime_s = 1'700'000'000;
-
-// Runs the queue until `done` holds; false when it still does not after a
-// generous limit (a hang guard, not a timing check).
-template <class Done>
-bool pumpUntil(platform::MainQueue& queue, Done done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (queue.runUntilIdle() == 0) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  return true;
-}
-
-// The client side of the world: the service table and a sender that reach
-// the simulated cloud on loopback, trusting its test CA, with a clock the
-// test sets. Installs the session store as the request core's session.
-class ClientSide {
- public:
-  ClientSide(int port, const std::filesystem::path& caFile, const std::filesystem::path& defaultsFile,
-             std::int64_t now_s)
-      : defaults_(defaultsFile) {
-    const std::string p = ":" + std::to_string(port);
-    cloud::CloudConfig config = cloud::CloudConfig::builtIn();
-    config.domain = "cloud.test";
-    config.explicitHosts[cloud::CloudHost::sdcGlobal] = "sdc.cloud.test" + p;
-    config.explicitHosts[cloud::CloudHost::sdcChina] = "sdc-cn.cloud.test" + p;
-    config.explicitHosts[cloud::CloudHost::uac] = "uac.cloud.test" + p;
-    config.explicitHosts[cloud::CloudHost::uacPortal] = "uac-portal.cloud.test" + p;
-    config.explicitHosts[cloud::CloudHost::sdcPortal] = "sdc-portal.cloud.test" + p;
-    config.explicitHosts[cloud::CloudHost::emcPortal] = "emc-portal.cloud.test" + p;
-    config.explicitHosts[cloud::CloudHost::storePortal] = "store-portal.cloud.test" + p;
-    environment_ = std::make_shared<cloud::MemoryCloudEnvironment>();
-    cloud::installCloudEnvironment(environment_);
-    api_ = std::make_unique<cloud::NetAPI>(environment_, config, center_, caFile.parent_path());
-
-    cloud::ClientIdentity id = cloud::ClientIdentity::system();
-    id.hostName = [] { return std::optional<std::string>("e2e-host"); };
-    id.machineId = [] { return std::optional<std::string>("0123ABCD-0000-4000-8000-00000000E2E0"); };
-    id.now = [now_s] { return Date{static_cast<double>(now_s)}; };
-    id.localeRegionCode = [] { return std::string("US"); };
-    id.localeIdentifier = [] { return std::string("en_US"); };
-    cloud::ClientIdentity::install(std::make_shared<cloud::ClientIdentity>(id));
-    account::setCurrentTimeSource([now_s] { return now_s; });
-
-    account::Login::useDefaults(&defaults_);
-    platform::Keychain::setStandard(std::make_shared<platform::MemoryKeychain>());
-    account::installLoginSession();
-
-    cloud::PinnedKeysPolicy pins;
-    pins.keys = cloud::publicKeysOfCertificateFile(caFile);
-    cloud::HttpSessionConfig session;
-    session.trust = std::make_shared<cloud::RizavidarServerTrustPolicyManager>("cloud.test", pins);
-    session.caFile = caFile;
-    session.connectTo = {"::127.0.0.1:"};
-    session.mainQueue = &queue_;
-    session.requestTimeout_ms = 10000;
-    sender_ = std::make_unique<cloud::NetManager>(session, *api_, "cloud.test");
-    account::UACNetManager::sharedInstance().useSender(sender_.get(), api_.get());
-  }
-
-  ~ClientSide() {
-    account::UACNetManager::sharedInstance().useSender(nullptr, nullptr);
-    sender_.reset();
-    cloud::installCloudSession(nullptr);
-    AppUtils::setSessionInfo(nullptr);
-    platform::Keychain::setStandard(nullptr);
-    account::Login::useDefaults(nullptr);
-    account::setCurrentTimeSource(nullptr);
-    cloud::ClientIdentity::install(nullptr);
-  }
-
-  cloud::NetAPI& api() { return *api_; }
-  platform::MainQueue& queue() { return queue_; }
-
- private:
-  platform::UserDefaults defaults_;
-  platform::MainQueue queue_;
-  platform::NotificationCenter center_;
-  std::shared_ptr<cloud::MemoryCloudEnvironment> environment_;
-  std::unique_ptr<cloud::NetAPI> api_;
-  std::unique_ptr<cloud::NetManager> sender_;
-};
 
 constexpr const char* kChildFlag = "NORVALE_E2E_SESSION_CHILD";
 
