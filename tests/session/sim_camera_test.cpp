@@ -272,8 +272,8 @@ TEST_F(SimCameraSession, QualityChangeStartsAKeyFrameAtTheNewSizeAndPanTiltIsRec
   send(E_MSG_VIDEO_START, {0, 0, 0, 0});
   ASSERT_TRUE(eventually([&] { return framesReceived() >= 3; }));
   send(E_MSG_VIDEO_QUALITY, {1, 0, 0, 0});
-  send(E_MSG_PTZ, {ptzPayload(3, 1).begin(), ptzPayload(3, 1).end()});
-  send(E_MSG_PTZ, {ptzPayload(0, 1).begin(), ptzPayload(0, 1).end()});
+  for (const auto& command : {ptzPayload(3, 1), ptzPayload(0, 1)})
+    send(E_MSG_PTZ, {command.begin(), command.end()});
   auto smallFrame = [&]() -> std::optional<size_t> {
     std::lock_guard l(rec.m);
     for (size_t i = 0; i < rec.avs.size(); ++i)

@@ -11,6 +11,10 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+// libx265 keeps a few blocks of every encoder it opens past the encoder's
+// close; leak checks of processes that run the camera look past them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+
 namespace norvale::simcamera {
 namespace {
 
