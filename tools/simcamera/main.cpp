@@ -1,0 +1,78 @@
+// norvale_simcamera_server <device id> <server list> <listen flags> [options]
+//
+// Serves the simulated camera over the P2P device side until SIGINT or
+// SIGTERM: logs the id in at the servers of the list (host1,host2,host3) and
+// takes one client session after another. Prints "ready" once its media is
+// made, and "served <sessions>" at the end. The rendezvous server port and
+// the LAN search port come from NORVALE_P2P_SERVER_PORT and
+// NORVALE_P2P_LAN_PORT.
+//
+// Options: --key <access key>, --h265, --silent (never answer
+// authentication), --rc4, --rubbish, --split, --bad-size, --max-user,
+// --drop-after <frames>.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "p2p/SE_API.h"
+#include "simcamera/se_camera_transport.h"
+#include "simcamera/sim_camera.h"
+
+using namespace norvale::simcamera;
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s <device id> <server list> <listen flags> [options]\n", argv[0]);
+    return 2;
+  }
+  SimCameraConfig config;
+  config.deviceId = argv[1];
+  MediaOptions media;
+  for (int i = 4; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--key" && i + 1 < argc) config.accessKey = argv[++i];
+    else if (a == "--h265") media.codec = 3;
+    else if (a == "--silent") config.auth = AuthAnswer::kSilent;
+    else if (a == "--rc4") config.encrypt = true;
+    else if (a == "--rubbish") config.misbehave.bytesBeforeHead = true;
+    else if (a == "--split") config.misbehave.splitPackets = true;
+    else if (a == "--bad-size") config.misbehave.badSize = true;
+    else if (a == "--max-user") config.misbehave.exceedMaxUser = true;
+    else if (a == "--drop-after" && i + 1 < argc) config.misbehave.dropAfterFrames = std::atoi(argv[++i]);
+    else {
+      std::fprintf(stderr, "unknown option %s\n", a.c_str());
+      return 2;
+    }
+  }
+  std::string error;
+  auto made = CameraMedia::make(media, &error);
+  if (!made) {
+    std::fprintf(stderr, "media: %s\n", error.c_str());
+    return 3;
+  }
+  // The signals are taken by sigwait below, not by a handler.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  SE_Initialize();
+  if (const int rc = SE_SetServInfo(config.deviceId.c_str(), argv[2], 0); rc < 0) {
+    std::printf("servinfo %d\n", rc);
+    return 4;
+  }
+  SeCameraTransport transport(static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)));
+  SimCamera camera(transport, config, made);
+  camera.start();
+  std::printf("ready\n");
+  std::fflush(stdout);
+  int signal = 0;
+  sigwait(&signals, &signal);
+  camera.stop();
+  std::printf("served %d\n", camera.sessionsServed());
+  SE_DeInitialize();
+  return 0;
+}
