@@ -1,8 +1,9 @@
-// norvale_simcamera_server <device id> <server list> <listen flags> [options]
+// norvale_simcamera_server <device id> <server list> <time-out and flags> [options]
 //
 // Serves the simulated camera over the P2P device side until SIGINT or
 // SIGTERM: logs the id in at the servers of the list (host1,host2,host3) and
-// takes one client session after another. Prints "ready" once its media is
+// takes one client session after another, each listen lasting the time-out
+// (seconds, low 24 bits) with the flags above it. Prints "ready" once its media is
 // made, and "served <sessions>" at the end. The rendezvous server port and
 // the LAN search port come from NORVALE_P2P_SERVER_PORT and
 // NORVALE_P2P_LAN_PORT.
@@ -24,7 +25,7 @@ using namespace norvale::simcamera;
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s <device id> <server list> <listen flags> [options]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <device id> <server list> <time-out and flags> [options]\n", argv[0]);
     return 2;
   }
   SimCameraConfig config;

@@ -12,11 +12,7 @@ namespace {
 constexpr int kIdleSlice_ms = 5;
 }
 
-int SeCameraTransport::listen(const char* deviceId, int timeout_ms) {
-  // The session interface counts a listen's time in whole seconds.
-  const auto timeout_s = static_cast<uint32_t>(std::clamp((timeout_ms + 999) / 1000, 1, 86400));
-  return SE_Listen(deviceId, 0, timeout_s | listenFlags_);
-}
+int SeCameraTransport::listen(const char* deviceId, int) { return SE_Listen(deviceId, 0, timeoutAndFlags_); }
 
 void SeCameraTransport::listenBreak() { SE_ListenBreak(); }
 

@@ -11,8 +11,10 @@ namespace norvale::simcamera {
 
 class SeCameraTransport final : public CameraTransport {
  public:
-  // listenFlags: the flag bits above the 24-bit time-out of SE_Listen.
-  explicit SeCameraTransport(uint32_t listenFlags) : listenFlags_(listenFlags & 0xFF000000u) {}
+  // timeoutAndFlags: SE_Listen's time-out in seconds (low 24 bits) and
+  // flags. Every listen lasts that long (a device logs in at its servers on
+  // the listen's own schedule) unless a listen break ends it.
+  explicit SeCameraTransport(uint32_t timeoutAndFlags) : timeoutAndFlags_(timeoutAndFlags) {}
 
   int listen(const char* deviceId, int timeout_ms) override;
   void listenBreak() override;
@@ -21,7 +23,7 @@ class SeCameraTransport final : public CameraTransport {
   int close(int handle) override;
 
  private:
-  const uint32_t listenFlags_;
+  const uint32_t timeoutAndFlags_;
 };
 
 }  // namespace norvale::simcamera
