@@ -4,6 +4,7 @@
 #include "p2p/PPPP_API.h"
 #include "p2p/library_state.h"
 #include "p2p/session_close.h"
+#include "p2p/super_device.h"
 
 using namespace norvale::p2p;
 
@@ -37,6 +38,7 @@ int PPPP_DeInitialize(void) {
   CloseAllSessionsForDeInitialize();
   gFlagInitialized = 0;
   gSDevInfo.state = 3;
+  JoinSuperDevice();
   gCRCKey.clear();
   std::lock_guard lock(TheLock);
   if (gMapServer != nullptr) {

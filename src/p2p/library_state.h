@@ -107,9 +107,23 @@ struct Session {
   void Reset();
 };
 
+// The super-device relay. Identity and addresses belong to its thread once
+// it runs; the state and the switch are polled by it.
 struct SuperDeviceInfo {
-  uint8_t share_bandwidth = 0;
-  std::atomic<int> state{0};  // 0 off; 3 asked to stop
+  std::atomic<uint8_t> share_bandwidth{0};
+  std::atomic<int> state{0};  // 0 idle, 1 logging in, 2 relaying, 3 stopping
+  int skt = -1;
+  sockaddr_in device_addr{};
+  sockaddr_in client_addr{};
+  sockaddr_in public_addr{};
+  uint32_t MagicWord = 0;
+  char prefix[8] = {};
+  char DID[64] = {};
+  uint32_t number = 0;
+  char peer_prefix[8] = {};
+  char peer_DID[64] = {};
+  uint32_t peer_number = 0;
+  std::thread thread;
 };
 
 extern std::mutex TheLock;

@@ -43,6 +43,8 @@ struct NetSettings {
   // The pause of one tick of the connect and listen schedules; null means a
   // real sleep. Tests step the schedules through it.
   std::function<void(uint32_t ms)> tick_sleep;
+  // One receive pass of the super-device relay.
+  uint32_t sdev_pass_ms = 100;
   // Host of the self-test's public-address probe (port 80 by default).
   std::string public_probe_host = "127.0.0.1";
   uint16_t public_probe_port = 80;

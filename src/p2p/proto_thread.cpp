@@ -16,6 +16,7 @@
 #include "p2p/net_utils.h"
 #include "p2p/pppp_proto.h"
 #include "p2p/session_setup.h"
+#include "p2p/super_device.h"
 
 namespace norvale::p2p {
 namespace {
@@ -269,6 +270,9 @@ bool React(std::unique_lock<std::mutex>& lock, Session& s, int handle, uint8_t t
       MakeReady(s, from, 1, algo);
       return true;
     }
+    case MSG_SDEV_RUN:
+      if (FromServer(s, from)) StartSuperDevice(handle);
+      return false;
     default:
       return false;
   }

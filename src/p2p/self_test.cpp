@@ -13,6 +13,7 @@
 #include "p2p/SE_API.h"
 #include "p2p/library_state.h"
 #include "p2p/net_utils.h"
+#include "p2p/self_test.h"
 
 namespace norvale::p2p {
 namespace {

@@ -209,6 +209,26 @@ TEST_F(ProtoThread, ReadyMessageMustNameThisSessionAndSetsTheAlgorithm) {
   }
 }
 
+TEST_F(ProtoThread, OnlyAServerStartsTheSuperDevice) {
+  ASSERT_EQ(PPPP_Share_Bandwidth(1), 0);
+  Configure([](NetSettings& s) { s.sdev_pass_ms = 5; });
+  StartClient();
+  PPPP_Proto_Send_SDevRun(stranger_, &client_);
+  mSecSleep(100);
+  EXPECT_EQ(gSDevInfo.state.load(), 0);
+  PPPP_Proto_Send_SDevRun(raw_.skt(0), &client_);
+  bool logged_in = false;
+  for (int i = 0; i < 200 && !logged_in; ++i) {
+    std::vector<Seen> seen;
+    raw_.Drain(0, &seen);
+    for (Seen& s : seen) logged_in = logged_in || s.type == MSG_SDEV_LGN_CRC;
+    mSecSleep(5);
+  }
+  EXPECT_TRUE(logged_in);
+  EXPECT_EQ(gSDevInfo.state.load(), 1);
+  PPPP_Share_Bandwidth(0);
+}
+
 TEST(IcmpChecksum, MatchesTheInternetChecksum) {
   // RFC 1071's example words 0001 f203 f4f5 f6f7 sum to ddf2; the checksum is its complement.
   const uint8_t data[] = {0x00, 0x01, 0xf2, 0x03, 0xf4, 0xf5, 0xf6, 0xf7};
