@@ -13,6 +13,7 @@ NetSettings& Settings() {
     NetSettings s;
     if (const char* v4 = std::getenv("NORVALE_P2P_PROBE_V4")) s.probe_host_v4 = v4;
     if (const char* v6 = std::getenv("NORVALE_P2P_PROBE_V6")) s.probe_host_v6 = v6;
+    if (const char* group = std::getenv("NORVALE_P2P_MULTICAST_GROUP")) s.multicast_group = group;
     auto port_from = [](const char* name, uint16_t* out) {
       if (const char* text = std::getenv(name)) {
         const long value = std::strtol(text, nullptr, 10);

@@ -57,7 +57,8 @@ struct NetSettings {
 
 // The current settings. The first call applies the environment overrides
 // NORVALE_P2P_PROBE_V4 and NORVALE_P2P_PROBE_V6 (probe hosts) and
-// NORVALE_P2P_SERVER_PORT and NORVALE_P2P_LAN_PORT.
+// NORVALE_P2P_SERVER_PORT, NORVALE_P2P_LAN_PORT and
+// NORVALE_P2P_MULTICAST_GROUP.
 NetSettings GetNetSettings();
 void SetNetSettings(NetSettings settings);
 

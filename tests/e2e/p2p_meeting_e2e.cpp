@@ -36,7 +36,8 @@ class DeviceProcess {
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<std::string> env = {"NORVALE_P2P_SERVER_PORT=" + std::to_string(server_port),
                                     "NORVALE_P2P_LAN_PORT=" + std::to_string(lan_port),
-                                    "NORVALE_P2P_PROBE_V4=127.0.0.1", "NORVALE_P2P_PROBE_V6=::1"};
+                                    "NORVALE_P2P_PROBE_V4=127.0.0.1", "NORVALE_P2P_PROBE_V6=::1",
+                                    "NORVALE_P2P_MULTICAST_GROUP=127.0.0.1"};
     for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
@@ -130,14 +131,28 @@ TEST_F(P2PMeeting, ClientReachesDeviceProcessByEachPath) {
     int flags;
     const char* lan;
     int mode;
+    bool lossy_relay;
   } const cases[] = {
-      {"LAN address", E_FLAG_LAN, "127.0.0.1", 0},
-      {"punching", E_FLAG_P2P, nullptr, 0},
-      {"relay, regular loop", E_FLAG_RELAY, nullptr, 1},
-      {"relay, fast loop", E_FLAG_FAST | E_FLAG_RELAY, nullptr, 1},
+      {"LAN address", E_FLAG_LAN, "127.0.0.1", 0, false},
+      {"punching", E_FLAG_P2P, nullptr, 0, false},
+      {"relay, regular loop", E_FLAG_RELAY, nullptr, 1, false},
+      {"relay, fast loop", E_FLAG_FAST | E_FLAG_RELAY, nullptr, 1, false},
+      // The first ready messages are lost and 5% of relayed datagrams: the
+      // connect's repeated relay requests and the channels' resends get through.
+      {"lossy relay", E_FLAG_RELAY, nullptr, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    tools::RelayScript script;
+    if (c.lossy_relay) {
+      script.drop_ready = 2;
+      Impairment loss;
+      loss.drop = 0.05;
+      loss.seed = 11;
+      script.impairment = loss;
+    }
+    relay_.set_script(script);
+    const int forwarded_before = relay_.forwarded();
     DeviceProcess device;
     ASSERT_TRUE(device.Start("127.0.0.2,127.0.0.3,127.0.0.4", trio_.port(), lan_port_, 20 | E_FLAG_FAST));
     ASSERT_TRUE(DeviceLoggedIn());
@@ -177,6 +192,7 @@ TEST_F(P2PMeeting, ClientReachesDeviceProcessByEachPath) {
     const std::string last = device.Line(10000);
     EXPECT_NE(last.find(expected), std::string::npos) << last;
     EXPECT_EQ(device.Wait(5000), 0);
+    EXPECT_EQ(relay_.forwarded() > forwarded_before, c.mode == 1) << "the stream went through the relay";
   }
 }
 

@@ -22,6 +22,7 @@ class LoopbackLibrary : public ::testing::Test {
     s.detect_budget_ms = 1200;
     s.resolve_host = [](const std::string&, in_addr*) { return false; };
     s.interfaces = [] { return std::vector<NetInterface>{}; };
+    s.multicast_group = "127.0.0.1";  // no group join may leave the machine
     SetNetSettings(s);
   }
   void TearDown() override {

@@ -5,8 +5,9 @@
 // client closes. Prints "listen <handle> mode <0 P2P|1 relay>" once the
 // client is in, and at the end "echoed <bytes> sum <fnv-1a> end <code>".
 // Exits 0 when the client closed the session after at least one packet.
-// The rendezvous server port and the LAN search port come from
-// NORVALE_P2P_SERVER_PORT and NORVALE_P2P_LAN_PORT.
+// The rendezvous server port, the LAN search port and the multicast group
+// come from NORVALE_P2P_SERVER_PORT, NORVALE_P2P_LAN_PORT and
+// NORVALE_P2P_MULTICAST_GROUP.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
