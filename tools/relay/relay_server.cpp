@@ -15,6 +15,7 @@ namespace norvale::tools {
 namespace {
 
 constexpr uint32_t kWaitMs = 20;
+constexpr uint32_t kReadyRepeatMs = 100;
 
 int BindUdp(const std::string& ip, uint16_t port, uint16_t* bound_port) {
   const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -139,7 +140,17 @@ void RelayServer::RunSession(RelaySession* session) {
     idle_close_ms = script_.idle_close_ms;
   }
   uint32_t last_heard = p2p::getTickCount();
+  uint32_t last_resend = last_heard;
+  bool heard_client = false;
+  bool heard_device = false;
   while (!stop_) {
+    // A side that has sent nothing but announcements may have lost its ready
+    // message: repeat it until the side speaks.
+    if (r.has_client && r.has_device && p2p::getTickCount() - last_resend >= kReadyRepeatMs) {
+      last_resend = p2p::getTickCount();
+      if (!heard_client) SendReady(r, &r.client);
+      if (!heard_device) SendReady(r, &r.device);
+    }
     sockaddr_in from{};
     const int n = p2p::over_time_receive(r.skt, datagram.data(), datagram.size(), &from, kWaitMs);
     if (n < 0) break;
@@ -185,7 +196,15 @@ void RelayServer::RunSession(RelaySession* session) {
       continue;
     }
     if (!(r.has_client && r.has_device)) continue;
-    sockaddr_in to = Same(from, r.client) ? r.device : r.client;
+    const bool from_client = Same(from, r.client);
+    if (from_client) {
+      heard_client = true;
+    } else if (Same(from, r.device)) {
+      heard_device = true;
+    } else {
+      continue;  // only the two sides are relayed
+    }
+    sockaddr_in to = from_client ? r.device : r.client;
     p2p::SendMessage(datagram.data(), static_cast<size_t>(n), r.skt, &to);
     forwarded_++;
   }
