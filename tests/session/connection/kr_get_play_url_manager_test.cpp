@@ -66,6 +66,11 @@ struct FakeHelper : KRP2PHelper {
 
 class PlayUrl : public ::testing::Test {
  protected:
+  // A waiting relay agent keeps its resolver alive through its callbacks.
+  void TearDown() override {
+    helper->success = nullptr;
+    helper->fail = nullptr;
+  }
   std::shared_ptr<KRGetPlayUrlManager> make() {
     ProbePoster poster = [this](const std::string& url, const std::string& body, long timeout_ms,
                                 std::function<void(std::optional<std::string>)> complete) {
