@@ -259,7 +259,7 @@ bool writeValue(std::string& out, const PlistValue& v, int depth) {
     std::tm tm{};
     if (!gmtime_r(&t, &tm)) return false;
     if (tm.tm_year + 1900 < 1 || tm.tm_year + 1900 > 9999) return false;
-    char buf[32];
+    char buf[80];  // room for any int the compiler cannot rule out
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);
     out += "<date>" + std::string(buf) + "</date>\n";

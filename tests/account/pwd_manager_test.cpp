@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,10 @@ TEST(PWDManagerGnomeKeyring, RoundTrip) {
     GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is missing; the real keychain is not tested";
 
   test::TempDir home;
+  // GLib keeps type and bus singletons for the life of the process; under
+  // LeakSanitizer those are not our leaks.
+  const auto suppressions = home.path() / "lsan.supp";
+  std::ofstream(suppressions) << "leak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgio-2.0.so\nleak:libsecret-1.so\n";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string script =
       "echo -n test-password | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec \"" + self +
@@ -92,6 +97,7 @@ TEST(PWDManagerGnomeKeyring, RoundTrip) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     setenv(kChildFlag, "1", 1);
+    setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string()).c_str(), 1);
     setenv("HOME", home.path().c_str(), 1);
     setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
