@@ -19,6 +19,7 @@
 #include "platform/main_queue.h"
 #include "simcloud/cert_forge.h"
 #include "simcloud/sim_cloud.h"
+#include "support/quiet_stdout.h"
 #include "support/ratio_main.h"
 
 namespace {
@@ -70,26 +71,7 @@ cloud::OrderedJson benchBody() {
                             {"data", {{"deviceId", "cam/1"}, {"page", 1}}}};
 }
 
-// Standard output goes to /dev/null while it lives: the client writes its
-// log line per exchange, which is part of the cost but not of the report.
-class QuietStdout {
- public:
-  QuietStdout() {
-    std::fflush(stdout);
-    saved_ = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    dup2(saved_, 1);
-    close(saved_);
-  }
-
- private:
-  int saved_ = -1;
-};
+using bench::QuietStdout;
 
 void BM_SignedRequest(benchmark::State& state) {
   QuietStdout quiet;

@@ -4,10 +4,6 @@
 // summaries and per-gateway settings over signed HTTPS, until every camera
 // has been reported. The ratio of the two shows how the pipeline scales
 // (linear is 10; the goal is at most 12).
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,34 +17,14 @@
 #include "devices/devices_manager.h"
 #include "devices/play_view_data_manager.h"
 #include "simcloud/device_account.h"
+#include "support/quiet_stdout.h"
 #include "support/ratio_main.h"
 
 namespace {
 
 using namespace norvale;
 
-// Standard output goes to /dev/null while it lives: the client writes a log
-// line per exchange, which is part of the cost but not of the report.
-class QuietStdout {
- public:
-  QuietStdout() {
-    std::fflush(stdout);
-    saved_ = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    dup2(saved_, 1);
-    close(saved_);
-  }
-  QuietStdout(const QuietStdout&) = delete;
-  QuietStdout& operator=(const QuietStdout&) = delete;
-
- private:
-  int saved_ = -1;
-};
+using bench::QuietStdout;
 
 // One simulated cloud serving a generated account, a signed-in session and
 // the shared sender the device clients use.
