@@ -225,16 +225,9 @@ int PPPP_Connect_Do(const char* prefix, uint32_t number, const char* did, uint16
     }
   }
 
-  const int skt = socket_setup();
-  if (skt < 0) {
-    FreeSlot(handle);
-    return ERROR_PPPP_UDP_PORT_BIND_FAILED;
-  }
-  const int on = 1;
-  setsockopt(skt, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
-  const int bound = BindSessionPort(skt, port, nullptr);
+  int skt = -1;
+  const int bound = OpenSessionSocket(port, false, nullptr, &skt);
   if (bound < 0) {
-    close(skt);
     FreeSlot(handle);
     return ERROR_PPPP_UDP_PORT_BIND_FAILED;
   }

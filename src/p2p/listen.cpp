@@ -85,19 +85,11 @@ int PPPP_Listen_Do(const char* prefix, uint32_t number, const char* did, uint32_
     }
   }
 
-  const int skt = socket_setup();
-  if (skt < 0) {
-    FreeSlot(handle);
-    return ERROR_PPPP_FAIL_TO_OPEN_LISTEN_SOCKET;
-  }
-  const int on = 1;
-  setsockopt(skt, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
-  setsockopt(skt, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-  const int bound = BindSessionPort(skt, 0, &gFlagUserBreakListen);
+  int skt = -1;
+  const int bound = OpenSessionSocket(0, true, &gFlagUserBreakListen, &skt);
   if (bound < 0) {
-    close(skt);
     FreeSlot(handle);
-    return ERROR_PPPP_UDP_PORT_BIND_FAILED;
+    return bound == -1 ? ERROR_PPPP_FAIL_TO_OPEN_LISTEN_SOCKET : ERROR_PPPP_UDP_PORT_BIND_FAILED;
   }
 
   sockaddr_in group{};

@@ -9,29 +9,16 @@
 #include "p2p/library_state.h"
 #include "p2p/net_utils.h"
 #include "p2p/pppp_proto.h"
+#include "p2p/session_setup.h"
 
 namespace norvale::p2p {
 namespace {
 
-constexpr int kBindAttempts = 1000;
 constexpr uint32_t kReceiveWaitMs = 200;
 
 void SetText(char* field, const char* text) {
   std::memset(field, 0, 16);
   std::memcpy(field, text, strnlen(text, 15));
-}
-
-// Binds the detection socket: the given port, else ports from the range or
-// random ones. The port, or -1.
-int BindDetectSocket(int skt, uint16_t port) {
-  if (port != 0) return socket_bind(skt, port, nullptr);
-  const bool has_range = SelectOneAtRange() != 0;
-  if (!has_range) pppp_srand(getTickCount_ns());
-  for (int attempt = 0; attempt < kBindAttempts; ++attempt) {
-    const uint16_t p = has_range ? SelectOneAtRange() : static_cast<uint16_t>(10000 + pppp_rand() % 20000);
-    if (socket_bind(skt, p, nullptr) >= 0) return p;
-  }
-  return -1;
 }
 
 }  // namespace
@@ -41,7 +28,7 @@ int PPPP__DoNetWorkDetect(st_PPPP_NetStatus* net, uint16_t port, const sockaddr_
   if (skt < 0) return ERROR_PPPP_UDP_PORT_BIND_FAILED;
   const int on = 1;
   setsockopt(skt, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
-  if (BindDetectSocket(skt, port) < 0) {
+  if (BindSessionPort(skt, port, nullptr) < 0) {
     close(skt);
     return ERROR_PPPP_UDP_PORT_BIND_FAILED;
   }

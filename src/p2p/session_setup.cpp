@@ -29,6 +29,21 @@ int BindSessionPort(int skt, uint16_t port, const std::atomic<uint8_t>* break_fl
   return -1;
 }
 
+int OpenSessionSocket(uint16_t port, bool reuse, const std::atomic<uint8_t>* break_flag, int* skt) {
+  const int s = socket_setup();
+  if (s < 0) return -1;
+  const int on = 1;
+  setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
+  if (reuse) setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+  const int bound = BindSessionPort(s, port, break_flag);
+  if (bound < 0) {
+    close(s);
+    return -2;
+  }
+  *skt = s;
+  return bound;
+}
+
 void PaceSleep(const NetSettings& settings, uint32_t ms) {
   if (settings.tick_sleep) {
     settings.tick_sleep(ms);

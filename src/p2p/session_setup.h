@@ -16,6 +16,11 @@ namespace norvale::p2p {
 // ends the attempts. The bound port, or -1.
 int BindSessionPort(int skt, uint16_t port, const std::atomic<uint8_t>* break_flag);
 
+// A broadcast-capable session socket (address reuse too when asked) bound as
+// BindSessionPort binds: the bound port and *skt, or -1 when no socket
+// opens, -2 when no port binds (the socket is closed then).
+int OpenSessionSocket(uint16_t port, bool reuse, const std::atomic<uint8_t>* break_flag, int* skt);
+
 // One pause of a schedule, through the settings' tick seam when set.
 void PaceSleep(const NetSettings& settings, uint32_t ms);
 

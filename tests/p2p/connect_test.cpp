@@ -3,23 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "meeting_support.h"
+#include "session_support.h"
 
 namespace norvale::p2p::test {
 namespace {
-
-class Stream {
- public:
-  explicit Stream(uint32_t seed) : state_(seed * 2654435761u + 1) {}
-  uint8_t Next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return static_cast<uint8_t>(state_);
-  }
-
- private:
-  uint32_t state_;
-};
 
 class Connect : public MeetingTest {
  protected:

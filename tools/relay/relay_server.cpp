@@ -10,27 +10,13 @@
 
 #include "p2p/net_utils.h"
 #include "p2p/pppp_proto.h"
+#include "rendezvous/rendezvous_server.h"
 
 namespace norvale::tools {
 namespace {
 
 constexpr uint32_t kWaitMs = 20;
 constexpr uint32_t kReadyRepeatMs = 100;
-
-int BindUdp(const std::string& ip, uint16_t port, uint16_t* bound_port) {
-  const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return -1;
-  p2p::TuneSocketBuffers(s);
-  sockaddr_in a = p2p::MakeAddr(ip.c_str(), port);
-  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-    close(s);
-    return -1;
-  }
-  socklen_t len = sizeof(a);
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  if (bound_port != nullptr) *bound_port = ntohs(a.sin_port);
-  return s;
-}
 
 bool Same(const sockaddr_in& a, const sockaddr_in& b) {
   return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
@@ -108,6 +94,7 @@ void RelayServer::Run() {
     } else if (type == MSG_RLY_PORT && len == 0 && !script.refuse_port) {
       auto r = std::make_unique<RelaySession>();
       r->skt = BindUdp(ip_, 0, &r->port);
+      if (r->skt >= 0) p2p::TuneSocketBuffers(r->skt);
       if (r->skt < 0) continue;
       r->magic = static_cast<uint32_t>(random());
       if (script.impairment) {

@@ -10,8 +10,6 @@
 #include "p2p/pppp_proto.h"
 
 namespace norvale::tools {
-namespace {
-
 int BindUdp(const std::string& ip, uint16_t port, uint16_t* bound_port) {
   const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (s < 0) return -1;
@@ -25,8 +23,6 @@ int BindUdp(const std::string& ip, uint16_t port, uint16_t* bound_port) {
   if (bound_port != nullptr) *bound_port = ntohs(a.sin_port);
   return s;
 }
-
-}  // namespace
 
 RendezvousServer::RendezvousServer(std::string bind_ip) : ip_(std::move(bind_ip)) {}
 

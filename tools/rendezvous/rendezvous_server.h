@@ -22,6 +22,10 @@
 
 namespace norvale::tools {
 
+// A UDP socket bound to ip:port (0 picks a port), its port in *bound_port
+// when given; -1 when it cannot be bound. Shared by the test servers.
+int BindUdp(const std::string& ip, uint16_t port, uint16_t* bound_port);
+
 // How the server answers a MSG_HELLO.
 struct HelloScript {
   bool silent = false;               // no answer at all
