@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <string>
 
 #include "../p2p/meeting_support.h"
@@ -188,9 +189,18 @@ TEST_F(P2PMeeting, ClientReachesDeviceProcessByEachPath) {
     }
     EXPECT_EQ(PPPP_Close(handle), 0);
     char expected[64];
-    std::snprintf(expected, sizeof(expected), " sum %08x end -12", sum);
-    const std::string last = device.Line(10000);
-    EXPECT_NE(last.find(expected), std::string::npos) << last;
+    std::snprintf(expected, sizeof(expected), " sum %08x end ", sum);
+    const std::string last = device.Line(15000);
+    const size_t at = last.find(expected);
+    ASSERT_NE(at, std::string::npos) << last;
+    const int end = std::atoi(last.c_str() + at + std::strlen(expected));
+    // Over a lossy relay the one close datagram may be lost: the device then
+    // ends when the client falls silent.
+    if (c.lossy_relay) {
+      EXPECT_TRUE(end == ERROR_PPPP_SESSION_CLOSED_REMOTE || end == ERROR_PPPP_SESSION_CLOSED_TIMEOUT) << last;
+    } else {
+      EXPECT_EQ(end, ERROR_PPPP_SESSION_CLOSED_REMOTE) << last;
+    }
     EXPECT_EQ(device.Wait(5000), 0);
     EXPECT_EQ(relay_.forwarded() > forwarded_before, c.mode == 1) << "the stream went through the relay";
   }

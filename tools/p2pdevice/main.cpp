@@ -4,7 +4,8 @@
 // one client, then echoes every packet of channel 0 with its kind until the
 // client closes. Prints "listen <handle> mode <0 P2P|1 relay>" once the
 // client is in, and at the end "echoed <bytes> sum <fnv-1a> end <code>".
-// Exits 0 when the client closed the session after at least one packet.
+// Exits 0 when the client closed the session (or fell silent after it, when
+// its close was lost) after at least one packet.
 // The rendezvous server port, the LAN search port and the multicast group
 // come from NORVALE_P2P_SERVER_PORT, NORVALE_P2P_LAN_PORT and
 // NORVALE_P2P_MULTICAST_GROUP.
@@ -64,5 +65,6 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   SE_Close(handle);
   SE_DeInitialize();
-  return (end == ERROR_PPPP_SESSION_CLOSED_REMOTE && echoed > 0) ? 0 : 1;
+  const bool client_gone = end == ERROR_PPPP_SESSION_CLOSED_REMOTE || end == ERROR_PPPP_SESSION_CLOSED_TIMEOUT;
+  return (client_gone && echoed > 0) ? 0 : 1;
 }
