@@ -1,15 +1,16 @@
 #include "account/login.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <memory>
 #include <mutex>
+
+#include <openssl/evp.h>
 
 #include "account/bundle_identifier.h"
 #include "account/login_cloud_session.h"
 #include "account/uac_net_manager.h"
 #include "cloud/cloud_environment.h"
+#include "cloud/cloud_session.h"
 #include "cloud/net_api.h"
 #include "foundation/app_utils.h"
 #include "foundation/app_variable.h"
@@ -72,7 +73,8 @@ std::string md5Hex(std::string_view text) {
 std::string cacheKey(const std::string& accountKey) { return kUacNodeCachePrefix + accountKey; }
 
 // A node as earlier versions stored it, under the bare account key.
-std::optional<cloud::AccessNodeModel> legacyNode(platform::UserDefaults& defaults, const std::string& accountKey) {
+std::optional<cloud::AccessNodeModel> legacyNode(platform::UserDefaults& defaults,
+                                                 const std::string& accountKey) {
   auto text = defaults.text(accountKey);
   if (!text) return std::nullopt;
   auto node = cloud::recordFromText<cloud::AccessNodeModel>(*text);
@@ -242,17 +244,7 @@ LoginType Login::getAccountLoginType() {
   return LoginType::email;
 }
 
-std::string Login::loginStringType(LoginType type) {
-  switch (type) {
-    case LoginType::moblie:
-      return "phone";
-    case LoginType::email:
-      return "email";
-    case LoginType::apple:
-      return "ally";
-  }
-  return "email";
-}
+std::string Login::loginStringType(LoginType type) { return cloud::loginStringType(type); }
 
 std::string Login::curIdentType() {
   switch (getAccountLoginType()) {
@@ -275,7 +267,7 @@ void Login::saveLoginCountry(const CountryModel& country, const std::string& key
 std::optional<AllyModel> Login::appleAlly(std::optional<LoginType> type) {
   auto record = userOauth();
   if (!record) return std::nullopt;
-  return record->getAlly(type.value_or(getAccountLoginType()));
+  return getAlly(*record, type.value_or(getAccountLoginType()));
 }
 
 void Login::saveAccountLoginType(const std::string& raw) {
@@ -303,7 +295,8 @@ std::string Login::currentUacNodeAccountKey() { return store().text(kLoginUacNod
 
 std::optional<cloud::AccessNodeModel> Login::getUacNode(const std::string& accountKey) {
   auto& defaults = store();
-  if (auto text = defaults.text(cacheKey(accountKey))) return cloud::recordFromText<cloud::AccessNodeModel>(*text);
+  if (auto text = defaults.text(cacheKey(accountKey)))
+    return cloud::recordFromText<cloud::AccessNodeModel>(*text);
   auto legacy = legacyNode(defaults, accountKey);
   if (!legacy) return std::nullopt;
   defaults.set(cacheKey(accountKey), platform::Value(cloud::recordToText(*legacy)));

@@ -6,33 +6,14 @@
 namespace norvale::account {
 namespace {
 
-// The two token records have the same field table; the JSON form carries
-// every field across.
-cloud::OauthModel toCloud(const OauthModel& record) {
-  return cloud::recordFromJson<cloud::OauthModel>(cloud::recordToJson(record)).value_or(cloud::OauthModel{});
-}
-
-OauthModel fromCloud(const cloud::OauthModel& record) {
-  return cloud::recordFromJson<OauthModel>(cloud::recordToJson(record)).value_or(OauthModel{});
-}
-
-cloud::LoginType toCloud(LoginType type) {
-  switch (type) {
-    case LoginType::moblie: return cloud::LoginType::moblie;
-    case LoginType::email: return cloud::LoginType::email;
-    case LoginType::apple: return cloud::LoginType::apple;
-  }
-  return cloud::LoginType::email;
-}
-
 class LoginCloudSession final : public cloud::CloudSession {
  public:
   std::shared_ptr<cloud::OauthModel> userOauth() const override {
     auto record = Login::userOauth();
-    return record ? std::make_shared<cloud::OauthModel>(toCloud(*record)) : nullptr;
+    return record ? std::make_shared<cloud::OauthModel>(std::move(*record)) : nullptr;
   }
   bool isLogin() const override { return Login::isLogin(); }
-  void saveOauth(const cloud::OauthModel& record) override { Login::saveOauth(fromCloud(record)); }
+  void saveOauth(const cloud::OauthModel& record) override { Login::saveOauth(record); }
   std::string accessToken() const override { return UACNetManager::sharedInstance().accessToken(); }
   std::string refreshToken() const override { return UACNetManager::sharedInstance().refreshToken(); }
   void setTokens(std::optional<std::string> access, std::optional<std::string> refresh) override {
@@ -41,7 +22,7 @@ class LoginCloudSession final : public cloud::CloudSession {
     client.setMRefreshToken(std::move(refresh));
   }
   void doLogout() override { Login::doLogout(); }
-  cloud::LoginType getAccountLoginType() const override { return toCloud(Login::getAccountLoginType()); }
+  cloud::LoginType getAccountLoginType() const override { return Login::getAccountLoginType(); }
   std::optional<std::string> curUsername() const override { return Login::curUsername(); }
   std::string currentUacNodeAccountKey() const override { return Login::currentUacNodeAccountKey(); }
   std::optional<std::string> loginCountryCode(const std::string& username) const override {

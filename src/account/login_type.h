@@ -1,36 +1,12 @@
 #pragma once
-// How an account signs in, with the raw values the session store keeps.
+// How an account signs in: the request core's kind, with its raw values.
 
-#include <optional>
-#include <string_view>
+#include "cloud/login_type.h"
 
 namespace norvale::account {
 
-enum class LoginType {
-  moblie,  // phone number (the service's spelling)
-  email,
-  apple,  // a linked Apple ID
-};
-
-// "1", "2", "3".
-constexpr std::string_view rawValue(LoginType type) {
-  switch (type) {
-    case LoginType::moblie:
-      return "1";
-    case LoginType::email:
-      return "2";
-    case LoginType::apple:
-      return "3";
-  }
-  return "2";
-}
-
-// Exactly "1", "2" or "3"; none for any other text.
-constexpr std::optional<LoginType> loginTypeFromRaw(std::string_view raw) {
-  if (raw == "1") return LoginType::moblie;
-  if (raw == "2") return LoginType::email;
-  if (raw == "3") return LoginType::apple;
-  return std::nullopt;
-}
+using cloud::LoginType;
+using cloud::loginTypeFromRaw;
+using cloud::rawValue;
 
 }  // namespace norvale::account

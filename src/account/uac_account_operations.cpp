@@ -305,7 +305,7 @@ void UACAccountOperations::fastLogout(const std::string& allyName, const std::st
 }
 
 void UACAccountOperations::storeTokens(OauthModel& record) {
-  record.setExpiresTime();
+  setExpiresTime(record);
   auto& client = UACNetManager::sharedInstance();
   client.setMAccessToken(record.accessToken);
   client.setMRefreshToken(record.refreshToken);

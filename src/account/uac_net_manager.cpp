@@ -136,7 +136,7 @@ std::optional<ErrorModel> UACNetManager::storeTokenReply(const std::shared_ptr<O
   if (error) return error;
   // A success without tokens would leave the caller believing it is signed in.
   if (!record || !record->accessToken) return noRecordError();
-  record->setExpiresTime();
+  setExpiresTime(*record);
   setMAccessToken(record->accessToken);
   setMRefreshToken(record->refreshToken);
   Login::saveOauth(*record);

@@ -11,12 +11,10 @@
 #include <string>
 
 #include "cloud/access_node_model.h"
+#include "cloud/login_type.h"
 #include "cloud/oauth_model.h"
 
 namespace norvale::cloud {
-
-// How the account signs in (raw values "1", "2", "3").
-enum class LoginType { moblie, email, apple };
 
 class CloudSession {
  public:

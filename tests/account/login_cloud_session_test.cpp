@@ -36,7 +36,7 @@ TEST_F(LoginCloudSessionTest, TheRequestCoreSeesTheStoredRecordWhole) {
   record.accessExpiresIn = 7200;
   record.accessExpiresTmp = 1005400;
   record.uid = "u1";
-  record.ident = std::make_shared<cloud::IdentModel>();
+  record.ident = cloud::IdentModel{};
   record.ident->region = "DE";
   cloud::AllyModel ally;
   ally.allyName = "appleid";

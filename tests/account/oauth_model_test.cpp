@@ -35,13 +35,13 @@ TEST(OauthModelTest, ReplyFillsRecordIdentityAndAllies) {
 
 TEST(OauthModelTest, AppleAllyIsTheFirstExactAppleidEntry) {
   const auto m = signIn();
-  ASSERT_TRUE(m.getAlly(LoginType::apple));
-  EXPECT_EQ(m.getAlly(LoginType::apple)->username, "first");
-  EXPECT_FALSE(m.getAlly(LoginType::email));
-  EXPECT_FALSE(m.getAlly(LoginType::moblie));
+  ASSERT_TRUE(getAlly(m, LoginType::apple));
+  EXPECT_EQ(getAlly(m, LoginType::apple)->username, "first");
+  EXPECT_FALSE(getAlly(m, LoginType::email));
+  EXPECT_FALSE(getAlly(m, LoginType::moblie));
   auto other = cloud::recordFromText<OauthModel>(R"({"ident":{"allies":[{"allyName":"AppleID"}]}})");
-  EXPECT_FALSE(other->getAlly(LoginType::apple));
-  EXPECT_FALSE(OauthModel{}.getAlly(LoginType::apple));
+  EXPECT_FALSE(getAlly(*other, LoginType::apple));
+  EXPECT_FALSE(getAlly(OauthModel{}, LoginType::apple));
 }
 
 TEST(OauthModelTest, KeyedArchiveRoundTrip) {
@@ -99,7 +99,7 @@ TEST(OauthModelTest, ExpiryTimesUseThreeQuartersOfTheAccessLifetime) {
     m.accessExpiresIn = c.access;
     m.refreshExpiresIn = c.refresh;
     const auto before = currentTimeStamp();
-    m.setExpiresTime();
+    setExpiresTime(m);
     const auto after = currentTimeStamp();
     ASSERT_TRUE(m.accessExpiresTmp && m.refreshExpiresTmp);
     EXPECT_GE(*m.accessExpiresTmp - c.accessOffset, before);
@@ -113,11 +113,11 @@ TEST(OauthModelTest, HugeLifetimesSaturateInsteadOfWrapping) {
   OauthModel m;
   m.accessExpiresIn = std::numeric_limits<std::int64_t>::max();
   m.refreshExpiresIn = std::numeric_limits<std::int64_t>::max();
-  m.setExpiresTime();
+  setExpiresTime(m);
   EXPECT_EQ(m.refreshExpiresTmp, std::numeric_limits<std::int64_t>::max());
   EXPECT_GT(*m.accessExpiresTmp, currentTimeStamp());
   m.accessExpiresIn = std::numeric_limits<std::int64_t>::min();
-  m.setExpiresTime();
+  setExpiresTime(m);
   EXPECT_LT(*m.accessExpiresTmp, 0);
 }
 
@@ -135,7 +135,7 @@ TEST(OauthModelTest, ThreeQuartersIsExactEvenWhereTheProductWouldOverflow) {
   for (const auto& c : cases) {
     OauthModel m;
     m.accessExpiresIn = c.lifetime;
-    m.setExpiresTime();
+    setExpiresTime(m);
     EXPECT_EQ(m.accessExpiresTmp, 1000 + c.offset) << c.lifetime;
     EXPECT_EQ(m.refreshExpiresTmp, 1000);
   }
