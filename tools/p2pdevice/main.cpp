@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   SE_Close(handle);
   SE_DeInitialize();
-  const bool client_gone = end == ERROR_PPPP_SESSION_CLOSED_REMOTE || end == ERROR_PPPP_SESSION_CLOSED_TIMEOUT;
+  const bool client_gone =
+      end == ERROR_PPPP_SESSION_CLOSED_REMOTE || end == ERROR_PPPP_SESSION_CLOSED_TIMEOUT;
   return (client_gone && echoed > 0) ? 0 : 1;
 }

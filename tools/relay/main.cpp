@@ -1,18 +1,12 @@
 // Relay server for local runs: norvale_relay_server <ip> <port>. Relays until
 // interrupted.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include <arpa/inet.h>
 
+#include "common/wait_for_stop.h"
 #include "relay/relay_server.h"
-
-namespace {
-volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -24,13 +18,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot bind %s:%s\n", argv[1], argv[2]);
     return 1;
   }
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
   std::printf("relaying on %s:%u\n", argv[1], static_cast<unsigned>(ntohs(server.address().sin_port)));
   std::fflush(stdout);
-  while (g_stop == 0) {
-    struct timespec ts{0, 100000000};
-    nanosleep(&ts, nullptr);
-  }
+  norvale::tools::waitForStopSignal();
   return 0;
 }

@@ -1,15 +1,10 @@
 // Rendezvous server for local runs: norvale_rendezvous_server <ip> <port>.
 // Answers until interrupted.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/wait_for_stop.h"
 #include "rendezvous/rendezvous_server.h"
-
-namespace {
-volatile std::sig_atomic_t g_stop = 0;
-void OnSignal(int) { g_stop = 1; }
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -21,13 +16,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot bind %s:%s\n", argv[1], argv[2]);
     return 1;
   }
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
   std::printf("listening on %s:%u\n", argv[1], server.port());
   std::fflush(stdout);
-  while (g_stop == 0) {
-    struct timespec ts{0, 100000000};
-    nanosleep(&ts, nullptr);
-  }
+  norvale::tools::waitForStopSignal();
   return 0;
 }

@@ -33,15 +33,24 @@ int main(int argc, char** argv) {
   MediaOptions media;
   for (int i = 4; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--key" && i + 1 < argc) config.accessKey = argv[++i];
-    else if (a == "--h265") media.codec = 3;
-    else if (a == "--silent") config.auth = AuthAnswer::kSilent;
-    else if (a == "--rc4") config.encrypt = true;
-    else if (a == "--rubbish") config.misbehave.bytesBeforeHead = true;
-    else if (a == "--split") config.misbehave.splitPackets = true;
-    else if (a == "--bad-size") config.misbehave.badSize = true;
-    else if (a == "--max-user") config.misbehave.exceedMaxUser = true;
-    else if (a == "--drop-after" && i + 1 < argc) config.misbehave.dropAfterFrames = std::atoi(argv[++i]);
+    if (a == "--key" && i + 1 < argc)
+      config.accessKey = argv[++i];
+    else if (a == "--h265")
+      media.codec = 3;
+    else if (a == "--silent")
+      config.auth = AuthAnswer::kSilent;
+    else if (a == "--rc4")
+      config.encrypt = true;
+    else if (a == "--rubbish")
+      config.misbehave.bytesBeforeHead = true;
+    else if (a == "--split")
+      config.misbehave.splitPackets = true;
+    else if (a == "--bad-size")
+      config.misbehave.badSize = true;
+    else if (a == "--max-user")
+      config.misbehave.exceedMaxUser = true;
+    else if (a == "--drop-after" && i + 1 < argc)
+      config.misbehave.dropAfterFrames = std::atoi(argv[++i]);
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
