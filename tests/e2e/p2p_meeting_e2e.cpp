@@ -3,10 +3,6 @@
 // relay (regular and fast loops), carry a checksummed stream both ways
 // through the session interface and close cleanly.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <string>
@@ -14,8 +10,7 @@
 #include "../p2p/meeting_support.h"
 #include "p2p/SE_API.h"
 #include "relay/relay_server.h"
-
-extern char** environ;
+#include "support/child_process.h"
 
 namespace norvale::p2p::test {
 namespace {
@@ -25,79 +20,16 @@ uint32_t Fnv(uint32_t sum, const std::string& bytes) {
   return sum;
 }
 
-// The device peer in its own process; its standard output through a pipe.
-class DeviceProcess {
+// The device peer in its own process, its output read through a pipe.
+class DeviceProcess : public norvale::test::ChildProcess {
  public:
   bool Start(const std::string& server_list, uint16_t server_port, uint16_t lan_port, uint32_t flags) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> env = {"NORVALE_P2P_SERVER_PORT=" + std::to_string(server_port),
-                                    "NORVALE_P2P_LAN_PORT=" + std::to_string(lan_port),
-                                    "NORVALE_P2P_PROBE_V4=127.0.0.1", "NORVALE_P2P_PROBE_V6=::1",
-                                    "NORVALE_P2P_MULTICAST_GROUP=127.0.0.1"};
-    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string path = std::string(NORVALE_BINARY_DIR) + "/tools/p2pdevice/norvale_p2p_device";
-    std::string did = kMeetingDid;
-    std::string list = server_list;
-    std::string flags_text = std::to_string(flags);
-    char* argv[] = {path.data(), did.data(), list.data(), flags_text.data(), nullptr};
-    const int rc = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fds[0];
-    return rc == 0;
+    return ChildProcess::Start(
+        {std::string(NORVALE_BINARY_DIR) + "/tools/p2pdevice/norvale_p2p_device", kMeetingDid, server_list,
+         std::to_string(flags)},
+        {"NORVALE_P2P_SERVER_PORT=" + std::to_string(server_port), "NORVALE_P2P_LAN_PORT=" + std::to_string(lan_port),
+         "NORVALE_P2P_PROBE_V4=127.0.0.1", "NORVALE_P2P_PROBE_V6=::1", "NORVALE_P2P_MULTICAST_GROUP=127.0.0.1"});
   }
-  ~DeviceProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-  }
-  // The next line of output within timeout_ms, or empty.
-  std::string Line(int timeout_ms) {
-    const uint32_t start = getTickCount();
-    for (;;) {
-      const size_t nl = buffer_.find('\n');
-      if (nl != std::string::npos) {
-        std::string line = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return line;
-      }
-      const int left = timeout_ms - static_cast<int>(getTickCount() - start);
-      if (left <= 0) return {};
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, left) <= 0) return {};
-      char chunk[256];
-      const ssize_t n = read(out_, chunk, sizeof(chunk));
-      if (n <= 0) return {};
-      buffer_.append(chunk, static_cast<size_t>(n));
-    }
-  }
-  // The exit status within timeout_ms, or -1.
-  int Wait(int timeout_ms) {
-    for (int waited = 0; waited < timeout_ms; waited += 10) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-      }
-      mSecSleep(10);
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string buffer_;
 };
 
 class P2PMeeting : public MeetingTest {

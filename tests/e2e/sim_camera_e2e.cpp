@@ -2,11 +2,6 @@
 // process through the P2P transport on loopback: authentication with the
 // right and a wrong key, play replies, and video and audio frames whole.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <string>
 #include <vector>
 
@@ -16,8 +11,7 @@
 #include "session/app/APP_API.h"
 #include "session/app/se_session_transport.h"
 #include "session/wire/device_wire.h"
-
-extern char** environ;
+#include "support/child_process.h"
 
 namespace norvale::p2p::test {
 namespace {
@@ -27,74 +21,16 @@ using session::test::Recorder;
 
 constexpr char kKey[] = "camera-key";
 
-// The camera in its own process; its standard output through a pipe.
-class CameraProcess {
+// The camera in its own process, its output read through a pipe.
+class CameraProcess : public norvale::test::ChildProcess {
  public:
   bool Start(const std::string& server_list, uint16_t server_port, uint16_t lan_port) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> env = {"NORVALE_P2P_SERVER_PORT=" + std::to_string(server_port),
-                                    "NORVALE_P2P_LAN_PORT=" + std::to_string(lan_port),
-                                    "NORVALE_P2P_PROBE_V4=127.0.0.1", "NORVALE_P2P_PROBE_V6=::1"};
-    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = {std::string(NORVALE_BINARY_DIR) + "/tools/simcamera/norvale_simcamera_server",
-                                     kMeetingDid, server_list, "20", "--key", kKey};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fds[0];
-    return rc == 0;
+    return ChildProcess::Start(
+        {std::string(NORVALE_BINARY_DIR) + "/tools/simcamera/norvale_simcamera_server", kMeetingDid, server_list, "20",
+         "--key", kKey},
+        {"NORVALE_P2P_SERVER_PORT=" + std::to_string(server_port), "NORVALE_P2P_LAN_PORT=" + std::to_string(lan_port),
+         "NORVALE_P2P_PROBE_V4=127.0.0.1", "NORVALE_P2P_PROBE_V6=::1"});
   }
-  ~CameraProcess() { Stop(); }
-  // Signals the camera and returns its last line ("served <n>"), or empty.
-  std::string Stop() {
-    std::string last;
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      for (std::string line = Line(10000); !line.empty(); line = Line(10000)) last = line;
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-    if (out_ >= 0) close(out_);
-    out_ = -1;
-    return last;
-  }
-  // The next line of output within timeout_ms, or empty.
-  std::string Line(int timeout_ms) {
-    for (int waited = 0;;) {
-      const size_t nl = buffer_.find('\n');
-      if (nl != std::string::npos) {
-        std::string line = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return line;
-      }
-      if (waited >= timeout_ms) return {};
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, 50) < 0) return {};
-      waited += 50;
-      if (p.revents & (POLLIN | POLLHUP)) {
-        char chunk[256];
-        const ssize_t n = read(out_, chunk, sizeof(chunk));
-        if (n <= 0) return {};
-        buffer_.append(chunk, static_cast<size_t>(n));
-      }
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string buffer_;
 };
 
 class SimCameraProcess : public MeetingTest {
