@@ -6,11 +6,13 @@
 // (seconds, low 24 bits) with the flags above it. Prints "ready" once its media is
 // made, and "served <sessions>" at the end. The rendezvous server port and
 // the LAN search port come from NORVALE_P2P_SERVER_PORT and
-// NORVALE_P2P_LAN_PORT.
+// NORVALE_P2P_LAN_PORT. Before the end line it prints what the clients
+// asked of it: "ptz <commands> quality <last code or -1> talk <frames>".
 //
 // Options: --key <access key>, --h265, --silent (never answer
 // authentication), --rc4, --rubbish, --split, --bad-size, --max-user,
-// --drop-after <frames>.
+// --drop-after <frames>, --interval <ms> (frames this far apart in real
+// time while their timestamps keep the frame rate: device time runs fast).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
       config.misbehave.exceedMaxUser = true;
     else if (a == "--drop-after" && i + 1 < argc)
       config.misbehave.dropAfterFrames = std::atoi(argv[++i]);
+    else if (a == "--interval" && i + 1 < argc)
+      config.frameInterval_ms = std::atoi(argv[++i]);
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
@@ -82,6 +86,9 @@ int main(int argc, char** argv) {
   int signal = 0;
   sigwait(&signals, &signal);
   camera.stop();
+  const auto qualities = camera.qualityCodes();
+  std::printf("ptz %zu quality %d talk %d\n", camera.ptzCommands().size(), qualities.empty() ? -1 : qualities.back(),
+              camera.talk().frames);
   std::printf("served %d\n", camera.sessionsServed());
   SE_DeInitialize();
   return 0;
