@@ -31,10 +31,10 @@ struct World {
     char pattern[] = "/tmp/norvale-bench-XXXXXX";
     dir = mkdtemp(pattern);
     ca = simcloud::makeAuthority("bench CA");
-    simcloud::CertificateSpec spec;
-    spec.commonName = "*.cloud.test";
-    spec.dnsNames = {"*.cloud.test"};
-    cloud = std::make_unique<simcloud::SimCloud>(simcloud::issue(spec, &ca), std::vector<simcloud::Credential>{ca});
+    simcloud::CertificateProfile profile;
+    profile.commonName = "*.cloud.test";
+    profile.dnsNames = {"*.cloud.test"};
+    cloud = std::make_unique<simcloud::SimCloud>(simcloud::issue(profile, &ca), std::vector<simcloud::Credential>{ca});
     ca.writeCertificate(dir / "ca.pem");
     port = cloud->start();
     cloud->route("/api/v1/bench", [](const simcloud::Recorded&) { return simcloud::Reply::ok({{"value", true}}); });

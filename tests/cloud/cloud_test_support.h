@@ -138,10 +138,10 @@ class CloudWorld {
  public:
   CloudWorld() {
     ca = simcloud::makeAuthority("test cloud CA");
-    simcloud::CertificateSpec spec;
-    spec.commonName = "*.cloud.test";
-    spec.dnsNames = {"*.cloud.test", "cloud.test"};
-    server = simcloud::issue(spec, &ca);
+    simcloud::CertificateProfile profile;
+    profile.commonName = "*.cloud.test";
+    profile.dnsNames = {"*.cloud.test", "cloud.test"};
+    server = simcloud::issue(profile, &ca);
     ca.writeCertificate(dir.path() / "ca.pem");
     cloud = std::make_unique<simcloud::SimCloud>(server, std::vector<simcloud::Credential>{ca});
     port = cloud->start();

@@ -23,7 +23,7 @@ extern char** environ;
 namespace norvale::cloud {
 namespace {
 
-using simcloud::CertificateSpec;
+using simcloud::CertificateProfile;
 using simcloud::Credential;
 
 // /usr/bin/python3 tls_server.py chain key, stopped when destroyed.
@@ -87,12 +87,12 @@ class ServerTrustTable : public ::testing::Test {
     ca_ = new Credential(simcloud::makeAuthority("pinned CA"));
     const Credential rogueCa = simcloud::makeAuthority("rogue CA");
     auto leafFor = [](const std::string& name, const Credential& issuer, long notAfter_s = 30L * 86400) {
-      CertificateSpec spec;
-      spec.commonName = name;
-      spec.dnsNames = {name};
-      spec.notAfter_s = notAfter_s;
-      if (notAfter_s < 0) spec.notBefore_s = notAfter_s - 86400;
-      return simcloud::issue(spec, &issuer);
+      CertificateProfile profile;
+      profile.commonName = name;
+      profile.dnsNames = {name};
+      profile.notAfter_s = notAfter_s;
+      if (notAfter_s < 0) profile.notBefore_s = notAfter_s - 86400;
+      return simcloud::issue(profile, &issuer);
     };
     sets_ = new std::vector<CertSet>{
         {"pinned leaf", "api.cloud.test", leafFor("api.cloud.test", *ca_), {}},

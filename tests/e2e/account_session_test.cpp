@@ -77,10 +77,10 @@ TEST(AccountSession, SignInRestoreInANewProcessRefreshAndSignOut) {
   if (std::getenv(kChildFlag)) GTEST_SKIP() << "the second process runs only its own part";
   test::TempDir dir;
   simcloud::Credential ca = simcloud::makeAuthority("e2e cloud CA");
-  simcloud::CertificateSpec spec;
-  spec.commonName = "*.cloud.test";
-  spec.dnsNames = {"*.cloud.test", "cloud.test"};
-  simcloud::Credential server = simcloud::issue(spec, &ca);
+  simcloud::CertificateProfile profile;
+  profile.commonName = "*.cloud.test";
+  profile.dnsNames = {"*.cloud.test", "cloud.test"};
+  simcloud::Credential server = simcloud::issue(profile, &ca);
   const auto caFile = dir.path() / "ca.pem";
   ca.writeCertificate(caFile);
   simcloud::SimCloud cloud(server, {ca});

@@ -30,12 +30,12 @@ constexpr const char* kPassword = "battery staple";
 TEST(DeviceFetch, SignedInAccountGetsEveryCameraReportedOnceWithItsState) {
   test::TempDir dir;
   simcloud::Credential ca = simcloud::makeAuthority("e2e cloud CA");
-  simcloud::CertificateSpec spec;
-  spec.commonName = "*.cloud.test";
-  spec.dnsNames = {"*.cloud.test", "cloud.test"};
+  simcloud::CertificateProfile profile;
+  profile.commonName = "*.cloud.test";
+  profile.dnsNames = {"*.cloud.test", "cloud.test"};
   const auto caFile = dir.path() / "ca.pem";
   ca.writeCertificate(caFile);
-  simcloud::SimCloud cloud(simcloud::issue(spec, &ca), {ca});
+  simcloud::SimCloud cloud(simcloud::issue(profile, &ca), {ca});
   const int port = cloud.start();
   const std::string p = ":" + std::to_string(port);
   simcloud::AccountService accounts(cloud);

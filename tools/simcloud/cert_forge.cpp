@@ -45,7 +45,7 @@ KeyPtr newKey() {
   return KeyPtr(key);
 }
 
-Credential issue(const CertificateSpec& spec, const Credential* issuer) {
+Credential issue(const CertificateProfile& profile, const Credential* issuer) {
   KeyPtr key = newKey();
   X509Ptr cert(X509_new());
   X509_set_version(cert.get(), 2);
@@ -55,15 +55,15 @@ Credential issue(const CertificateSpec& spec, const Credential* issuer) {
   BIGNUM* bn = BN_bin2bn(serial, sizeof serial, nullptr);
   BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert.get()));
   BN_free(bn);
-  X509_gmtime_adj(X509_getm_notBefore(cert.get()), spec.notBefore_s);
-  X509_gmtime_adj(X509_getm_notAfter(cert.get()), spec.notAfter_s);
+  X509_gmtime_adj(X509_getm_notBefore(cert.get()), profile.notBefore_s);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), profile.notAfter_s);
   X509_set_pubkey(cert.get(), key.get());
   X509_NAME* name = X509_get_subject_name(cert.get());
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>(spec.commonName.c_str()), -1, -1, 0);
+                             reinterpret_cast<const unsigned char*>(profile.commonName.c_str()), -1, -1, 0);
   X509* issuerCert = issuer ? issuer->cert.get() : cert.get();
   X509_set_issuer_name(cert.get(), X509_get_subject_name(issuerCert));
-  if (spec.isCa) {
+  if (profile.isCa) {
     addExtension(cert.get(), issuerCert, NID_basic_constraints, "critical,CA:TRUE");
     addExtension(cert.get(), issuerCert, NID_key_usage, "critical,keyCertSign,cRLSign");
   } else {
@@ -71,9 +71,9 @@ Credential issue(const CertificateSpec& spec, const Credential* issuer) {
     addExtension(cert.get(), issuerCert, NID_ext_key_usage, "serverAuth");
   }
   addExtension(cert.get(), issuerCert, NID_subject_key_identifier, "hash");
-  if (!spec.dnsNames.empty()) {
+  if (!profile.dnsNames.empty()) {
     std::string san;
-    for (const auto& n : spec.dnsNames) san += (san.empty() ? "DNS:" : ",DNS:") + n;
+    for (const auto& n : profile.dnsNames) san += (san.empty() ? "DNS:" : ",DNS:") + n;
     addExtension(cert.get(), issuerCert, NID_subject_alt_name, san);
   }
   EVP_PKEY* signer = issuer ? issuer->key.get() : key.get();
@@ -85,11 +85,11 @@ Credential issue(const CertificateSpec& spec, const Credential* issuer) {
 }
 
 Credential makeAuthority(const std::string& name) {
-  CertificateSpec spec;
-  spec.commonName = name;
-  spec.isCa = true;
-  spec.notAfter_s = 365L * 24 * 3600;
-  return issue(spec, nullptr);
+  CertificateProfile profile;
+  profile.commonName = name;
+  profile.isCa = true;
+  profile.notAfter_s = 365L * 24 * 3600;
+  return issue(profile, nullptr);
 }
 
 std::string Credential::certificatePem() const {

@@ -34,7 +34,7 @@ struct Credential {
   void writePrivateKey(const std::filesystem::path& file) const;
 };
 
-struct CertificateSpec {
+struct CertificateProfile {
   std::string commonName;
   std::vector<std::string> dnsNames;  // subjectAltName; empty: none
   bool isCa = false;
@@ -46,9 +46,9 @@ struct CertificateSpec {
 // A fresh P-256 key.
 KeyPtr newKey();
 
-// A certificate for `spec`, signed by `issuer`, or self-signed when `issuer`
+// A certificate for `profile`, signed by `issuer`, or self-signed when `issuer`
 // is null.
-Credential issue(const CertificateSpec& spec, const Credential* issuer);
+Credential issue(const CertificateProfile& profile, const Credential* issuer);
 
 // A ready CA certificate named `name`.
 Credential makeAuthority(const std::string& name);
