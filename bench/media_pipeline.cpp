@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,15 +21,14 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include "media/bitstream/nal_scan.h"
 #include "media/pipeline/av_head.h"
 #include "media/pipeline/yf_handle_av_data.h"
 #include "media/video/se_video.h"
+#include "support/h264_stream.h"
 #include "support/ratio_main.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using SteadyClock = std::chrono::steady_clock;
 
@@ -39,60 +36,32 @@ constexpr int kStreams = 4;
 constexpr int kFrames = 75;  // 3 s at 25 fps
 constexpr int kFrameMs = 40;
 
+// The test stream's access units, each also framed with its head as a
+// camera sends it.
 struct Stream {
-  ~Stream() {
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
-  }
-  fs::path dir;
-  std::vector<Bytes> packets;  // framed: head and access unit
-  std::vector<Bytes> units;
-};
-
-const Stream& stream() {
-  static const Stream s = [] {
-    Stream st;
-    char tmpl[] = "/tmp/bench_media_pipeline_XXXXXX";
-    st.dir = mkdtemp(tmpl);
-    const fs::path file = st.dir / "hd.h264";
-    const std::string cmd =
-        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v " +
-        std::to_string(kFrames) + " -pix_fmt yuv420p -c:v libx264 -preset veryfast -bf 0 -g 25 -f h264 '" +
-        file.string() + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "ffmpeg failed\n");
-    std::ifstream in(file, std::ios::binary);
-    const Bytes all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::size_t au_start = 0;
-    bool picture = false, key = false;
-    auto flush = [&](std::size_t end) {
-      Bytes au(all.begin() + static_cast<std::ptrdiff_t>(au_start),
-               all.begin() + static_cast<std::ptrdiff_t>(end));
+  Stream() {
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const Bytes& au = units[i];
       Bytes packet(norvale::media::kAVHeadSize + au.size());
       norvale::media::AVHeadFields f;
       f.codec = norvale::media::kAVCodecH264;
-      f.time_stamp_ms = st.units.size() * kFrameMs;
-      f.frame_type = key ? 0 : 1;
+      f.time_stamp_ms = i * kFrameMs;
+      f.frame_type = h264.key[i] ? 0 : 1;
       f.fps = 25;
       norvale::media::write_av_head(
           std::span<std::uint8_t, norvale::media::kAVHeadSize>(packet.data(), norvale::media::kAVHeadSize), f,
           static_cast<std::uint32_t>(au.size()));
       std::copy(au.begin(), au.end(), packet.begin() + norvale::media::kAVHeadSize);
-      st.units.push_back(std::move(au));
-      st.packets.push_back(std::move(packet));
-      au_start = end;
-      picture = key = false;
-    };
-    for (const auto& u : norvale::media::split_annexb(all)) {
-      if (u.payload + 1 >= u.end) continue;
-      const int t = norvale::media::h264_nal_type(all[u.payload]);
-      const bool vcl = t >= 1 && t <= 5;
-      if (picture && ((t >= 6 && t <= 9) || (vcl && (all[u.payload + 1] & 0x80)))) flush(u.start);
-      picture = picture || vcl;
-      key = key || t == 5;
+      packets.push_back(std::move(packet));
     }
-    if (au_start < all.size()) flush(all.size());
-    return st;
-  }();
+  }
+  norvale::bench::H264Stream h264{kFrames};
+  const std::vector<Bytes>& units = h264.units;
+  std::vector<Bytes> packets;
+};
+
+const Stream& stream() {
+  static const Stream s;
   return s;
 }
 

@@ -3,21 +3,19 @@
 // RGB24 conversion) against libavcodec's bare decode of the same stream with
 // the same thread settings; MP4 writing against a plain file write of the
 // same bytes. The stream is made with the ffmpeg command-line tool at start.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "media/bitstream/nal_scan.h"
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
 #include "media/mp4/se_mp4.h"
 #include "media/video/h264_decoder.h"
 #include "media/video/se_video.h"
+#include "support/h264_stream.h"
 #include "support/ratio_main.h"
 
 extern "C" {
@@ -29,57 +27,13 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-struct Stream {
-  ~Stream() {
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
-  }
-  fs::path dir;
-  std::vector<Bytes> units;
-  std::vector<bool> key;
-  std::size_t bytes = 0;
-};
-
-// Access units: a new one starts at SPS/PPS/AUD/SEI after a picture or at a
-// first slice (first_mb_in_slice 0).
-const Stream& stream() {
-  static const Stream s = [] {
-    Stream st;
-    char tmpl[] = "/tmp/bench_media_video_XXXXXX";
-    st.dir = mkdtemp(tmpl);
-    const fs::path file = st.dir / "hd.h264";
-    const std::string cmd =
-        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v 50 -pix_fmt yuv420p "
-        "-c:v libx264 -preset veryfast -bf 0 -g 25 -f h264 '" + file.string() + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "ffmpeg failed\n");
-    std::ifstream in(file, std::ios::binary);
-    const Bytes all{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::size_t au_start = 0;
-    bool picture = false, key = false;
-    auto flush = [&](std::size_t end) {
-      st.units.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(au_start),
-                            all.begin() + static_cast<std::ptrdiff_t>(end));
-      st.key.push_back(key);
-      au_start = end;
-      picture = key = false;
-    };
-    for (const auto& u : norvale::media::split_annexb(all)) {
-      if (u.payload + 1 >= u.end) continue;
-      const int t = norvale::media::h264_nal_type(all[u.payload]);
-      const bool vcl = t >= 1 && t <= 5;
-      if (picture && ((t >= 6 && t <= 9) || (vcl && (all[u.payload + 1] & 0x80)))) flush(u.start);
-      picture = picture || vcl;
-      key = key || t == 5;
-    }
-    if (au_start < all.size()) flush(all.size());
-    st.bytes = all.size();
-    return st;
-  }();
+const norvale::bench::H264Stream& stream() {
+  static const norvale::bench::H264Stream s(50);
   return s;
 }
 
 void BM_Reference_BareDecode(benchmark::State& state) {
-  const Stream& s = stream();
+  const auto& s = stream();
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
   for (auto _ : state) {
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
@@ -104,7 +58,7 @@ void BM_Reference_BareDecode(benchmark::State& state) {
 }
 
 void decode_with_handle(benchmark::State& state, bool rgb) {
-  const Stream& s = stream();
+  const auto& s = stream();
   Bytes yuv(5529728), out(1920 * 1080 * 3);
   for (auto _ : state) {
     void* h = nullptr;
@@ -128,7 +82,7 @@ void BM_DecodeI420(benchmark::State& state) { decode_with_handle(state, false); 
 void BM_DecodeI420Rgb24(benchmark::State& state) { decode_with_handle(state, true); }
 
 void BM_Reference_FileWrite(benchmark::State& state) {
-  const Stream& s = stream();
+  const auto& s = stream();
   const fs::path path = s.dir / "plain.bin";
   for (auto _ : state) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -139,7 +93,7 @@ void BM_Reference_FileWrite(benchmark::State& state) {
 }
 
 void BM_Mp4Write(benchmark::State& state) {
-  const Stream& s = stream();
+  const auto& s = stream();
   const fs::path path = s.dir / "rec.mp4";
   void* w = nullptr;
   SEMP4_Create(&w);

@@ -78,7 +78,8 @@ template <class R>
 void UACNetManager::sendTo(const std::string& host, const std::string& path, cloud::OrderedJson data,
                            RecordCompletion<R> complete) {
   cloud::DynamicUrlNetRequest<R> request(host, path, basicParams(std::move(data)));
-  sender().send(std::move(request), cloud::SendCompletion<cloud::DynamicUrlNetRequest<R>>(std::move(complete)));
+  sender().send(std::move(request),
+                cloud::SendCompletion<cloud::DynamicUrlNetRequest<R>>(std::move(complete)));
 }
 
 void UACNetManager::sendNoRecord(const std::string& path, cloud::OrderedJson data, ErrorCompletion complete) {
@@ -111,8 +112,8 @@ void UACNetManager::innerChallenge(const std::string& username, const std::strin
   send<ChallengeModel>(kInnerChallengePath, std::move(data), std::move(complete));
 }
 
-void UACNetManager::auth(const std::string& username, const std::string& password,
-                         std::shared_ptr<ChallengeModel> challenge, RecordCompletion<OauthModel> complete) {
+cloud::OrderedJson UACNetManager::sealedCredentials(const std::string& username, const std::string& password,
+                                                    const std::shared_ptr<ChallengeModel>& challenge) const {
   const Sealed sealed = seal(password, challenge);
   cloud::OrderedJson data = cloud::OrderedJson::object();
   data["username"] = username;
@@ -124,6 +125,12 @@ void UACNetManager::auth(const std::string& username, const std::string& passwor
   data["modelName"] = modelName();
   data["clientId"] = "";
   data["clientSecret"] = "";
+  return data;
+}
+
+void UACNetManager::auth(const std::string& username, const std::string& password,
+                         std::shared_ptr<ChallengeModel> challenge, RecordCompletion<OauthModel> complete) {
+  cloud::OrderedJson data = sealedCredentials(username, password, challenge);
   data["grantType"] = "password";
   data["scope"] = "all";
   data["vendor"] = AppUtils::appVendorCode();
@@ -143,10 +150,12 @@ std::optional<ErrorModel> UACNetManager::storeTokenReply(const std::shared_ptr<O
   return std::nullopt;
 }
 
-void UACNetManager::login(const std::string& username, const std::string& password, ErrorCompletion complete) {
+void UACNetManager::login(const std::string& username, const std::string& password,
+                          ErrorCompletion complete) {
   const std::string name = setCNUsername(username);
   challenge(name, "signin",
-            [this, name, password, complete](std::shared_ptr<ChallengeModel> record, std::optional<ErrorModel> error) {
+            [this, name, password, complete](std::shared_ptr<ChallengeModel> record,
+                                             std::optional<ErrorModel> error) {
               if (error) return complete(std::move(error));
               auth(name, password, std::move(record),
                    [this, complete](std::shared_ptr<OauthModel> oauth, std::optional<ErrorModel> authError) {
@@ -175,11 +184,12 @@ void UACNetManager::baseNode(const std::string& crCode, const std::string& ctCod
   cloud::OrderedJson data = cloud::OrderedJson::object();
   data["crCode"] = crCode;
   data["ctCode"] = ctCode;
-  sendTo<cloud::AccessNodeModel>(api().uacPortalUrl(), kBaseNodeQueryPath, std::move(data), std::move(complete));
+  sendTo<cloud::AccessNodeModel>(api().uacPortalUrl(), kBaseNodeQueryPath, std::move(data),
+                                 std::move(complete));
 }
 
-void UACNetManager::accountNode(const std::string& username, const std::string& crCode, const std::string& ctCode,
-                                const std::string& accoutType,
+void UACNetManager::accountNode(const std::string& username, const std::string& crCode,
+                                const std::string& ctCode, const std::string& accoutType,
                                 const std::optional<std::map<std::string, std::string>>& ext,
                                 RecordCompletion<cloud::AccessNodeModel> complete) {
   cloud::OrderedJson data = cloud::OrderedJson::object();
@@ -192,7 +202,8 @@ void UACNetManager::accountNode(const std::string& username, const std::string& 
     for (const auto& [key, value] : *ext) object[key] = value;
     data["ext"] = std::move(object);
   }
-  sendTo<cloud::AccessNodeModel>(api().uacPortalUrl(), kAccountNodeQueryPath, std::move(data), std::move(complete));
+  sendTo<cloud::AccessNodeModel>(api().uacPortalUrl(), kAccountNodeQueryPath, std::move(data),
+                                 std::move(complete));
 }
 
 void UACNetManager::getCameraBindToken(const std::optional<std::string>& deviceId,
@@ -206,11 +217,13 @@ void UACNetManager::getCameraBindToken(const std::optional<std::string>& deviceI
   send<DeviceTokenModel>(kReqBindPath, std::move(data), std::move(complete));
 }
 
-void UACNetManager::getCameraBindStatus(const std::string& deviceId, RecordCompletion<DeviceBindStatus> complete) {
+void UACNetManager::getCameraBindStatus(const std::string& deviceId,
+                                        RecordCompletion<DeviceBindStatus> complete) {
   send<DeviceBindStatus>(kBindStatusPath, cloud::OrderedJson{{"deviceId", deviceId}}, std::move(complete));
 }
 
-void UACNetManager::checkBindStatus(const std::string& bindToken, RecordCompletion<DeviceBindStatus> complete) {
+void UACNetManager::checkBindStatus(const std::string& bindToken,
+                                    RecordCompletion<DeviceBindStatus> complete) {
   send<DeviceBindStatus>(kCheckBindPath, cloud::OrderedJson{{"bindToken", bindToken}}, std::move(complete));
 }
 
@@ -237,17 +250,7 @@ void UACNetManager::deleteAccount(const std::string& username, const std::string
                  [this, name, password, complete](std::shared_ptr<ChallengeModel> record,
                                                   std::optional<ErrorModel> error) {
                    if (error) return complete(std::move(error));
-                   const Sealed sealed = seal(password, record);
-                   cloud::OrderedJson data = cloud::OrderedJson::object();
-                   data["username"] = name;
-                   data["password"] = sealed.password;
-                   data["nonce"] = sealed.nonce;
-                   data["agentName"] = agentName();
-                   data["agentToken"] = agentToken();
-                   data["osName"] = "ios";
-                   data["modelName"] = modelName();
-                   data["clientId"] = "";
-                   data["clientSecret"] = "";
+                   cloud::OrderedJson data = sealedCredentials(name, password, record);
                    data["refreshToken"] = refreshToken();
                    data["vendor"] = AppUtils::appVendorCode();
                    sendNoRecord(kLogoutPath, std::move(data), complete);

@@ -27,8 +27,8 @@
 #include <string>
 #include <type_traits>
 
-#include "account/device_list_models.h"
 #include "account/challenge_model.h"
+#include "account/device_list_models.h"
 #include "account/oauth_model.h"
 #include "cloud/access_node_model.h"
 #include "cloud/base_net_manager.h"
@@ -84,9 +84,11 @@ class UACNetManager : public cloud::BaseNetManager {
   // "v1/refresh-token" with the current tokens; the new record is stored.
   void refreshAccessToken(ErrorCompletion complete);
   // Node queries on the account-service portal; nothing is stored.
-  void baseNode(const std::string& crCode, const std::string& ctCode, RecordCompletion<cloud::AccessNodeModel> complete);
+  void baseNode(const std::string& crCode, const std::string& ctCode,
+                RecordCompletion<cloud::AccessNodeModel> complete);
   void accountNode(const std::string& username, const std::string& crCode, const std::string& ctCode,
-                   const std::string& accoutType, const std::optional<std::map<std::string, std::string>>& ext,
+                   const std::string& accoutType,
+                   const std::optional<std::map<std::string, std::string>>& ext,
                    RecordCompletion<cloud::AccessNodeModel> complete);
 
   // Device operations; the replies are handed on unchanged. The device list
@@ -95,7 +97,8 @@ class UACNetManager : public cloud::BaseNetManager {
   void fetchDeviceList(std::type_identity_t<RecordCompletion<R>> complete) {
     send<R>(kDeviceListPath, std::nullopt, std::move(complete));
   }
-  void getCameraBindToken(const std::optional<std::string>& deviceId, const std::optional<std::string>& prodName,
+  void getCameraBindToken(const std::optional<std::string>& deviceId,
+                          const std::optional<std::string>& prodName,
                           RecordCompletion<DeviceTokenModel> complete);
   void getCameraBindStatus(const std::string& deviceId, RecordCompletion<DeviceBindStatus> complete);
   void checkBindStatus(const std::string& bindToken, RecordCompletion<DeviceBindStatus> complete);
@@ -111,11 +114,17 @@ class UACNetManager : public cloud::BaseNetManager {
  private:
   UACNetManager();
 
-  void challenge(const std::string& username, const std::string& action, RecordCompletion<ChallengeModel> complete);
+  void challenge(const std::string& username, const std::string& action,
+                 RecordCompletion<ChallengeModel> complete);
   void innerChallenge(const std::string& username, const std::string& action,
                       RecordCompletion<ChallengeModel> complete);
-  void auth(const std::string& username, const std::string& password, std::shared_ptr<ChallengeModel> challenge,
-            RecordCompletion<OauthModel> complete);
+  void auth(const std::string& username, const std::string& password,
+            std::shared_ptr<ChallengeModel> challenge, RecordCompletion<OauthModel> complete);
+  // The leading keys of every sealed-password body, in the service's order:
+  // the account name, the password sealed against the challenge and its
+  // nonce, then the client's identity.
+  cloud::OrderedJson sealedCredentials(const std::string& username, const std::string& password,
+                                       const std::shared_ptr<ChallengeModel>& challenge) const;
   // Steps after a token reply: marks, tokens and the stored record; the error
   // to complete with, none on success.
   std::optional<ErrorModel> storeTokenReply(const std::shared_ptr<OauthModel>& record,

@@ -76,8 +76,8 @@ ShareDeviceStatus ConDeviceModel::shareDeviceConStatus() const {
   return shareDeviceStatusFromRaw(conStatus.value_or("1")).value_or(ShareDeviceStatus::Valid);
 }
 
-InviteStatus ShareSendReceiverModel::senderStatus() const {
-  return inviteStatusFromRaw(sendStatus.value_or("0")).value_or(InviteStatus::WaitingReceive);
+InviteStatus senderStatus(const ShareSendReceiverModel& entry) {
+  return inviteStatusFromRaw(entry.sendStatus.value_or("0")).value_or(InviteStatus::WaitingReceive);
 }
 
 std::optional<std::string> DevGeneralModel::sdcName() const {

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "account/device_list_models.h"
 #include "cloud/json_mapping.h"
 #include "cloud/result_model.h"
 #include "devices/device_enums.h"
@@ -19,62 +20,16 @@ namespace norvale::devices {
 
 using cloud::field;
 
-struct GroupDidModel : cloud::ResultModel {
-  std::optional<std::string> slot;
-  std::optional<std::string> did;
-  static constexpr auto fields() {
-    return std::make_tuple(field("slot", &GroupDidModel::slot), field("did", &GroupDidModel::did));
-  }
-};
+// The group and invitation entries are the account client's own records.
+using account::GroupDidModel;
+using account::GroupsModel;
+using account::ShareSendReceiverExtModel;
+using account::ShareSendReceiverModel;
+using account::UserInviteModel;
 
-struct GroupsModel : cloud::ResultModel {
-  std::optional<std::string> groupid;
-  std::optional<std::string> name;
-  std::optional<std::vector<GroupDidModel>> dids;
-  static constexpr auto fields() {
-    return std::make_tuple(field("groupid", &GroupsModel::groupid), field("name", &GroupsModel::name),
-                           field("dids", &GroupsModel::dids));
-  }
-};
-
-struct ShareSendReceiverExtModel : cloud::ResultModel {
-  std::optional<std::string> deviceType;
-  std::optional<std::string> prodName;
-  static constexpr auto fields() {
-    using M = ShareSendReceiverExtModel;
-    return std::make_tuple(field("deviceType", &M::deviceType), field("prodName", &M::prodName));
-  }
-};
-
-struct ShareSendReceiverModel : cloud::ResultModel {
-  std::optional<std::string> createTs, member, deviceId, sendStatus, senderName, senderUid, senderType,
-      rcvStatus, receiverName, receiverUid, receiverType, url, inviteCode, optStatus, validTs;
-  std::optional<ShareSendReceiverExtModel> ext;
-  static constexpr auto fields() {
-    using M = ShareSendReceiverModel;
-    return std::make_tuple(field("createTs", &M::createTs), field("member", &M::member),
-                           field("deviceId", &M::deviceId), field("sendStatus", &M::sendStatus),
-                           field("senderName", &M::senderName), field("senderUid", &M::senderUid),
-                           field("senderType", &M::senderType), field("rcvStatus", &M::rcvStatus),
-                           field("receiverName", &M::receiverName), field("receiverUid", &M::receiverUid),
-                           field("receiverType", &M::receiverType), field("url", &M::url),
-                           field("inviteCode", &M::inviteCode), field("optStatus", &M::optStatus),
-                           field("validTs", &M::validTs), field("ext", &M::ext));
-  }
-  // sendStatus read as InviteStatus ("0" when absent), WaitingReceive when it matches none.
-  InviteStatus senderStatus() const;
-};
-
-struct UserInviteModel : cloud::ResultModel {
-  std::optional<std::string> deviceId;
-  std::optional<std::string> uid;
-  std::optional<std::vector<ShareSendReceiverModel>> invites;
-  static constexpr auto fields() {
-    using M = UserInviteModel;
-    return std::make_tuple(field("deviceId", &M::deviceId), field("uid", &M::uid),
-                           field("invites", &M::invites));
-  }
-};
+// An entry's sendStatus read as InviteStatus ("0" when absent), WaitingReceive
+// when it matches none.
+InviteStatus senderStatus(const ShareSendReceiverModel& entry);
 
 // Reply of the per-device invitation query.
 struct ShareUserInviteModel : cloud::ResultModel {

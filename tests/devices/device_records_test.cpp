@@ -82,11 +82,11 @@ TEST(DeviceRecords, EnumerationsMatchRawTextExactly) {
   EXPECT_EQ(rawValue(ConAcountType::ChildDevice), "2");
   EXPECT_EQ(shareDeviceStatusFromRaw("2"), ShareDeviceStatus::Disable);
   ShareSendReceiverModel invite;
-  EXPECT_EQ(invite.senderStatus(), InviteStatus::WaitingReceive);
+  EXPECT_EQ(senderStatus(invite), InviteStatus::WaitingReceive);
   invite.sendStatus = "2";
-  EXPECT_EQ(invite.senderStatus(), InviteStatus::InviteExpired);
+  EXPECT_EQ(senderStatus(invite), InviteStatus::InviteExpired);
   invite.sendStatus = "9";
-  EXPECT_EQ(invite.senderStatus(), InviteStatus::WaitingReceive);
+  EXPECT_EQ(senderStatus(invite), InviteStatus::WaitingReceive);
 }
 
 TEST(DeviceRecords, DataCentreNameFromContext) {

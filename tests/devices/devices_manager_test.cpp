@@ -69,7 +69,7 @@ TEST_F(DevicesManagerTest, DeviceListFillsListsAndOneRecordPerId) {
 
   auto invite = manager_.cameraInfomation("OWN1")->userInvite();
   ASSERT_TRUE(invite && invite->invites);
-  EXPECT_EQ((*invite->invites)[0].senderStatus(), InviteStatus::InviteSuccess);
+  EXPECT_EQ(senderStatus((*invite->invites)[0]), InviteStatus::InviteSuccess);
   EXPECT_FALSE(manager_.cameraInfomation("GW1")->userInvite());
 
   auto groups = facade_.quadGroups();
