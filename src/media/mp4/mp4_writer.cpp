@@ -37,10 +37,14 @@ AVCodecID video_codec_for(int video_type) {
 
 AVCodecID audio_codec_for(int audio_type) {
   switch (audio_type) {
-    case kAudioImaAdpcm: return AV_CODEC_ID_ADPCM_IMA_QT;
-    case kAudioG726: return AV_CODEC_ID_ADPCM_G726;
-    case kAudioAlaw: return AV_CODEC_ID_PCM_ALAW;
-    default: return AV_CODEC_ID_AAC;
+    case kAudioImaAdpcm:
+      return AV_CODEC_ID_ADPCM_IMA_QT;
+    case kAudioG726:
+      return AV_CODEC_ID_ADPCM_G726;
+    case kAudioAlaw:
+      return AV_CODEC_ID_PCM_ALAW;
+    default:
+      return AV_CODEC_ID_AAC;
   }
 }
 
@@ -84,6 +88,26 @@ FrontUnits front_units(std::span<const std::uint8_t> frame, const std::vector<Na
     if (is_parameter_set(hevc, h)) f.sets.push_back(u);
   }
   return f;
+}
+
+// Whether FFmpeg's H.265 decoder takes these parameter sets. The muxer reads
+// them again into the file's configuration with fewer bounds than the
+// decoder checks, and loops for billions of steps on some damaged sets.
+bool hevc_sets_accepted(const std::vector<std::uint8_t>& config) {
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_HEVC);
+  AVCodecContext* ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
+  if (!ctx) return false;
+  ctx->extradata = static_cast<std::uint8_t*>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+  bool accepted = false;
+  if (ctx->extradata) {
+    std::memcpy(ctx->extradata, config.data(), config.size());
+    ctx->extradata_size = static_cast<int>(config.size());
+    ctx->thread_count = 1;
+    ctx->err_recognition = AV_EF_EXPLODE;  // otherwise a set it refuses is only noted
+    accepted = avcodec_open2(ctx, codec, nullptr) == 0;
+  }
+  avcodec_free_context(&ctx);
+  return accepted;
 }
 
 bool has_all_sets(bool hevc, const std::vector<std::vector<std::uint8_t>>& sets) {
@@ -150,8 +174,8 @@ int MP4::OpenMp4File(const char* path, int width, int height, int video_type, in
     // This muxer reads the rotation from the display matrix only; both
     // "rotate" and the matrix turn the picture clockwise for display.
     auto* matrix = rc < 0 ? nullptr
-                          : reinterpret_cast<std::int32_t*>(
-                                av_stream_new_side_data(video_, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
+                          : reinterpret_cast<std::int32_t*>(av_stream_new_side_data(
+                                video_, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
     if (rc >= 0 && !matrix) rc = AVERROR(ENOMEM);
     if (rc < 0) {
       discard_locked();
@@ -237,6 +261,7 @@ int MP4::start_file_locked(std::span<const std::uint8_t> frame, int key_flag, st
       config.insert(config.end(), {0, 0, 0, 1});
       config.insert(config.end(), set.begin(), set.end());
     }
+    if (hevc && !hevc_sets_accepted(config)) return -1;
     av_freep(&vp->extradata);
     vp->extradata = static_cast<std::uint8_t*>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!vp->extradata) return AVERROR(ENOMEM);
@@ -310,7 +335,8 @@ std::span<const std::uint8_t> MP4::strip_parameter_sets(std::span<const std::uin
   }
   // Usual case: the sets lead the frame, and the sample starts after them.
   std::size_t leading = 0;
-  while (leading < units.size() && leading < front.sets.size() && units[leading].start == front.sets[leading].start)
+  while (leading < units.size() && leading < front.sets.size() &&
+         units[leading].start == front.sets[leading].start)
     ++leading;
   if (leading == front.sets.size()) {
     return leading < units.size() ? frame.subspan(units[leading].start) : std::span<const std::uint8_t>{};
@@ -478,8 +504,8 @@ int MP4::CloseMp4File() {
 
 int MP4::SEMP4_GetSdkVer(char* buffer, int length) {
   if (buffer && length > 220) {
-    std::snprintf(buffer, static_cast<std::size_t>(length), "Mp4 lib.ver:%d.%d.%d.%d;bulid:%s;fingerprint:%s", 2, 0,
-                  6, 0, "2021-04-21", "PDMWTR7KAFNEQS3HCYZUOJ9BWDKRMEGT4SAVNPQHFYCW");
+    std::snprintf(buffer, static_cast<std::size_t>(length), "Mp4 lib.ver:%d.%d.%d.%d;bulid:%s;fingerprint:%s",
+                  2, 0, 6, 0, "2021-04-21", "PDMWTR7KAFNEQS3HCYZUOJ9BWDKRMEGT4SAVNPQHFYCW");
   }
   return 0x2000600;
 }
