@@ -30,15 +30,18 @@ KRConnectionManager::KRConnectionManager(std::shared_ptr<CameraFacts> facts, std
   });
   reconnectionSub_ = center_.addObserver(KreconnectionKey, std::nullopt, [this](const platform::Notification& n) {
     if (!n.object) return;
+    std::uint64_t account = 0;
     {
       // Several failure reports of one attempt (a requested disconnect after
       // a refused authentication, say) make one redial, not parallel chains.
       std::lock_guard l(mutex_);
       if (!pendingRedials_.insert(*n.object).second) return;
+      account = account_;
     }
-    after(kRedialDelay, [this, id = *n.object] {
+    after(kRedialDelay, [this, account, id = *n.object] {
       {
         std::lock_guard l(mutex_);
+        if (account != account_) return;  // Clean forgot it already
         pendingRedials_.erase(id);
       }
       connectWithCameraID(id);
@@ -61,6 +64,20 @@ KRConnectionManager::~KRConnectionManager() {
 void KRConnectionManager::after(std::chrono::milliseconds delay, std::function<void()> task) {
   mainQueue_.postAfter(delay, [alive = std::weak_ptr<int>(alive_), task = std::move(task)] {
     if (alive.lock()) task();
+  });
+}
+
+std::uint64_t KRConnectionManager::currentAccount() const {
+  std::lock_guard l(mutex_);
+  return account_;
+}
+
+bool KRConnectionManager::signedOutSince(std::uint64_t account) const { return currentAccount() != account; }
+
+void KRConnectionManager::afterInAccount(std::chrono::milliseconds delay, std::function<void()> task) {
+  const std::uint64_t account = currentAccount();
+  after(delay, [this, account, task = std::move(task)] {
+    if (!signedOutSince(account)) task();
   });
 }
 
@@ -153,6 +170,11 @@ void KRConnectionManager::resetConnection() {
 }
 
 void KRConnectionManager::Clean() {
+  {
+    std::lock_guard l(mutex_);
+    ++account_;
+    pendingRedials_.clear();
+  }
   resetConnection();
   destoryWakeUpTimer();  // a wake-up never outlives the account
   std::lock_guard l(mutex_);
@@ -189,8 +211,11 @@ void KRConnectionManager::connectWithCameraID(const std::string& id) {
 
 void KRConnectionManager::dialRecord(const ModelPtr& model, const std::string& dialId, const std::string& serverOf) {
   const std::string servers = facts_->p2pServerUrl(serverOf).value_or("");
-  dialQueue_([this, alive = std::weak_ptr<int>(alive_), model, dialId, servers] {
+  const std::uint64_t account = currentAccount();
+  dialQueue_([this, alive = std::weak_ptr<int>(alive_), account, model, dialId, servers] {
     if (!alive.lock()) return;
+    // A dial queued before sign-out must not reach the old account's camera.
+    if (signedOutSince(account)) return;
     model->setStatus(CameraConnectionModel::kConnecting);
     bridge_->connectWithDeviceId(dialId, servers);
   });
@@ -271,7 +296,7 @@ void KRConnectionManager::disConnectedWithCamID(const std::string& id) { bridge_
 void KRConnectionManager::forceReConectedWithCameraID(const std::string& id) {
   disConnectedWithCamID(id);
   if (auto m = modelFoeCameraID(id)) m->setAutoReconnectEnable(false);
-  after(kDisconnectDelay, [this, id] { connectWithCameraID(id); });
+  afterInAccount(kDisconnectDelay, [this, id] { connectWithCameraID(id); });
 }
 
 void KRConnectionManager::forceDisconenct(const std::string& id) {
@@ -283,7 +308,7 @@ void KRConnectionManager::forceDisconenct(const std::string& id) {
 }
 
 void KRConnectionManager::autoReconnected(const std::string& id) {
-  after(kRedialDelay, [this, id] { connectWithCameraID(id); });
+  afterInAccount(kRedialDelay, [this, id] { connectWithCameraID(id); });
 }
 
 void KRConnectionManager::reConnection() {
@@ -312,7 +337,7 @@ void KRConnectionManager::networkChangeAction() {
     m->setAutoReconnectEnable(false);
     if (m->status() != CameraConnectionModel::kDisconnected) bridge_->disConnectWithDeviceID(m->cameraID());
   }
-  after(kRedialDelay, [this] { reConnection(); });
+  afterInAccount(kRedialDelay, [this] { reConnection(); });
 }
 
 void KRConnectionManager::tempFlagTrigleCameraID(const std::string& id) {
@@ -329,8 +354,10 @@ void KRConnectionManager::tempFlagTrigleCameraID(const std::string& id) {
 // ---- battery cameras ----
 
 void KRConnectionManager::batterySingleBeginConnect(const std::string& id) {
-  facts_->batterySingleWakeUp(id, [this, alive = std::weak_ptr<int>(alive_), id](const std::string& answer) {
-    if (!alive.lock() || answer != "yes") return;
+  const std::uint64_t account = currentAccount();
+  facts_->batterySingleWakeUp(id, [this, alive = std::weak_ptr<int>(alive_), account, id](const std::string& answer) {
+    // An answer arriving after sign-out would start a timer nothing stops.
+    if (!alive.lock() || answer != "yes" || signedOutSince(account)) return;
     batterySingleConnectWithCmaeraId(id);
     battreySingleWakeupSchedule(id);
   });

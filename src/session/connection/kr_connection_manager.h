@@ -11,7 +11,9 @@
 //   "DisconnectionKey"              a connection failed or dropped: disconnect 0.3 s later
 //   "KreconnectionKey"              auto-reconnect: dial again 1.0 s later
 //   "KForceReconnectKey"            disconnect now, dial 0.3 s later
-// At most one redial is pending per camera.
+// At most one redial is pending per camera. Sign-out (Clean) drops what the
+// signed-out account still had coming: queued dials, pending redials and
+// wake-up answers.
 //
 // Threads: the windows call from the main thread; dials run on the dial
 // queue; the delegate methods (and with them state changes, notifications
@@ -163,6 +165,10 @@ class KRConnectionManager final : public YFManagementProtocol {
   void applyState(std::int32_t state, const std::string& id, std::set<std::string>& visited);
   void post(const char* name, const std::string& id);
   void after(std::chrono::milliseconds delay, std::function<void()> task);
+  std::uint64_t currentAccount() const;
+  bool signedOutSince(std::uint64_t account) const;
+  // As after(), dropped when the account was signed out meanwhile.
+  void afterInAccount(std::chrono::milliseconds delay, std::function<void()> task);
   void dialRecord(const ModelPtr& model, const std::string& dialId, const std::string& serverOf);
   void connectBatteryThroughGateway(const ModelPtr& camera, const std::string& id);
   void gatewayConnectedModel(const ModelPtr& gateway);
@@ -182,6 +188,7 @@ class KRConnectionManager final : public YFManagementProtocol {
   std::vector<Observer<AVCallback>> blockAVTable_;
   std::map<std::string, std::shared_ptr<XTimer>> wakeUpTimers_;
   std::set<std::string> pendingRedials_;
+  std::uint64_t account_ = 0;  // counts sign-outs
   std::string manualFlag_;
   std::atomic<bool> networkChange_{false};
 

@@ -40,6 +40,9 @@ class FakeFacts : public CameraFacts {
   std::vector<std::string> wakeUps;
   std::string wakeAnswer = "yes";
   std::optional<std::pair<Text, Text>> playData;
+  // Wake-up, LAN and play-data answers wait in `held` until release().
+  bool holdAnswers = false;
+  std::vector<std::function<void()>> held;
 
   FakeCamera cam(const std::string& id) {
     std::lock_guard l(m);
@@ -61,14 +64,27 @@ class FakeFacts : public CameraFacts {
       std::lock_guard l(m);
       wakeUps.push_back(id);
     }
-    complete(wakeAnswer);
+    answer([complete, a = wakeAnswer] { complete(a); });
   }
-  void cameraIsInLan(const std::string& id, std::function<void(Text)> done) override { done(cam(id).lan); }
+  void cameraIsInLan(const std::string& id, std::function<void(Text)> done) override {
+    answer([done, lan = cam(id).lan] { done(lan); });
+  }
+  void release() {
+    for (auto& h : std::exchange(held, {})) h();
+  }
   void sendP2PCommandToIPC(const std::string&, std::function<void(Text, Text)> done) override {
-    if (playData)
-      done(playData->first, playData->second);
+    answer([done, data = playData] {
+      if (data)
+        done(data->first, data->second);
+      else
+        done(std::nullopt, std::nullopt);
+    });
+  }
+  void answer(std::function<void()> a) {
+    if (holdAnswers)
+      held.push_back(std::move(a));
     else
-      done(std::nullopt, std::nullopt);
+      a();
   }
   std::size_t wakeUpCount() {
     std::lock_guard l(m);

@@ -167,6 +167,44 @@ TEST_F(ConnectionManager, CleanResetsDisconnectsAndDropsEverything) {
   EXPECT_EQ(manager->observerCount(), 0u);
 }
 
+TEST_F(ConnectionManager, SignOutDropsDialsRedialsAndWakeUpsStillComing) {
+  facts->cameras["GW"] = {.type = 8};
+  facts->cameras["SB"] = {.type = 3, .parent = "GW", .share = true};
+  facts->cameras["S4"] = {.type = 4};
+  facts->holdAnswers = true;
+  make({"A", "SB", "GW", "S4"});
+  manager->connectWithCameraID("A");   // dial queued
+  manager->connectWithCameraID("SB");  // its gateway's dial queued
+  report("SB", wire::E_CONN_STATUS_TIMEOUT);  // redial pending
+  manager->batterySingleBeginConnect("S4");   // wake-up answer on its way
+  manager->Clean();
+
+  runDials();
+  facts->release();
+  queue.runFor(3s);
+  runDials();
+  Strings dialled;
+  for (auto& c : bridge->take())
+    if (c.rfind("disconnect", 0) != 0) dialled.push_back(c);
+  EXPECT_EQ(dialled, Strings{});
+  EXPECT_TRUE(manager->cameraList().empty()) << "no gateway record comes back";
+  EXPECT_TRUE(manager->wakingCameras().empty());
+  EXPECT_EQ(facts->wakeUpCount(), 1u);
+
+  // The next account dials and redials as before.
+  facts->list = {"SB", "GW"};
+  manager->loadCameras();
+  manager->connectWithCameraID("SB");
+  runDials();
+  report("GW", wire::E_CONN_STATUS_TIMEOUT);
+  queue.runFor(1s);
+  runDials();
+  Strings connects;
+  for (auto& c : bridge->take())
+    if (c.rfind("connect", 0) == 0) connects.push_back(c);
+  EXPECT_EQ(connects, (Strings{"connect GW SRV", "connect GW SRV"}));
+}
+
 TEST_F(ConnectionManager, ObserversGetEveryMessageAndFrameUntilFreed) {
   make({"A"});
   Strings got;
