@@ -53,7 +53,25 @@ YFManagement::YFManagement(std::shared_ptr<CameraFacts> facts, media::CaptureDev
   std::printf("Audio API Version:\xE3\x80\x90%s\xE3\x80\x91\n", version);
 }
 
+YFManagement::Pass::Pass(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {
+  std::lock_guard l(gate_->m);
+  if (!gate_->open) return;
+  ++gate_->inside;
+  entered_ = true;
+}
+
+YFManagement::Pass::~Pass() {
+  if (!entered_) return;
+  std::lock_guard l(gate_->m);
+  if (--gate_->inside == 0) gate_->drained.notify_all();
+}
+
 YFManagement::~YFManagement() {
+  {
+    std::unique_lock l(gate_->m);
+    gate_->open = false;
+    gate_->drained.wait(l, [this] { return gate_->inside == 0; });
+  }
   {
     std::lock_guard l(recorderMutex_);
     recorder_.reset();
@@ -148,7 +166,9 @@ void YFManagement::connectWithDeviceId(const std::string& id, const std::string&
     dial(id, key, kFlagsFastRelay, "", true);
     return;
   }
-  facts_->cameraIsInLan(id, [this, id, serverList, key, priv](CameraFacts::Text lan) {
+  facts_->cameraIsInLan(id, [this, gate = gate_, id, serverList, key, priv](CameraFacts::Text lan) {
+    const Pass pass(gate);
+    if (!pass) return;
     const int r = APP_setServInfo(id.c_str(), serverList.c_str());
     const std::string lanAddress = lan.value_or("");
     if (priv) {
@@ -167,7 +187,9 @@ void YFManagement::connectWithDeviceId(const std::string& id, const std::string&
       }
       return;
     }
-    facts_->sendP2PCommandToIPC(id, [this, id, lanAddress](CameraFacts::Text server, CameraFacts::Text url) {
+    facts_->sendP2PCommandToIPC(id, [this, gate, id, lanAddress](CameraFacts::Text server, CameraFacts::Text url) {
+      const Pass inner(gate);
+      if (!inner) return;
       if (!server || server->empty()) {
         reportRefused(id, APP_ERR_NOT_OFFERED);
         return;

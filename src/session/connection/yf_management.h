@@ -18,8 +18,11 @@
 // threads (and on the dialling thread for a refused dial). Creating the
 // bridge initialises the library when it is not yet; destroying it
 // uninitialises the library it initialised, so no callback can reach a freed
-// bridge. The transport seam must be installed before creation.
+// bridge. The LAN-check and play-data answers of a dial may come later than
+// that; destruction waits for any in progress and later ones do nothing.
+// The transport seam must be installed before creation.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +108,27 @@ class YFManagement final : public PlayerBridge {
             bool authenticate);
   void reportRefused(const std::string& id, int result);
   YFManagementProtocol* delegate() const;
+
+  // Lets the dial's late answers in while the bridge lives.
+  struct Gate {
+    std::mutex m;
+    std::condition_variable drained;
+    bool open = true;
+    int inside = 0;
+  };
+  class Pass {
+   public:
+    explicit Pass(std::shared_ptr<Gate> gate);
+    ~Pass();
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+    explicit operator bool() const { return entered_; }
+
+   private:
+    std::shared_ptr<Gate> gate_;
+    bool entered_ = false;
+  };
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
 
   std::shared_ptr<CameraFacts> facts_;
   media::CaptureDeviceFactory microphone_;

@@ -200,6 +200,23 @@ TEST_F(PlayerBridgeTest, RefusedDialsAreReportedAsFailed) {
   EXPECT_TRUE(delegate.waitState("NODATA", E_CONN_STATUS_TIMEOUT)) << "no play data: not left connecting";
 }
 
+TEST_F(PlayerBridgeTest, AnswersArrivingAfterTheBridgeIsGoneDoNothing) {
+  facts->holdAnswers = true;
+  facts->cameras["PLAIN"].privateStream = false;
+  facts->playData = {std::string("relay"), std::string("rtsp://10.0.0.2/live/1")};
+  bridge->connectWithDeviceId("PLAIN", "SRV");
+  facts->release();  // its LAN answer while the bridge lives; the play data still to come
+  bridge->connectWithDeviceId("LATE", "SRV");
+  ASSERT_EQ(facts->held.size(), 2u);
+  bridge.reset();
+  facts->release();
+  std::lock_guard l(delegate.m);
+  EXPECT_TRUE(delegate.states.empty());
+  EXPECT_TRUE(delegate.playUrls.empty());
+  std::lock_guard t(transport->m);
+  EXPECT_TRUE(transport->dials.empty());
+}
+
 TEST_F(PlayerBridgeTest, CommandsReachTheirTargetsWithTheirPayloads) {
   facts->cameras["B1"] = {.type = 3, .parent = "GW"};
   const int gw = connectPlain("GW");
