@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/notification_center.h"
 #include "support/temp_dir.h"
+#include "../../devices/pipeline_test_support.h"
 
 namespace norvale::session {
 namespace {
@@ -36,9 +37,13 @@ class CameraFactsOfTheDeviceLayer : public ::testing::Test {
         Json{{"base", {{"accessKey", "k1"}, {"onlineStatus", 2}}},
              {"capability", {{"privLiveStream", "1"}, {"qualities", "1:SD,2:HD"}}},
              {"networkConfig", {{"localIp", "192.168.1.9"}}}}));
+    auto summary = std::make_shared<devices::CameraSummaryModel>();
+    cloud::fill(*summary, Json{{"gatewayUrl", "https://gw.test"}});
+    devices_.cameraInfomation("CAM")->setSummary(summary);
     mainQueue_.bindToCurrentThread();
   }
 
+  devices::testing::ScriptedCloud cloud_;
   test::TempDir dir_;
   devices::PlayViewDataManager facade_;
   devices::DevicesManager devices_{facade_};
@@ -74,6 +79,50 @@ TEST_F(CameraFactsOfTheDeviceLayer, AnswersFromTheDeviceList) {
   EXPECT_EQ(facts_->accessKey("CAM"), "k1");
   EXPECT_EQ(facts_->onlineCode("CAM"), 2);
   EXPECT_EQ(facts_->onlineCode("B3"), 1) << "no settings yet";
+}
+
+TEST_F(CameraFactsOfTheDeviceLayer, PlayDataAsksWithTheStoredQualityAndNeedsARequestServer) {
+  using Text = CameraFacts::Text;
+  struct Case {
+    const char* name;
+    Text stored;
+    devices::CloudTransport::Outcome reply;
+    Text quality;  // asked for, and stored afterwards
+    Text server, stream;
+  };
+  using devices::testing::ScriptedCloud;
+  const std::vector<Case> cases = {
+      {"default quality stored first", std::nullopt,
+       ScriptedCloud::ok(Json{{"reqServer", "relay"}, {"stream", {{"localUrl", "rtsp://l"}}}}), "2", "relay",
+       "rtsp://l"},
+      {"stored quality", "1", ScriptedCloud::ok(Json{{"reqServer", "relay"}, {"stream", {{"localUrl", "rtsp://l"}}}}),
+       "1", "relay", "rtsp://l"},
+      {"empty request server", "1", ScriptedCloud::ok(Json{{"reqServer", ""}, {"stream", {{"localUrl", "rtsp://l"}}}}),
+       "1", std::nullopt, std::nullopt},
+      {"refused", "1", ScriptedCloud::fail(1100, "denied"), "1", std::nullopt, std::nullopt},
+  };
+  resolutions_.loadCameraStatus();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resolutions_.updateResolution(c.stored.value_or(""), std::string("CAM"));  // empty reads as none
+    ASSERT_EQ(resolutions_.readResolutionWithDid("CAM"), c.stored);
+    std::optional<cloud::Json> asked;
+    cloud_.on("v1/live-sec-token", [&](const devices::testing::SentRequest& r) {
+      asked = r.body["data"];
+      EXPECT_EQ(resolutions_.readResolutionWithDid("CAM"), c.quality) << "stored before the request";
+      return c.reply;
+    });
+    std::optional<std::pair<Text, Text>> answer;
+    facts_->sendP2PCommandToIPC("CAM", [&](Text server, Text stream) { answer = {server, stream}; });
+    mainQueue_.runUntilIdle();
+    cloud_.pump();
+    mainQueue_.runUntilIdle();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ((*asked)["quality"], c.quality.value_or(""));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->first, c.server);
+    EXPECT_EQ(answer->second, c.stream);
+  }
 }
 
 TEST_F(CameraFactsOfTheDeviceLayer, LanCheckWithoutAProbeAddressAnswersNone) {
