@@ -84,5 +84,31 @@ TEST(ManagerOverLibrary, DialStreamLoseAndRedial) {
   setSessionTransport(nullptr);
 }
 
+TEST(ManagerOverLibrary, RefusedDialFailsAndIsRedialled) {
+  auto transport = std::make_shared<test::FakeSessionTransport>();
+  setSessionTransport(transport);
+  platform::MainQueue queue{std::make_shared<platform::ManualClock>()};
+  platform::NotificationCenter center;
+  auto facts = std::make_shared<test::FakeFacts>();
+  const std::string tooLong = "ABCDEFGHIJKLMNOPQRSTU";  // the library refuses it (-202)
+  facts->list = {tooLong};
+  {
+    auto bridge = std::make_shared<YFManagement>(facts, [] { return nullptr; });
+    KRConnectionManager manager(facts, bridge, queue, center, [](std::function<void()> t) { t(); });
+    int failures = 0;  // each failed attempt asks for a redial
+    auto counted =
+        center.addObserver(KreconnectionKey, std::nullopt, [&](const platform::Notification&) { ++failures; });
+    manager.connectWithCameraID(tooLong);
+    EXPECT_EQ(manager.statusForCamera(tooLong), 3) << "failed, not connecting for ever";
+    EXPECT_EQ(failures, 1);
+    queue.runFor(1s);
+    EXPECT_EQ(manager.statusForCamera(tooLong), 3);
+    EXPECT_EQ(failures, 2) << "redialled after 1.0 s and refused again";
+    EXPECT_EQ(transport->sessionsOpened(), 0);
+    manager.Clean();
+  }
+  setSessionTransport(nullptr);
+}
+
 }  // namespace
 }  // namespace norvale::session
