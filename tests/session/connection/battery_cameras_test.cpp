@@ -112,17 +112,21 @@ TEST_F(BatteryCameras, WakeUpRepeatsEverySecondUntilConnected) {
 TEST_F(BatteryCameras, OneWakeUpTimerPerCameraEndedByDisconnectAndSignOut) {
   facts->cameras["S4"] = {.type = 4};
   facts->cameras["S5"] = {.type = 5};
-  make({"S4", "S5"});
+  facts->cameras["F4"] = {.type = 4};
+  make({"S4", "S5", "F4"});
   manager->batterySingleBeginConnect("S4");
   manager->batterySingleBeginConnect("S4");
   manager->batterySingleBeginConnect("S5");
-  EXPECT_EQ(manager->wakingCameras(), (Strings{"S4", "S5"}));
+  manager->batterySingleBeginConnect("F4");
+  EXPECT_EQ(manager->wakingCameras(), (Strings{"F4", "S4", "S5"}));
   facts->wakeUps.clear();
   queue.runFor(1s);
-  EXPECT_EQ(facts->wakeUps, (Strings{"S4", "S5"})) << "the replaced timer no longer fires";
+  EXPECT_EQ(facts->wakeUps, (Strings{"S4", "S5", "F4"})) << "the replaced timer no longer fires";
 
   manager->batterySingleDisconenct("S4");
+  manager->forceDisconenct("F4");
   EXPECT_FALSE(manager->modelFoeCameraID("S4")->autoReconnectEnable());
+  EXPECT_FALSE(manager->modelFoeCameraID("F4")->autoReconnectEnable());
   facts->wakeUps.clear();
   queue.runFor(1s);
   EXPECT_EQ(facts->wakeUps, (Strings{"S5"}));
