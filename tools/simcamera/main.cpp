@@ -9,10 +9,15 @@
 // NORVALE_P2P_LAN_PORT. Before the end line it prints what the clients
 // asked of it: "ptz <commands> quality <last code or -1> talk <frames>".
 //
+// SIGUSR2 prints that report line at any time without stopping.
+//
 // Options: --key <access key>, --h265, --silent (never answer
 // authentication), --rc4, --rubbish, --split, --bad-size, --max-user,
 // --drop-after <frames>, --interval <ms> (frames this far apart in real
-// time while their timestamps keep the frame rate: device time runs fast).
+// time while their timestamps keep the frame rate: device time runs fast),
+// --asleep (a battery camera that sleeps: after "ready" it neither logs in
+// at the servers nor listens until SIGUSR1 wakes it, then prints "awake";
+// later SIGUSR1s change nothing, and it never dozes off again).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +38,7 @@ int main(int argc, char** argv) {
   SimCameraConfig config;
   config.deviceId = argv[1];
   MediaOptions media;
+  bool asleep = false;
   for (int i = 4; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--key" && i + 1 < argc)
@@ -55,6 +61,8 @@ int main(int argc, char** argv) {
       config.misbehave.dropAfterFrames = std::atoi(argv[++i]);
     else if (a == "--interval" && i + 1 < argc)
       config.frameInterval_ms = std::atoi(argv[++i]);
+    else if (a == "--asleep")
+      asleep = true;
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
@@ -71,6 +79,8 @@ int main(int argc, char** argv) {
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGUSR1);
+  sigaddset(&signals, SIGUSR2);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   SE_Initialize();
@@ -80,15 +90,33 @@ int main(int argc, char** argv) {
   }
   SeCameraTransport transport(static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)));
   SimCamera camera(transport, config, made);
-  camera.start();
+  auto report = [&camera] {
+    const auto qualities = camera.qualityCodes();
+    std::printf("ptz %zu quality %d talk %d\n", camera.ptzCommands().size(),
+                qualities.empty() ? -1 : qualities.back(), camera.talk().frames);
+    std::fflush(stdout);
+  };
+  if (!asleep) camera.start();
   std::printf("ready\n");
   std::fflush(stdout);
-  int signal = 0;
-  sigwait(&signals, &signal);
+  for (;;) {
+    int signal = 0;
+    sigwait(&signals, &signal);
+    if (signal == SIGUSR2) {
+      report();
+    } else if (signal == SIGUSR1) {
+      if (asleep) {
+        asleep = false;
+        camera.start();
+        std::printf("awake\n");
+        std::fflush(stdout);
+      }
+    } else {
+      break;
+    }
+  }
   camera.stop();
-  const auto qualities = camera.qualityCodes();
-  std::printf("ptz %zu quality %d talk %d\n", camera.ptzCommands().size(), qualities.empty() ? -1 : qualities.back(),
-              camera.talk().frames);
+  report();
   std::printf("served %d\n", camera.sessionsServed());
   SE_DeInitialize();
   return 0;
