@@ -1,27 +1,48 @@
-// The road from a dial to a recorded live stream and back after the camera
-// went away, with every piece real except the device list: the connection
-// manager and the player bridge over the P2P transport, the rendezvous and
-// relay servers, the simulated camera in its own process, and the player
-// pipeline writing an MP4 that ffprobe reads.
-#include <gtest/gtest.h>
-#include <signal.h>
-
+// The road from sign-in to a recorded live stream and back after a camera
+// went away, with every piece real: the simulated cloud signs the user in and
+// serves an account of a plain camera, a battery camera that sleeps until the
+// cloud wakes it, and a base station with a battery camera behind it; the
+// device layer fetches that list and answers the connection manager's
+// questions; the manager and the player bridge dial three camera processes
+// through the rendezvous and relay servers; the player pipeline writes an MP4
+// that ffprobe reads.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <numbers>
 #include <sstream>
+
+#include <gtest/gtest.h>
+#include <signal.h>
 
 #include "../media/pipeline_support.h"
 #include "../p2p/meeting_support.h"
 #include "../session/connection/connection_fakes.h"
+#include "account/camera_status_manager.h"
+#include "account/login.h"
+#include "cloud/api_paths.h"
+#include "cloud/startup_manager.h"
+#include "devices/cloud_transport.h"
+#include "devices/device_list_fetcher.h"
+#include "devices/device_net_manager.h"
+#include "devices/devices_manager.h"
+#include "devices/play_view_data_manager.h"
+#include "devices/play_view_queries.h"
+#include "e2e/e2e_client.h"
+#include "foundation/app_variable.h"
 #include "media/pipeline/yf_handle_av_data.h"
 #include "platform/clock.h"
 #include "relay/relay_server.h"
 #include "session/app/se_session_transport.h"
+#include "session/connection/c_plus_plus_to_swift.h"
 #include "session/connection/kr_connection_manager.h"
 #include "session/connection/yf_management.h"
 #include "session/wire/device_wire.h"
+#include "simcloud/account_routes.h"
+#include "simcloud/cert_forge.h"
+#include "simcloud/sim_cloud.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -29,21 +50,41 @@ namespace norvale::p2p::test {
 namespace {
 
 using namespace std::chrono_literals;
+using session::CameraConnectionModel;
 using session::KRConnectionManager;
 
-constexpr char kKey[] = "road-key";
+constexpr char kAccount[] = "road@example.test";
+constexpr char kPassword[] = "long road home";
+constexpr char kPlain[] = "ABC-100001-DEFGH";    // type 1
+constexpr char kBattery[] = "ABC-100002-DEFGH";  // type 4, woken through the cloud
+constexpr char kGateway[] = "ABC-100003-DEFGH";  // type 8
+constexpr char kSub[] = "ABC-100004-DEFGH";      // type 3, behind the gateway
+constexpr char kWakeUpPath[] = "/api/g0/v1/wakeup";
 constexpr int kTalkBuffers = 6;
 
+std::string keyOf(const std::string& id) { return "key-" + id.substr(4, 6); }
+
 // Camera frames 5 ms apart in real time: ten seconds of device time take
-// well under one.
+// well under one. Each camera has a LAN search port of its own, as one
+// address cannot answer for three devices.
 class CameraProcess : public norvale::test::ChildProcess {
  public:
-  bool Start(uint16_t server_port, uint16_t lan_port) {
-    return ChildProcess::Start({std::string(NORVALE_BINARY_DIR) + "/tools/simcamera/norvale_simcamera_server",
-                                kMeetingDid, "127.0.0.2,127.0.0.3,127.0.0.4", "30", "--key", kKey, "--interval", "5"},
-                               {"NORVALE_P2P_SERVER_PORT=" + std::to_string(server_port),
-                                "NORVALE_P2P_LAN_PORT=" + std::to_string(lan_port), "NORVALE_P2P_PROBE_V4=127.0.0.1",
-                                "NORVALE_P2P_PROBE_V6=::1"});
+  bool Start(const std::string& id, const std::string& servers, uint16_t server_port, uint16_t lan_port,
+             bool asleep) {
+    std::vector<std::string> args{
+        std::string(NORVALE_BINARY_DIR) + "/tools/simcamera/norvale_simcamera_server",
+        id,
+        servers,
+        "30",
+        "--key",
+        keyOf(id),
+        "--interval",
+        "5"};
+    if (asleep) args.push_back("--asleep");
+    return ChildProcess::Start(
+        args, {"NORVALE_P2P_SERVER_PORT=" + std::to_string(server_port),
+               "NORVALE_P2P_LAN_PORT=" + std::to_string(lan_port), "NORVALE_P2P_PROBE_V4=127.0.0.1",
+               "NORVALE_P2P_PROBE_V6=::1", "NORVALE_P2P_MULTICAST_GROUP=127.0.0.1"});
   }
 };
 
@@ -67,6 +108,41 @@ class ToneMicrophone : public media::CaptureDevice {
   std::atomic<int>& reads_;
 };
 
+// The device layer's facts as the manager asks them, with a tally of the
+// wake-ups asked at the moment they are asked (the cloud sees them a little
+// later).
+class TalliedFacts : public session::CameraFacts {
+ public:
+  explicit TalliedFacts(std::shared_ptr<session::CPlusPlusToSwift> facts) : facts_(std::move(facts)) {}
+  int cameraType(const std::string& id) override { return facts_->cameraType(id); }
+  bool isSupportPrivateStream(const std::string& id) override { return facts_->isSupportPrivateStream(id); }
+  Text accessKey(const std::string& id) override { return facts_->accessKey(id); }
+  std::string batteryParentId(const std::string& id) override { return facts_->batteryParentId(id); }
+  Text p2pServerUrl(const std::string& id) override { return facts_->p2pServerUrl(id); }
+  std::int64_t onlineCode(const std::string& id) override { return facts_->onlineCode(id); }
+  std::vector<std::string> gatewaySubDevices(const std::string& id) override {
+    return facts_->gatewaySubDevices(id);
+  }
+  std::vector<std::string> devicesArray() override { return facts_->devicesArray(); }
+  bool isShareDevice(const std::string& id) override { return facts_->isShareDevice(id); }
+  bool isShareValid(const std::string& id) override { return facts_->isShareValid(id); }
+  void batterySingleWakeUp(const std::string& id, std::function<void(std::string)> complete) override {
+    ++wakeUps;
+    facts_->batterySingleWakeUp(id, std::move(complete));
+  }
+  void cameraIsInLan(const std::string& id, std::function<void(Text)> done) override {
+    facts_->cameraIsInLan(id, std::move(done));
+  }
+  void sendP2PCommandToIPC(const std::string& id, std::function<void(Text, Text)> done) override {
+    facts_->sendP2PCommandToIPC(id, std::move(done));
+  }
+
+  std::atomic<int> wakeUps{0};
+
+ private:
+  std::shared_ptr<session::CPlusPlusToSwift> facts_;
+};
+
 std::string Probe(const std::string& file, const std::string& what) {
   const std::string command = "ffprobe -v error " + what + " -of csv=p=0 '" + file + "' 2>&1";
   std::string out;
@@ -88,60 +164,228 @@ class LiveRoad : public MeetingTest {
     tools::MeetScript script;
     script.relays = {relay_.address()};
     for (int i = 0; i < 3; ++i) trio_.server(i).set_meet_script(script);
-    UseServers(trio_.port(), trio_.ServerString());
+    Configure([&](NetSettings& s) { s.server_port = trio_.port(); });
     session::setSessionTransport(std::make_shared<session::SeSessionTransport>());
-    facts_->cameras[kDid].key = kKey;
-    facts_->cameras[kDid].servers = trio_.ServerString();
-    facts_->list = {kDid};
+    StartCloud();
   }
   void TearDown() override {
-    camera_.Kill();
+    for (auto& camera : cameras_) camera.second.Kill();
     session::setSessionTransport(nullptr);
+    account::Login::setLogoutHooks({});
+    devices::CloudTransport::setSender(nullptr);
+    if (client_) cloud::NetAPI::shared().setSdcPortalUrl(savedPortal_);
     MeetingTest::TearDown();
   }
 
-  // Runs the main queue's due work until `done` holds; a hang guard, not a
-  // timing check.
+  // The cloud with the account's four devices, each summary naming the
+  // rendezvous trio and the one gateway prefix that serves the settings and
+  // the wake-up. The wake-up of the battery camera wakes its process.
+  void StartCloud() {
+    simcloud::CertificateProfile profile;
+    profile.commonName = "*.cloud.test";
+    profile.dnsNames = {"*.cloud.test", "cloud.test"};
+    const auto caFile = dir_.path() / "ca.pem";
+    ca_.writeCertificate(caFile);
+    cloud_ = std::make_unique<simcloud::SimCloud>(simcloud::issue(profile, &ca_), std::vector{ca_});
+    const int port = cloud_->start();
+    ASSERT_GT(port, 0);
+    const std::string p = ":" + std::to_string(port);
+    accounts_ = std::make_unique<simcloud::AccountService>(*cloud_);
+    accounts_->addAccount(kAccount, kPassword);
+    cloud_->setUacNode("https://node.cloud.test" + p + "/api");
+    const std::string gateway = "https://gw.cloud.test" + p + "/api/g0";
+
+    using simcloud::Recorded;
+    using simcloud::Reply;
+    const nlohmann::json list{
+        {"conDevices",
+         {{{"deviceId", kPlain}, {"deviceType", 1}, {"aliasName", "Porch"}, {"conType", "0"}},
+          {{"deviceId", kBattery}, {"deviceType", 4}, {"aliasName", "Shed"}, {"conType", "0"}},
+          {{"deviceId", kGateway}, {"deviceType", 8}, {"aliasName", "Base"}, {"conType", "0"}},
+          {{"deviceId", kSub}, {"deviceType", 3}, {"aliasName", "Gate"}, {"conType", "2"}}}},
+        {"devGenerals",
+         {{{"deviceId", kPlain}, {"deviceType", 1}},
+          {{"deviceId", kBattery}, {"deviceType", 4}},
+          {{"deviceId", kGateway}, {"deviceType", 8}, {"slaves", {kSub}}},
+          {{"deviceId", kSub}, {"deviceType", 3}, {"master", kGateway}}}}};
+    cloud_->route("/api/v3/device-list", [list](const Recorded&) { return Reply::ok(list); });
+    const std::string servers = trio_.ServerString();
+    cloud_->route("/api/v1/dev-config", [gateway, servers](const Recorded& r) {
+      nlohmann::json devices = nlohmann::json::array();
+      for (const auto& d : r.json["data"]["devices"]) {
+        nlohmann::json s{{"deviceId", d.value("deviceId", "")},
+                         {"gatewayUrl", gateway},
+                         {"stunServers", servers},
+                         {"appKeepAliveUrl", gateway}};
+        if (d.value("deviceType", "") == "8") s["subDevConfigs"] = {{"3.appGatewayUrl", gateway}};
+        devices.push_back(s);
+      }
+      return Reply::ok({{"devices", devices}});
+    });
+    cloud_->mount("/api/g0", "/api");
+    cloud_->route("/api/g0/v1/fetch-infos", [](const Recorded& r) {
+      nlohmann::json infos = nlohmann::json::array();
+      for (const auto& d : r.json["data"]["devices"]) {
+        const std::string id = d.value("did", "");
+        infos.push_back({{"did", id},
+                         {"info",
+                          {{"base", {{"onlineStatus", 2}, {"accessKey", keyOf(id)}}},
+                           {"capability", {{"privLiveStream", "1"}}}}}});
+      }
+      return Reply::ok({{"infos", infos}});
+    });
+    cloud_->route(kWakeUpPath, [this](const Recorded& r) {
+      if (r.json["data"].value("deviceId", "") == kBattery) {
+        const pid_t pid = batteryPid_.load();
+        if (pid > 0) kill(pid, SIGUSR1);
+      }
+      return Reply::ok({{"value", true}});
+    });
+
+    client_ = std::make_unique<e2e::ClientSide>(port, caFile, dir_.path() / "defaults.json", 1'700'000'000);
+    // One main queue for the cloud's replies and the manager's timers, on
+    // the manual clock.
+    client_->queue().setClock(clock_);
+    devices::CloudTransport::setSender(&client_->sender());
+    savedPortal_ = cloud::NetAPI::shared().sdcPortalUrl();
+    cloud::NetAPI::shared().setSdcPortalUrl("https://sdc-portal.cloud.test" + p + "/api");
+  }
+
+  void SignIn() {
+    auto& uac = account::UACNetManager::sharedInstance();
+    account::Login::doLogout();  // as the sign-in window does when it loads
+    bool done = false;
+    std::shared_ptr<cloud::AccessNodeModel> node;
+    uac.accountNode(kAccount, "US", "", "2", std::nullopt,
+                    [&](std::shared_ptr<cloud::AccessNodeModel> n, std::optional<cloud::ErrorModel>) {
+                      node = std::move(n);
+                      done = true;
+                    });
+    ASSERT_TRUE(Eventually([&] { return done; }));
+    ASSERT_TRUE(node);
+    ASSERT_TRUE(client_->api().setAccessNode(*node));
+    done = false;
+    std::optional<cloud::ErrorModel> error;
+    uac.login(kAccount, kPassword, [&](std::optional<cloud::ErrorModel> e) {
+      error = std::move(e);
+      done = true;
+    });
+    ASSERT_TRUE(Eventually([&] { return done; }));
+    ASSERT_FALSE(error) << error->eMessage;
+    account::Login::doLogin(kAccount, kPassword);
+    ASSERT_TRUE(account::Login::isLogin());
+  }
+
+  // Runs the main queue's due work and the released dials until `done`
+  // holds; a hang guard, not a timing check.
   template <class Done>
-  bool Eventually(Done done) {
-    const auto end = std::chrono::steady_clock::now() + 30s;
+  bool Eventually(Done done, std::chrono::seconds guard = 30s) {
+    const auto end = std::chrono::steady_clock::now() + guard;
     while (!done()) {
-      queue_.runUntilIdle();
+      RunDials();
+      client_->queue().runUntilIdle();
       if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(5ms);
+      std::this_thread::sleep_for(2ms);
     }
     return true;
   }
+  // Steps the manual clock, running what falls due.
+  void Advance(std::chrono::milliseconds d) { client_->queue().runFor(d); }
+
+  // Dials wait here while held; the test releases them.
+  void Dial(std::function<void()> task) {
+    std::lock_guard l(dialMutex_);
+    dials_.push_back(std::move(task));
+  }
+  void RunDials() {
+    std::vector<std::function<void()>> ready;
+    {
+      std::lock_guard l(dialMutex_);
+      if (holdDials_) return;
+      ready.swap(dials_);
+    }
+    for (auto& t : ready) t();
+  }
+  std::size_t HeldDials() {
+    std::lock_guard l(dialMutex_);
+    return dials_.size();
+  }
+
   // The camera's address at the first server, once it logged in from an
   // address other than `old`.
-  bool CameraLoggedIn(const sockaddr_in& old, sockaddr_in* now) {
+  bool LoggedIn(const std::string& id, const sockaddr_in& old, sockaddr_in* now) {
     return Eventually([&] {
-      return trio_.server(0).DeviceAddress(kDid, now) &&
+      return trio_.server(0).DeviceAddress(id, now) &&
              (now->sin_port != old.sin_port || now->sin_addr.s_addr != old.sin_addr.s_addr);
     });
   }
-  void StartCamera(sockaddr_in* address) {
-    ASSERT_TRUE(camera_.Start(trio_.port(), lan_port_));
-    ASSERT_EQ(camera_.LineStartingWith("ready", 20000), "ready");
-    const sockaddr_in old = *address;
-    ASSERT_TRUE(CameraLoggedIn(old, address));
+  bool KnownAtServers(const std::string& id) {
+    sockaddr_in a{};
+    return trio_.server(0).DeviceAddress(id, &a);
+  }
+  void StartCamera(const std::string& id, uint16_t lan_port, bool asleep) {
+    CameraProcess& camera = cameras_[id];
+    ASSERT_TRUE(camera.Start(id, "127.0.0.2,127.0.0.3,127.0.0.4", trio_.port(), lan_port, asleep));
+    ASSERT_EQ(camera.LineStartingWith("ready", 20000), "ready");
+    if (asleep) return;
+    sockaddr_in& address = addresses_[id];
+    const sockaddr_in old = address;
+    ASSERT_TRUE(LoggedIn(id, old, &address)) << id;
   }
 
+  norvale::test::TempDir dir_;
   tools::ServerTrio trio_;
   tools::RelayServer relay_{"127.0.0.5"};
-  CameraProcess camera_;
+  std::map<std::string, CameraProcess> cameras_;
+  std::map<std::string, sockaddr_in> addresses_;
+  std::atomic<pid_t> batteryPid_{-1};
+
+  simcloud::Credential ca_ = simcloud::makeAuthority("road cloud CA");
+  std::unique_ptr<simcloud::SimCloud> cloud_;
+  std::unique_ptr<simcloud::AccountService> accounts_;
   std::shared_ptr<platform::ManualClock> clock_ = std::make_shared<platform::ManualClock>();
-  platform::MainQueue queue_{clock_};
-  platform::NotificationCenter center_;
-  std::shared_ptr<session::test::FakeFacts> facts_ = std::make_shared<session::test::FakeFacts>();
+  std::unique_ptr<e2e::ClientSide> client_;
+  std::string savedPortal_;
+
+  std::mutex dialMutex_;
+  bool holdDials_ = false;
+  std::vector<std::function<void()>> dials_;
 };
 
-TEST_F(LiveRoad, DialPlayRecordTalkLoseAndReconnect) {
-  norvale::test::TempDir dir;
-  sockaddr_in address{};
-  StartCamera(&address);
+TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
+  // The battery camera sleeps; the plain camera and the base station log in.
+  ASSERT_NO_FATAL_FAILURE(StartCamera(kBattery, FreeUdpPort(), true));
+  batteryPid_ = cameras_[kBattery].pid();
+  ASSERT_NO_FATAL_FAILURE(StartCamera(kPlain, lan_port_, false));
+  ASSERT_NO_FATAL_FAILURE(StartCamera(kGateway, FreeUdpPort(), false));
+  EXPECT_FALSE(KnownAtServers(kBattery)) << "an asleep battery camera cannot be reached";
 
-  session::test::NotificationLog notes{center_};
+  ASSERT_NO_FATAL_FAILURE(SignIn());
+
+  // The device layer of the signed-in account and the manager over its facts,
+  // wired as the app wires them: the list loads the manager's cameras, and
+  // signing out resets the list and cleans the manager.
+  devices::PlayViewDataManager facade;
+  devices::DevicesManager devices(facade);
+  devices::DeviceNetManager gateway(devices);
+  e2e::ClientSide& client = *client_;
+  devices::DeviceListFetcher fetcher(
+      devices, gateway, [&client](devices::RecordCompletion<devices::DevicesModel> c) {
+        devices::CloudTransport::send(cloud::UACNetRequest<devices::DevicesModel>(
+                                          client.api(), std::string(cloud::DeviceListApi),
+                                          devices::CloudTransport::basicParams(cloud::OrderedJson::object())),
+                                      std::move(c));
+      });
+  devices::PlayViewQueries queries(devices, gateway, fetcher, client.queue());
+  account::CameraStatusManager resolutions{
+      {[] { return std::optional<std::string>(kAccount); }, [this] { return dir_.path(); }}};
+  platform::NotificationCenter center;
+  cloud::StartupManager startup{"1.0", center};
+  auto deviceFacts = std::make_shared<session::CPlusPlusToSwift>(
+      queries, devices, resolutions, startup, AppVariable::sharedInstance(), client.queue(), nullptr);
+  auto facts = std::make_shared<TalliedFacts>(deviceFacts);
+
+  session::test::NotificationLog notes{center};
   std::atomic<int> micReads{0};
   // Declared before the manager, so on every path the sessions end before
   // what their callbacks reach goes away.
@@ -150,73 +394,156 @@ TEST_F(LiveRoad, DialPlayRecordTalkLoseAndReconnect) {
   pipeline->setDelegate(view);
   pipeline->changeAudioDecodeType(media::kAVCodecAAC);
   std::mutex m;
-  std::vector<int32_t> states;
+  std::map<std::string, int32_t> states;
   std::atomic<int> audioPackets{0};
   auto observer = std::make_shared<int>(0);
-  KRConnectionManager manager(
-      facts_,
-      std::make_shared<session::YFManagement>(facts_, [&] { return std::make_unique<ToneMicrophone>(micReads); }),
-      queue_, center_, [](std::function<void()> t) { t(); });
-  manager.addMsgObserver(observer, [&](const char*, uint32_t type, const uint8_t* msg, uint32_t size, const char*,
-                                       uint32_t) {
-    if (type == session::wire::E_MSG_CONN_STATUS && size >= 4) {
-      std::lock_guard l(m);
-      states.push_back(static_cast<int32_t>(session::wire::readU32(msg)));
-    } else if (type == session::wire::E_MSG_DEV_PARAM && size >= sizeof(media::tagMSG_DEV_PARAM_SET)) {
-      media::tagMSG_DEV_PARAM_SET info;
-      std::memcpy(&info, msg, sizeof info);
-      pipeline->setupDeviceParamInfo(&info);
-      pipeline->setupAudioPlayerWithBitRate(media::kALFormatMono16, info.a_nSampleRate ? info.a_nSampleRate : 8000);
-    }
-  });
+  KRConnectionManager manager(facts,
+                              std::make_shared<session::YFManagement>(
+                                  facts, [&] { return std::make_unique<ToneMicrophone>(micReads); }),
+                              client.queue(), center,
+                              [this](std::function<void()> t) { Dial(std::move(t)); });
+  fetcher.setLoadCameras([&manager] { manager.loadCameras(); });
+  account::Login::setLogoutHooks(
+      {[&devices] { devices.sessionDidLogout(); }, [&manager] { manager.Clean(); }});
+  manager.addMsgObserver(
+      observer, [&](const char* id, uint32_t type, const uint8_t* msg, uint32_t size, const char*, uint32_t) {
+        if (type == session::wire::E_MSG_CONN_STATUS && size >= 4) {
+          std::lock_guard l(m);
+          states[id] = static_cast<int32_t>(session::wire::readU32(msg));
+        } else if (type == session::wire::E_MSG_DEV_PARAM && size >= sizeof(media::tagMSG_DEV_PARAM_SET) &&
+                   std::strcmp(id, kPlain) == 0) {
+          media::tagMSG_DEV_PARAM_SET info;
+          std::memcpy(&info, msg, sizeof info);
+          pipeline->setupDeviceParamInfo(&info);
+          pipeline->setupAudioPlayerWithBitRate(media::kALFormatMono16,
+                                                info.a_nSampleRate ? info.a_nSampleRate : 8000);
+        }
+      });
   manager.addAVObserver(observer, [&](const char* id, const uint8_t* p, uint32_t n) {
-    if (n >= session::wire::kHeadSize && session::wire::readU16(p + 6) == session::wire::kCodecAAC) ++audioPackets;
+    if (std::strcmp(id, kPlain) != 0) return;
+    if (n >= session::wire::kHeadSize && session::wire::readU16(p + 6) == session::wire::kCodecAAC)
+      ++audioPackets;
     pipeline->handleAVDataWithSNCode(id, p, n);
   });
-  auto lastState = [&] {
+  auto lastState = [&](const std::string& id) {
     std::lock_guard l(m);
-    return states.empty() ? -1 : states.back();
+    auto it = states.find(id);
+    return it == states.end() ? -1 : it->second;
   };
-  auto notesOf = [&](const std::string& name) {
-    int n = 0;
-    for (const std::string& s : notes.take()) n += s == name + " " + kDid;
-    return n;
+  auto status = [&](const std::string& id) { return manager.statusForCamera(id); };
+  auto notesOf = [](const std::vector<std::string>& seen, const std::string& name, const std::string& id) {
+    return std::count(seen.begin(), seen.end(), name + " " + id);
   };
 
-  // Dial: the camera reaches state 10 and its row is told to refresh.
-  manager.connectWithCameraID(kDid);
-  ASSERT_TRUE(Eventually([&] { return lastState() == session::wire::E_CONN_STATUS_CONNECTED; }));
-  EXPECT_EQ(manager.statusForCamera(kDid), session::CameraConnectionModel::kConnected);
-  EXPECT_GE(notesOf(session::kShouldUpdateOnlineStatusKey), 1);
+  // The list: every camera reported once, and the manager holds a record for each.
+  std::map<std::string, int> reports;
+  fetcher.fetchCamerasList([&](const std::string& stage, std::optional<cloud::ErrorModel> error) {
+    EXPECT_FALSE(error) << stage << ": " << error->eMessage;
+    ++reports[stage];
+  });
+  ASSERT_TRUE(Eventually([&] { return reports.size() >= 5; }));
+  for (const char* id : {kPlain, kBattery, kGateway, kSub}) {
+    EXPECT_EQ(reports[id], 1) << id;
+    EXPECT_EQ(status(id), CameraConnectionModel::kIdle) << id;
+  }
+  EXPECT_EQ(manager.cameraList().size(), 4u);
+  EXPECT_EQ(deviceFacts->batteryParentId(kSub), kGateway);
+  EXPECT_EQ(deviceFacts->p2pServerUrl(kSub), trio_.ServerString()) << "the gateway's servers";
 
-  // Play with audio, switch to the small size and back to the large one.
+  // The plain camera, and the battery camera behind the base station, which
+  // dials the base station; then the base station itself, already connected.
+  manager.connectWithCameraID(kPlain);
+  manager.connectWithCameraID(kSub);
+  EXPECT_EQ(HeldDials(), 2u)
+      << "one dial each for the plain camera and the base station, none under the sub-device's id";
+  ASSERT_TRUE(Eventually([&] {
+    return lastState(kPlain) == session::wire::E_CONN_STATUS_CONNECTED &&
+           lastState(kGateway) == session::wire::E_CONN_STATUS_CONNECTED;
+  }));
+  EXPECT_EQ(lastState(kSub), -1) << "the sub-device has no session of its own";
+  EXPECT_EQ(status(kSub), CameraConnectionModel::kConnected) << "by the base station's state";
+  manager.connectWithCameraID(kGateway);
+  EXPECT_EQ(HeldDials(), 0u);
+  for (const char* id : {kPlain, kGateway, kSub})
+    EXPECT_EQ(status(id), CameraConnectionModel::kConnected) << id;
+
+  // The battery camera: its wake-up reaches the cloud, which wakes the
+  // process; the dial waits while the manual clock shows the wake-ups repeat
+  // once per second.
+  {
+    std::lock_guard l(dialMutex_);
+    holdDials_ = true;
+  }
+  manager.batterySingleBeginConnect(kBattery);
+  EXPECT_EQ(facts->wakeUps.load(), 1);
+  ASSERT_TRUE(Eventually([&] { return manager.wakingCameras() == std::vector<std::string>{kBattery}; }));
+  EXPECT_EQ(HeldDials(), 1u) << "dialled on the cloud's yes";
+  EXPECT_EQ(cameras_[kBattery].LineStartingWith("awake", 10000), "awake");
+  sockaddr_in batteryAddress{};
+  ASSERT_TRUE(LoggedIn(kBattery, sockaddr_in{}, &batteryAddress));
+  Advance(999ms);
+  EXPECT_EQ(facts->wakeUps.load(), 1) << "no repeat before 1.0 s";
+  Advance(1ms);
+  EXPECT_EQ(facts->wakeUps.load(), 2);
+  Advance(1000ms);
+  EXPECT_EQ(facts->wakeUps.load(), 3);
+  ASSERT_TRUE(Eventually([&] { return cloud_->countTo(kWakeUpPath) == 3u; }))
+      << "every wake-up reached the cloud";
+  {
+    std::lock_guard l(dialMutex_);
+    holdDials_ = false;
+  }
+  // A dial that misses the camera is redialled 1.0 s later, and woken again.
+  ASSERT_TRUE(Eventually([&] {
+    const int32_t s = lastState(kBattery);
+    if (s != -1 && s != session::wire::E_CONN_STATUS_CONNECTED &&
+        s != session::wire::E_CONN_STATUS_CONNECTING)
+      Advance(1000ms);
+    return s == session::wire::E_CONN_STATUS_CONNECTED;
+  }));
+  EXPECT_EQ(status(kBattery), CameraConnectionModel::kConnected);
+  EXPECT_TRUE(manager.wakingCameras().empty()) << "state 10 ends the wake-up";
+  const int woken = facts->wakeUps;
+  Advance(3000ms);
+  EXPECT_EQ(facts->wakeUps.load(), woken) << "no wake-up once connected";
+
+  // Each camera's row was told to refresh; the sub-device's refreshes come
+  // with its base station's.
+  {
+    const auto seen = notes.take();
+    for (const char* id : {kPlain, kBattery, kGateway})
+      EXPECT_GE(notesOf(seen, session::kShouldUpdateOnlineStatusKey, id), 1) << id;
+    EXPECT_EQ(notesOf(seen, session::kShouldUpdateOnlineStatusKey, kSub), 0);
+  }
+
+  // Play the plain camera with audio, switch to the small size and back to the large one.
   pipeline->startPlayVideo();
   pipeline->startPlayAudio();
-  manager.playPrivateStreamWithCameraID(kDid, std::string("0"));
-  manager.startAudio(kDid);
+  manager.playPrivateStreamWithCameraID(kPlain, std::string("0"));
+  manager.startAudio(kPlain);
   // The sound reaches the recording below; here it only has to arrive.
   ASSERT_TRUE(Eventually([&] { return view->count() >= 5 && audioPackets >= 3; }))
       << view->count() << " pictures, " << audioPackets << " audio packets";
-  EXPECT_TRUE(Eventually([&] { return manager.modelFoeCameraID(kDid)->isPlaying(); }));
+  EXPECT_TRUE(Eventually([&] { return manager.modelFoeCameraID(kPlain)->isPlaying(); }));
   auto shownWidth = [&] {
     std::lock_guard l(view->mutex);
     return view->last_width;
   };
   EXPECT_EQ(shownWidth(), 320);
   for (const auto& [quality, width] : {std::pair{"1", 160}, std::pair{"0", 320}}) {
-    manager.changeResolution(kDid, quality);
+    manager.changeResolution(kPlain, quality);
     EXPECT_TRUE(Eventually([&] { return shownWidth() == width; })) << "quality " << quality;
   }
 
   // Pan left and stop; talk until the microphone runs dry.
-  EXPECT_GE(manager.connectionManager().turnPTZLeftContinueDeviceId(kDid), 0);
-  manager.cameraPtzControlEnd(kDid);
-  manager.startTalk(kDid);
+  EXPECT_GE(manager.connectionManager().turnPTZLeftContinueDeviceId(kPlain), 0);
+  manager.cameraPtzControlEnd(kPlain);
+  manager.startTalk(kPlain);
   ASSERT_TRUE(Eventually([&] { return micReads >= kTalkBuffers; }));
-  manager.stopTalk(kDid);
+  manager.stopTalk(kPlain);
 
   // Ten seconds of device time into an MP4.
-  const std::string file = (dir.path() / "road.mp4").string();
+  const std::string file = (dir_.path() / "road.mp4").string();
   ASSERT_GE(pipeline->startLocalRecord(file), 0);
   ASSERT_TRUE(Eventually([&] { return pipeline->videoPosition() != 0; }));
   const uint64_t from = pipeline->videoPosition();
@@ -228,33 +555,51 @@ TEST_F(LiveRoad, DialPlayRecordTalkLoseAndReconnect) {
   EXPECT_GE(seconds, 9.5);
   EXPECT_LE(seconds, 20.0) << "device milliseconds, not another unit";
 
-  // The camera process ends: what it was asked shows in its report, and the
-  // session drops to state 6 with a redial 1.0 s later.
+  // What the plain camera was asked shows in its report; then its process
+  // dies without a word, the session drops to state 6 and is redialled
+  // 1.0 s later, while the other cameras stay connected.
+  CameraProcess& plain = cameras_[kPlain];
+  kill(plain.pid(), SIGUSR2);
+  EXPECT_EQ(plain.LineStartingWith("ptz ", 10000), "ptz 2 quality 0 talk " + std::to_string(kTalkBuffers));
   notes.take();
-  kill(camera_.pid(), SIGTERM);
-  const std::string asked = camera_.LineStartingWith("ptz ", 10000);
-  EXPECT_EQ(asked, "ptz 2 quality 0 talk " + std::to_string(kTalkBuffers));
-  EXPECT_EQ(camera_.Wait(10000), 0);
-  ASSERT_TRUE(Eventually([&] { return lastState() == session::wire::E_CONN_STATUS_DISCONNECT; }));
-  EXPECT_EQ(manager.statusForCamera(kDid), session::CameraConnectionModel::kDisconnected);
-  EXPECT_GE(notesOf(session::KreconnectionKey), 1);
+  kill(plain.pid(), SIGKILL);
+  EXPECT_EQ(plain.Wait(10000), 128);
+  ASSERT_TRUE(Eventually([&] { return lastState(kPlain) == session::wire::E_CONN_STATUS_DISCONNECT; }, 90s));
+  EXPECT_EQ(status(kPlain), CameraConnectionModel::kDisconnected);
+  EXPECT_GE(notesOf(notes.take(), session::KreconnectionKey, kPlain), 1);
 
-  StartCamera(&address);
-  queue_.runFor(999ms);
-  EXPECT_EQ(manager.statusForCamera(kDid), session::CameraConnectionModel::kDisconnected) << "no redial before 1.0 s";
-  queue_.runFor(1ms);
-  EXPECT_NE(manager.statusForCamera(kDid), session::CameraConnectionModel::kDisconnected) << "redialled at 1.0 s";
+  ASSERT_NO_FATAL_FAILURE(StartCamera(kPlain, lan_port_, false));
+  Advance(999ms);
+  EXPECT_EQ(status(kPlain), CameraConnectionModel::kDisconnected) << "no redial before 1.0 s";
+  Advance(1ms);
+  RunDials();
+  EXPECT_NE(status(kPlain), CameraConnectionModel::kDisconnected) << "redialled at 1.0 s";
   // A dial that the restarted camera misses is redialled in turn.
   ASSERT_TRUE(Eventually([&] {
-    if (lastState() != session::wire::E_CONN_STATUS_CONNECTED && lastState() != session::wire::E_CONN_STATUS_CONNECTING)
-      queue_.runFor(1000ms);
-    return lastState() == session::wire::E_CONN_STATUS_CONNECTED;
+    const int32_t s = lastState(kPlain);
+    if (s != session::wire::E_CONN_STATUS_CONNECTED && s != session::wire::E_CONN_STATUS_CONNECTING)
+      Advance(1000ms);
+    return s == session::wire::E_CONN_STATUS_CONNECTED;
   })) << "redialled and back";
-  EXPECT_EQ(manager.statusForCamera(kDid), session::CameraConnectionModel::kConnected);
+  EXPECT_EQ(status(kPlain), CameraConnectionModel::kConnected);
+  for (const char* id : {kBattery, kGateway, kSub})
+    EXPECT_EQ(status(id), CameraConnectionModel::kConnected) << id << " kept its connection";
 
+  // The battery camera's row is opened again: a wake-up runs, connected or
+  // not. Signing out cleans the manager: no records, no wake-up timer.
+  manager.batterySingleBeginConnect(kBattery);
+  ASSERT_TRUE(Eventually([&] { return manager.wakingCameras() == std::vector<std::string>{kBattery}; }));
   manager.removeDataCallBack(observer.get());
+  account::Login::doLogout();
+  EXPECT_FALSE(account::Login::isLogin());
+  EXPECT_TRUE(manager.cameraList().empty());
+  EXPECT_TRUE(manager.wakingCameras().empty());
+  EXPECT_TRUE(devices.devicesArray().empty());
+  const int afterSignOut = facts->wakeUps;
+  Advance(3000ms);
+  EXPECT_EQ(facts->wakeUps.load(), afterSignOut) << "no wake-up after sign-out";
   pipeline.reset();
-  manager.Clean();
+  account::Login::setLogoutHooks({});
 }
 
 }  // namespace
