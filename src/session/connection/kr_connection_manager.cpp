@@ -359,6 +359,9 @@ void KRConnectionManager::batterySingleBeginConnect(const std::string& id) {
     // An answer arriving after sign-out would start a timer nothing stops.
     if (!alive.lock() || answer != "yes" || signedOutSince(account)) return;
     batterySingleConnectWithCmaeraId(id);
+    // Only a state 10 ends a wake-up, and a camera already connected sends
+    // none: its timer would wake it every second for the rest of the session.
+    if (statusIs(id, CameraConnectionModel::kConnected)) return;
     battreySingleWakeupSchedule(id);
   });
 }

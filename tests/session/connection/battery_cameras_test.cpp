@@ -109,6 +109,25 @@ TEST_F(BatteryCameras, WakeUpRepeatsEverySecondUntilConnected) {
   EXPECT_TRUE(manager->wakingCameras().empty());
 }
 
+TEST_F(BatteryCameras, WakeUpOfAConnectedCameraStartsNoTimer) {
+  facts->cameras["S4"] = {.type = 4};
+  make({"S4"});
+  manager->batterySingleBeginConnect("S4");
+  runDials();
+  report("S4", wire::E_CONN_STATUS_CONNECTED);
+  ASSERT_TRUE(manager->wakingCameras().empty());
+  bridge->take();
+
+  // The window asks again once the camera's settings arrive.
+  manager->batterySingleBeginConnect("S4");
+  EXPECT_EQ(facts->wakeUpCount(), 2u);
+  EXPECT_TRUE(dials.empty());
+  EXPECT_TRUE(manager->wakingCameras().empty()) << "no state 10 would ever end it";
+  queue.runFor(5s);
+  EXPECT_EQ(facts->wakeUpCount(), 2u);
+  EXPECT_EQ(manager->statusForCamera("S4"), CameraConnectionModel::kConnected);
+}
+
 TEST_F(BatteryCameras, OneWakeUpTimerPerCameraEndedByDisconnectAndSignOut) {
   facts->cameras["S4"] = {.type = 4};
   facts->cameras["S5"] = {.type = 5};
