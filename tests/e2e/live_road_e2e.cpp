@@ -128,7 +128,10 @@ class TalliedFacts : public session::CameraFacts {
   bool isShareValid(const std::string& id) override { return facts_->isShareValid(id); }
   void batterySingleWakeUp(const std::string& id, std::function<void(std::string)> complete) override {
     ++wakeUps;
-    facts_->batterySingleWakeUp(id, std::move(complete));
+    facts_->batterySingleWakeUp(id, [this, complete = std::move(complete)](std::string answer) {
+      complete(std::move(answer));
+      ++answered;
+    });
   }
   void cameraIsInLan(const std::string& id, std::function<void(Text)> done) override {
     facts_->cameraIsInLan(id, std::move(done));
@@ -138,6 +141,7 @@ class TalliedFacts : public session::CameraFacts {
   }
 
   std::atomic<int> wakeUps{0};
+  std::atomic<int> answered{0};  // wake-ups whose answer the manager has had
 
  private:
   std::shared_ptr<session::CPlusPlusToSwift> facts_;
@@ -585,10 +589,26 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   for (const char* id : {kBattery, kGateway, kSub})
     EXPECT_EQ(status(id), CameraConnectionModel::kConnected) << id << " kept its connection";
 
-  // The battery camera's row is opened again: a wake-up runs, connected or
-  // not. Signing out cleans the manager: no records, no wake-up timer.
+  // The battery camera's row is opened again while it is connected: the
+  // cloud is asked once, and no timer starts that no state 10 would end.
+  const int asked = facts->wakeUps;
+  manager.batterySingleBeginConnect(kBattery);
+  ASSERT_TRUE(Eventually([&] { return facts->answered == asked + 1; }));
+  EXPECT_TRUE(manager.wakingCameras().empty());
+  Advance(3000ms);
+  EXPECT_EQ(facts->wakeUps.load(), asked + 1) << "a connected camera is not woken every second";
+
+  // Closed, then opened again; the user signs out before it connects. Signing
+  // out cleans the manager: no records, no wake-up timer.
+  manager.forceDisconenct(kBattery);
+  ASSERT_TRUE(Eventually([&] { return lastState(kBattery) == session::wire::E_CONN_STATUS_DISCONNECT; }));
+  {
+    std::lock_guard l(dialMutex_);
+    holdDials_ = true;
+  }
   manager.batterySingleBeginConnect(kBattery);
   ASSERT_TRUE(Eventually([&] { return manager.wakingCameras() == std::vector<std::string>{kBattery}; }));
+  EXPECT_EQ(HeldDials(), 1u);
   manager.removeDataCallBack(observer.get());
   account::Login::doLogout();
   EXPECT_FALSE(account::Login::isLogin());
