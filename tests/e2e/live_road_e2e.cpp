@@ -546,12 +546,14 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   ASSERT_TRUE(Eventually([&] { return micReads >= kTalkBuffers; }));
   manager.stopTalk(kPlain);
 
-  // Ten seconds of device time into an MP4.
+  // Ten seconds of device time into an MP4. The file begins at the next key
+  // frame, and the picture shown is not exactly the one written: half a
+  // second more keeps the file from falling short of ten by chance.
   const std::string file = (dir_.path() / "road.mp4").string();
   ASSERT_GE(pipeline->startLocalRecord(file), 0);
   ASSERT_TRUE(Eventually([&] { return pipeline->videoPosition() != 0; }));
   const uint64_t from = pipeline->videoPosition();
-  ASSERT_TRUE(Eventually([&] { return pipeline->videoPosition() >= from + 10000; }));
+  ASSERT_TRUE(Eventually([&] { return pipeline->videoPosition() >= from + 10500; }));
   EXPECT_EQ(pipeline->stopLocalRecord(), 0);
   EXPECT_EQ(Probe(file, "-show_entries stream=codec_name"), "h264\naac\n");
   EXPECT_EQ(Probe(file, "-select_streams v:0 -show_entries stream=width,height"), "320,240\n");
