@@ -9,20 +9,6 @@
 namespace norvale::camera {
 namespace {
 
-std::vector<std::string> splitText(std::string_view text, char separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (true) {
-    const size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) {
-      parts.emplace_back(text.substr(start));
-      return parts;
-    }
-    parts.emplace_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
-
 constexpr std::array<std::pair<LevelEnum, std::string_view>, 4> kLevelRaw{{
     {LevelEnum::Low, "Low"},
     {LevelEnum::Normal, "Normal"},
@@ -41,7 +27,7 @@ std::string localizedFormat(std::string_view key, std::string_view argument) {
 AreaCoordinates coordinatesOfFirstArea(const Texts& areas) {
   AreaCoordinates out{};
   if (!areas || areas->empty()) return out;
-  const auto parts = splitText(areas->front(), ',');
+  const auto parts = splitAll(areas->front(), ',');
   for (int64_t i = 0; i < 4; ++i) {
     if (auto part = element(parts, i)) out[static_cast<size_t>(i)] = toInt(*part);
   }
@@ -91,12 +77,12 @@ PirConfig PirConfig::defaultPirConfig() const {
 
 std::string PirConfig::detectionRangeComment(std::string_view ranges) const {
   const std::string key = detectionRange ? std::to_string(*detectionRange) : "2";
-  for (const std::string& part : splitText(ranges, ',')) {
+  for (std::string_view part : splitAll(ranges, ',')) {
     // The item's whole step, not its first character: step 1 must not take
     // the distance of an item "10:...", and steps of two digits must match.
     const size_t colon = part.find(':');
-    if (std::string_view(part).substr(0, colon) != key) continue;
-    return localizedFormat("set_meters", colon == std::string::npos ? "2.0" : part.substr(colon + 1));
+    if (part.substr(0, colon) != key) continue;
+    return localizedFormat("set_meters", colon == std::string_view::npos ? "2.0" : part.substr(colon + 1));
   }
   return localizedFormat("set_meters", "2.0");
 }

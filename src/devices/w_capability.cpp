@@ -5,25 +5,6 @@
 #include "foundation/string_helpers.h"
 
 namespace norvale::devices {
-namespace {
-
-// Every separator splits: adjacent or edge separators give empty parts.
-std::vector<std::string_view> splitAll(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const auto at = text.find(separator, start);
-    if (at == std::string_view::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
-
-}  // namespace
-
 std::vector<camera::QualityModel> WCapability::qualitiesArr() const {
   std::vector<camera::QualityModel> out;
   if (!qualities) return out;

@@ -148,6 +148,20 @@ std::string trimAllString(std::string_view text, std::string_view remove) {
   return out;
 }
 
+std::vector<std::string_view> splitAll(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) {
+      parts.push_back(text.substr(start));
+      return parts;
+    }
+    parts.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+}
+
 bool isEmptyStr(std::string_view text) { return trimWhiteSpace(text).empty(); }
 
 std::string safeUrlBase64Encode(std::string_view base64) {

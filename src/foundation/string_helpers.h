@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norvale {
 
@@ -42,6 +43,10 @@ std::string trimSpaceAndNewline(std::string_view text);
 
 // Removes every literal, case-sensitive occurrence of `remove`.
 std::string trimAllString(std::string_view text, std::string_view remove);
+
+// The parts of `text` between its `separator`s: every separator splits, so
+// adjacent or edge separators give empty parts. The parts view `text`.
+std::vector<std::string_view> splitAll(std::string_view text, char separator);
 
 // True when nothing is left after trimWhiteSpace (a line break is not empty).
 bool isEmptyStr(std::string_view text);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -110,6 +111,15 @@ TEST(IsEmptyStrTest, OnlyBlanksAreEmpty) {
   EXPECT_TRUE(isEmptyStr(" \t "));
   EXPECT_FALSE(isEmptyStr("\n"));
   EXPECT_FALSE(isEmptyStr(" a "));
+}
+
+TEST(SplitAllTest, EverySeparatorSplits) {
+  using Parts = std::vector<std::string_view>;
+  const std::vector<std::pair<std::string_view, Parts>> cases = {
+      {"2:SD,1:HD", {"2:SD", "1:HD"}}, {"", {""}},           {"a", {"a"}},
+      {",a,,b,", {"", "a", "", "b", ""}}, {",", {"", ""}},
+  };
+  for (const auto& [text, parts] : cases) EXPECT_EQ(splitAll(text, ','), parts) << text;
 }
 
 TEST(SafeUrlBase64EncodeTest, MapsAlphabet) {
