@@ -9,24 +9,13 @@
 
 #include "audio_peer.h"
 #include "media/audio/adts.h"
+#include "se_audio_handle.h"
 #include "support/temp_dir.h"
 
 namespace norvale::media {
 namespace {
 
 using namespace norvale::media::test;
-
-class Handle {
- public:
-  explicit Handle(int type) { EXPECT_EQ(SEAudio_Create(type, &h_), 1); }
-  ~Handle() { SEAudio_Destroy(&h_); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  void* get() const { return h_; }
-
- private:
-  void* h_ = nullptr;
-};
 
 Samples sine(std::size_t n, double hz, double rate, double amplitude = 8000) {
   Samples s(n);
@@ -69,7 +58,7 @@ TEST(SEAudio, VersionText) {
 }
 
 TEST(SEAudio, MissingArgumentsGiveZero) {
-  Handle h(3);
+  SEAudioHandle h(3);
   std::uint8_t buf[64] = {};
   std::uint32_t n = 64;
   EXPECT_EQ(SEAudio_Encode(nullptr, buf, 32, buf, &n), 0);
@@ -96,7 +85,7 @@ TEST(SEAudio, SpeechTypesBlockSizes) {
   const Case cases[] = {{1, 320, 1280, 1}, {2, 160, 1280, 160}, {3, 640, 1280, 1}};
   const Bytes pcm = to_bytes(sine(640, 300, 8000));
   for (const auto& c : cases) {
-    Handle h(c.type);
+    SEAudioHandle h(c.type);
     Bytes out(1280);
     std::uint32_t n = 0;
     EXPECT_EQ(SEAudio_Encode(h.get(), pcm.data(), 1280, out.data(), &n), 1) << c.type;
@@ -120,7 +109,7 @@ TEST(SEAudio, SpeechDecodeHonoursTheCapacity) {
   };
   const Case cases[] = {{1, 100, 400}, {2, 100, 800}, {3, 100, 200}};
   for (const auto& c : cases) {
-    Handle h(c.type);
+    SEAudioHandle h(c.type);
     Bytes in(c.in_bytes, 0x5A);
     Bytes out(c.fits + 16, 0xEE);
     std::uint32_t cap = c.fits - 1;
@@ -135,7 +124,7 @@ TEST(SEAudio, SpeechDecodeHonoursTheCapacity) {
 }
 
 TEST(SEAudio, AdpcmOddSampleCountReportsTheLastByte) {
-  Handle h(1);
+  SEAudioHandle h(1);
   const Bytes pcm = to_bytes(Samples{1000, 2000, -3000});
   Bytes out(4, 0);
   std::uint32_t n = 0;
@@ -145,7 +134,7 @@ TEST(SEAudio, AdpcmOddSampleCountReportsTheLastByte) {
 }
 
 TEST(SEAudio, AacEncodeBuffersThenCodesEveryOtherBlock) {
-  Handle h(4);
+  SEAudioHandle h(4);
   const Samples pcm = sine(512 * 40, 440, 16000);
   Bytes out(1031);
   int packets = 0;
@@ -177,7 +166,7 @@ TEST(SEAudio, AacEncodeBuffersThenCodesEveryOtherBlock) {
 }
 
 TEST(SEAudio, AacEncodeRefusesLongBlocksAndMissingLength) {
-  Handle h(4);
+  SEAudioHandle h(4);
   Bytes pcm(4096, 0);
   Bytes out(1031);
   std::uint32_t n = 77;
