@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -16,11 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 class CameraStatusManagerTest : public ::testing::Test {
  protected:
   CameraStatusEnvironment env() {
@@ -28,7 +22,7 @@ class CameraStatusManagerTest : public ::testing::Test {
   }
   fs::path file(const std::string& user) const { return dir_.path() / "data" / "CameraStatus" / (user + ".plist"); }
   std::optional<PlistDict> onDisk(const std::string& user) const {
-    auto v = readPropertyList(slurp(file(user)));
+    auto v = readPropertyList(test::fileText(file(user)));
     if (!v || !v->get<PlistDict>()) return std::nullopt;
     return *v->get<PlistDict>();
   }
@@ -104,8 +98,8 @@ TEST_F(CameraStatusManagerTest, UnreadableFileIsSetAsideAndTheStoreStartsEmpty) 
   }
   // Both bad files are kept, neither overwrites the other.
   fs::path aside = file("ann@example.com");
-  EXPECT_EQ(slurp(aside.string() + ".unreadable"), "garbage");
-  EXPECT_EQ(slurp(aside.string() + ".unreadable-2"), "<plist><array/></plist>");
+  EXPECT_EQ(test::fileText(aside.string() + ".unreadable"), "garbage");
+  EXPECT_EQ(test::fileText(aside.string() + ".unreadable-2"), "<plist><array/></plist>");
 }
 
 TEST_F(CameraStatusManagerTest, UnsafeUserNamesTouchNoFile) {

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,11 +14,6 @@ namespace norvale::account {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Runs Debian's Python with the script; true when it exits 0.
 bool python(const fs::path& dir, const std::string& script) {
@@ -92,7 +86,7 @@ for name, fmt in (('xml', plistlib.FMT_XML), ('bin', plistlib.FMT_BINARY)):
                               {"nested", PlistDict{{"k", "v"}}}};
   for (const char* name : {"xml.plist", "bin.plist"}) {
     SCOPED_TRACE(name);
-    auto got = readPropertyList(slurp(dir.path() / name));
+    auto got = readPropertyList(test::fileText(dir.path() / name));
     ASSERT_TRUE(got);
     EXPECT_EQ(*got, want);
   }

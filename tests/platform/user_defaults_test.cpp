@@ -15,11 +15,6 @@
 namespace norvale::platform {
 namespace {
 
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class UserDefaultsTest : public ::testing::Test {
  protected:
   test::TempDir dir_;
@@ -109,7 +104,7 @@ TEST_F(UserDefaultsTest, RewriteLeavesOneValidFileAndNoTemporaries) {
   UserDefaults defaults(file_);
   for (int i = 0; i < 20; ++i) {
     defaults.set("k" + std::to_string(i), i);
-    auto parsed = nlohmann::json::parse(readFile(file_), nullptr, false);
+    auto parsed = nlohmann::json::parse(test::fileText(file_), nullptr, false);
     ASSERT_TRUE(parsed.is_object());
     ASSERT_EQ(parsed.size(), static_cast<std::size_t>(i + 1));
   }
@@ -131,7 +126,7 @@ TEST_F(UserDefaultsTest, DamagedFileStartsEmptyAndIsReplacedOnTheFirstChange) {
     std::ofstream(file_) << text;
     UserDefaults defaults(file_);
     EXPECT_EQ(defaults.object("b"), std::nullopt) << text;
-    EXPECT_EQ(readFile(file_), text);  // left alone until a change
+    EXPECT_EQ(test::fileText(file_), text);  // left alone until a change
     defaults.set("c", 3);
     EXPECT_EQ(UserDefaults(file_).integer("c"), 3) << text;
   }

@@ -5,6 +5,9 @@
 
 namespace norvale::test {
 
+// The whole content of a file, byte for byte; empty when it cannot be read.
+std::string fileText(const std::filesystem::path& path);
+
 // A fresh directory under $TMPDIR, removed with its contents on destruction.
 class TempDir {
  public:
