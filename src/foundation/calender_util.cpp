@@ -28,6 +28,20 @@ Lang languageOf(std::string_view code) {
 using Months = std::array<const char*, 12>;
 using Days = std::array<const char*, 7>;
 
+// The table of `lang`; English for a language without its own.
+template <class Table>
+const Table& ofLang(Lang lang, const Table& en, const Table& de, const Table& fr, const Table& it, const Table& ja,
+                    const Table& zh) {
+  switch (lang) {
+    case Lang::de: return de;
+    case Lang::fr: return fr;
+    case Lang::it: return it;
+    case Lang::ja: return ja;
+    case Lang::zh: return zh;
+    default: return en;
+  }
+}
+
 const Months& fullMonths(Lang lang) {
   static const Months en = {"January", "February", "March",     "April",   "May",      "June",
                             "July",    "August",   "September", "October", "November", "December"};
@@ -38,13 +52,7 @@ const Months& fullMonths(Lang lang) {
   static const Months it = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
                             "Luglio",  "Agosto",   "Settembre", "Ottombre", "Novembre", "Dicembre"};
   static const Months cjk = {"1月", "2月", "3月", "4月", "5月", "6月", "7月", "8月", "9月", "10月", "11月", "12月"};
-  switch (lang) {
-    case Lang::de: return de;
-    case Lang::fr: return fr;
-    case Lang::it: return it;
-    case Lang::ja: case Lang::zh: return cjk;
-    default: return en;
-  }
+  return ofLang(lang, en, de, fr, it, cjk, cjk);
 }
 
 const Months& shortMonths(Lang lang) {
@@ -56,13 +64,7 @@ const Months& shortMonths(Lang lang) {
                             "juillet ", "âout ", "sept.", "oct.", "nov.", "déc."};
   static const Months it = {"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Aug", "Set", "Ott", "Nov", "Dic"};
   static const Months cjk = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
-  switch (lang) {
-    case Lang::de: return de;
-    case Lang::fr: return fr;
-    case Lang::it: return it;
-    case Lang::ja: case Lang::zh: return cjk;
-    default: return en;
-  }
+  return ofLang(lang, en, de, fr, it, cjk, cjk);
 }
 
 const Days& shortDays(Lang lang) {
@@ -72,14 +74,7 @@ const Days& shortDays(Lang lang) {
   static const Days it = {"Dom", "Lun", "Mar", "Mer", "Gio", "Ven", "Sat"};
   static const Days ja = {"日", "月", "火", "水", "木", "金", "土"};
   static const Days zh = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
-  switch (lang) {
-    case Lang::de: return de;
-    case Lang::fr: return fr;
-    case Lang::it: return it;
-    case Lang::ja: return ja;
-    case Lang::zh: return zh;
-    default: return en;
-  }
+  return ofLang(lang, en, de, fr, it, ja, zh);
 }
 
 const Days& singleDays(Lang lang) {
@@ -89,14 +84,7 @@ const Days& singleDays(Lang lang) {
   static const Days it = {"D", "L", "M", "M", "G", "V", "S"};
   static const Days ja = {"日", "月", "火", "水", "木", "金", "土"};
   static const Days zh = {"日", "一", "二", "三", "四", "五", "六"};
-  switch (lang) {
-    case Lang::de: return de;
-    case Lang::fr: return fr;
-    case Lang::it: return it;
-    case Lang::ja: return ja;
-    case Lang::zh: return zh;
-    default: return en;
-  }
+  return ofLang(lang, en, de, fr, it, ja, zh);
 }
 
 template <size_t N>
