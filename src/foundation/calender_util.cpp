@@ -107,11 +107,7 @@ struct DateParts {
 std::optional<DateParts> readDate(std::string_view date, Lang lang) {
   std::string year, month, day;
   if (date.find('-') != std::string_view::npos) {
-    std::vector<std::string_view> pieces;
-    size_t pos = 0;
-    for (size_t at; (at = date.find('-', pos)) != std::string_view::npos; pos = at + 1)
-      pieces.push_back(date.substr(pos, at - pos));
-    pieces.push_back(date.substr(pos));
+    const auto pieces = splitAll(date, '-');
     if (pieces.size() < 3) return std::nullopt;
     year = pieces[0];
     month = pieces[1];
