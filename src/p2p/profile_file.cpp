@@ -148,12 +148,12 @@ int GetProfileSection(const char* path, const char* section, char* out, size_t c
   return found ? 1 : 0;
 }
 
-int WriteProfileItem(const char* path, const char* section, const char* key, const char* print_format, ...) {
-  char value[kLineSize];
-  va_list args;
-  va_start(args, print_format);
-  std::vsnprintf(value, sizeof(value), print_format, args);
-  va_end(args);
+namespace {
+
+// Copies the file through a temporary one with `key` of `section` set to
+// `value`, or taken out where `value` is null, and puts the copy in its place.
+// A copy that cannot be written in full leaves the file as it was.
+int EditProfileItem(const char* path, const char* section, const char* key, const char* value) {
   File in(std::fopen(path, "r"));
   if (!in) return -2;
   std::string temp;
@@ -166,20 +166,20 @@ int WriteProfileItem(const char* path, const char* section, const char* key, con
     if (!done) {
       const Line line = Classify(raw);
       if (line.kind == Line::kSection) {
-        if (in_section) {  // the section ends without the key
+        if (in_section && value != nullptr) {  // the section ends without the key
           std::fprintf(out.get(), "%s=%s\n", key, value);
           done = true;
         }
         in_section = SameName(line.name, section);
       } else if (in_section && line.kind == Line::kKey && SameName(line.name, key)) {
-        std::fprintf(out.get(), "%s=%s\n", key, value);
+        if (value != nullptr) std::fprintf(out.get(), "%s=%s\n", key, value);
         done = true;
         continue;
       }
     }
     std::fputs(raw, out.get());
   }
-  if (!done) {
+  if (!done && value != nullptr) {
     if (!in_section) std::fprintf(out.get(), "[%s]\n", section);
     std::fprintf(out.get(), "%s=%s\n", key, value);
   }
@@ -192,30 +192,19 @@ int WriteProfileItem(const char* path, const char* section, const char* key, con
   return ReplaceWith(temp, path) ? 0 : -2;
 }
 
+}  // namespace
+
+int WriteProfileItem(const char* path, const char* section, const char* key, const char* print_format, ...) {
+  char value[kLineSize];
+  va_list args;
+  va_start(args, print_format);
+  std::vsnprintf(value, sizeof(value), print_format, args);
+  va_end(args);
+  return EditProfileItem(path, section, key, value);
+}
+
 int RemoveProfileItem(const char* path, const char* section, const char* key) {
-  File in(std::fopen(path, "r"));
-  if (!in) return -2;
-  std::string temp;
-  File out = CreateTemp(&temp);
-  if (!out) return -1;
-  char raw[kLineSize];
-  bool in_section = false;
-  bool done = false;
-  while (std::fgets(raw, sizeof(raw), in.get()) != nullptr) {
-    if (!done) {
-      const Line line = Classify(raw);
-      if (line.kind == Line::kSection) {
-        in_section = SameName(line.name, section);
-      } else if (in_section && line.kind == Line::kKey && SameName(line.name, key)) {
-        done = true;
-        continue;
-      }
-    }
-    std::fputs(raw, out.get());
-  }
-  in.reset();
-  out.reset();
-  return ReplaceWith(temp, path) ? 0 : -2;
+  return EditProfileItem(path, section, key, nullptr);
 }
 
 void PPPP_Log(const char* folder, const char* format, ...) {

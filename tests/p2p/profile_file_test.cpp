@@ -1,12 +1,15 @@
 // Profile files, the file log and the keyed scrambling.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+
+#include <sys/resource.h>
 
 #include "p2p/crc_scramble.h"
 #include "p2p/profile_file.h"
@@ -94,6 +97,28 @@ TEST_F(ProfileFile, TemporaryFolderThatCannotBeWrittenFails) {
   EXPECT_EQ(WriteProfileItem(file_.c_str(), "Net", "port", "%d", 1), -1);
   EXPECT_EQ(RemoveProfileItem(file_.c_str(), "Net", "port"), -1);
   EXPECT_EQ(Read(file_), before);
+}
+
+// A copy cut short (a file-size limit stands in for a full disk) must never
+// take the place of the file.
+TEST_F(ProfileFile, CopyThatCannotBeWrittenInFullLeavesTheFile) {
+  std::string text = "[Net]\nport=1\n";
+  for (int i = 0; i < 100; ++i) text += "key" + std::to_string(i) + "=a value of some length\n";
+  Write(file_, text);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 512;
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int written = WriteProfileItem(file_.c_str(), "Net", "port", "%d", 2);
+  const int removed = RemoveProfileItem(file_.c_str(), "Net", "port");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(written, -2);
+  EXPECT_EQ(removed, -2);
+  EXPECT_EQ(Read(file_), text);
+  EXPECT_EQ(Entries(tmp_.path()), 0u);
 }
 
 TEST_F(ProfileFile, LogAppendsOneBoundedLinePerCall) {
