@@ -27,6 +27,13 @@ int CloseCode(const Session& s) {
   return 0;
 }
 
+// 0 when the session may be used; else what a call on it returns: no socket
+// is a handle without a session, then the close reason. Under TheLock.
+int UseCode(const Session& s) {
+  if (s.skt < 0) return ERROR_PPPP_INVALID_SESSION_HANDLE;
+  return CloseCode(s);
+}
+
 }  // namespace
 
 extern "C" {
@@ -37,8 +44,7 @@ int PPPP_Write(int handle, uint8_t channel, const char* data, int size) {
   if (!ValidHandle(handle)) return ERROR_PPPP_INVALID_SESSION_HANDLE;
   std::lock_guard lock(TheLock);
   Session& s = gSession[handle];
-  if (s.skt < 0) return ERROR_PPPP_INVALID_SESSION_HANDLE;
-  if (const int code = CloseCode(s); code != 0) return code;
+  if (const int code = UseCode(s); code != 0) return code;
   Channel& ch = s.ch[channel];
   const auto* bytes = reinterpret_cast<const uint8_t*>(data);
   const uint32_t room = kBlockSize - ch.write_fill;
@@ -208,8 +214,7 @@ int PPPP_Check_Buffer(int handle, uint8_t channel, uint32_t* written, uint32_t* 
   if (!ValidHandle(handle)) return ERROR_PPPP_INVALID_SESSION_HANDLE;
   std::lock_guard lock(TheLock);
   Session& s = gSession[handle];
-  if (s.skt < 0) return ERROR_PPPP_INVALID_SESSION_HANDLE;
-  if (const int code = CloseCode(s); code != 0) return code;
+  if (const int code = UseCode(s); code != 0) return code;
   Channel& ch = s.ch[channel];
   if (written != nullptr) {
     *written = ch.LL_Pending.total_size() + ch.LL_ToSend.total_size() + ch.LL_Sent.total_size();
@@ -225,8 +230,7 @@ int PPPP_Check(int handle, st_PPPP_SessionInfo* info) {
   if (!ValidHandle(handle)) return ERROR_PPPP_INVALID_SESSION_HANDLE;
   std::lock_guard lock(TheLock);
   Session& s = gSession[handle];
-  if (s.skt < 0) return ERROR_PPPP_INVALID_SESSION_HANDLE;
-  if (const int code = CloseCode(s); code != 0) return code;
+  if (const int code = UseCode(s); code != 0) return code;
   info->skt = s.skt;
   info->RemoteAddr = s.RemoteAddr;
   info->MyLocalAddr = s.MyLocalAddr;
