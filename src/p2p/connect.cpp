@@ -275,11 +275,7 @@ int PPPP_Connect_Do(const char* prefix, uint32_t number, const char* did, uint16
     for (sockaddr_in& server : a.servers) PPPP_Proto_Send_RlyP2PRdyNotif(skt, &server, s.prefix, s.number, s.DID, 0);
     result = handle;
   }
-  if (result < 0) {
-    DropSlot(handle);
-    return result;
-  }
-  return EstablishSession(handle);
+  return FinishSetup(handle, result);
 }
 
 }  // namespace norvale::p2p

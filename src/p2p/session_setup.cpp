@@ -101,4 +101,12 @@ void DropSlot(int handle) {
   FreeSlot(handle);
 }
 
+int FinishSetup(int handle, int result) {
+  if (result < 0) {
+    DropSlot(handle);
+    return result;
+  }
+  return EstablishSession(handle);
+}
+
 }  // namespace norvale::p2p

@@ -41,6 +41,10 @@ int EstablishSession(int handle);
 // Closes the slot's socket and frees it.
 void DropSlot(int handle);
 
+// Where a connect or listen ends: a negative `result` drops the slot and is
+// returned; any other establishes the session (EstablishSession's result).
+int FinishSetup(int handle, int result);
+
 // The connect and listen with an explicit identity (prefix, number).
 int PPPP_Connect_Do(const char* prefix, uint32_t number, const char* did, uint16_t port, uint32_t timeout,
                     int flags, const char* lan_address);
