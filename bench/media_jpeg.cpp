@@ -75,35 +75,48 @@ void BM_Jpeg_Ours(benchmark::State& state) {
   state.counters["bytes"] = len;
 }
 
+// One libjpeg-turbo compression of YCbCr at our size and quality into
+// memory: `configure` adjusts the defaults, `feed` hands over the next rows.
+// The bytes written.
+template <class Configure, class Feed>
+unsigned long TurboCompress(Configure configure, Feed feed) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* mem = nullptr;
+  unsigned long len = 0;
+  jpeg_mem_dest(&cinfo, &mem, &len);
+  cinfo.image_width = kWidth;
+  cinfo.image_height = kHeight;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_YCbCr;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, kQuality, TRUE);
+  configure(cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) feed(cinfo);
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  benchmark::DoNotOptimize(mem);
+  std::free(mem);
+  return len;
+}
+
 // libjpeg-turbo: YCbCr in, every component sampled 1x1 like ours.
 void BM_Jpeg_Turbo444(benchmark::State& state) {
   const Picture& p = picture();
   unsigned long len = 0;
   for (auto _ : state) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* mem = nullptr;
-    len = 0;
-    jpeg_mem_dest(&cinfo, &mem, &len);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_YCbCr;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, kQuality, TRUE);
-    for (int i = 0; i < 3; ++i) cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-      JSAMPROW row =
-          const_cast<JSAMPROW>(&p.ycc444[static_cast<std::size_t>(cinfo.next_scanline) * kWidth * 3]);
-      jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    benchmark::DoNotOptimize(mem);
-    std::free(mem);
+    len = TurboCompress(
+        [](jpeg_compress_struct& cinfo) {
+          for (int i = 0; i < 3; ++i) cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+        },
+        [&p](jpeg_compress_struct& cinfo) {
+          JSAMPROW row =
+              const_cast<JSAMPROW>(&p.ycc444[static_cast<std::size_t>(cinfo.next_scanline) * kWidth * 3]);
+          jpeg_write_scanlines(&cinfo, &row, 1);
+        });
   }
   state.counters["bytes"] = static_cast<double>(len);
 }
@@ -114,38 +127,23 @@ void BM_Jpeg_Turbo420(benchmark::State& state) {
   unsigned long len = 0;
   std::vector<JSAMPROW> yrows(16), urows(8), vrows(8);
   for (auto _ : state) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* mem = nullptr;
-    len = 0;
-    jpeg_mem_dest(&cinfo, &mem, &len);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_YCbCr;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, kQuality, TRUE);
-    cinfo.raw_data_in = TRUE;
-    cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 2;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-      for (int i = 0; i < 16; ++i)
-        yrows[static_cast<std::size_t>(i)] =
-            const_cast<JSAMPROW>(&p.y[static_cast<std::size_t>(cinfo.next_scanline + i) * kWidth]);
-      for (int i = 0; i < 8; ++i) {
-        const std::size_t row = cinfo.next_scanline / 2 + static_cast<std::size_t>(i);
-        urows[static_cast<std::size_t>(i)] = const_cast<JSAMPROW>(&p.u[row * kWidth / 2]);
-        vrows[static_cast<std::size_t>(i)] = const_cast<JSAMPROW>(&p.v[row * kWidth / 2]);
-      }
-      JSAMPARRAY planes[3] = {yrows.data(), urows.data(), vrows.data()};
-      jpeg_write_raw_data(&cinfo, planes, 16);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    benchmark::DoNotOptimize(mem);
-    std::free(mem);
+    len = TurboCompress(
+        [](jpeg_compress_struct& cinfo) {
+          cinfo.raw_data_in = TRUE;
+          cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 2;
+        },
+        [&](jpeg_compress_struct& cinfo) {
+          for (int i = 0; i < 16; ++i)
+            yrows[static_cast<std::size_t>(i)] =
+                const_cast<JSAMPROW>(&p.y[static_cast<std::size_t>(cinfo.next_scanline + i) * kWidth]);
+          for (int i = 0; i < 8; ++i) {
+            const std::size_t row = cinfo.next_scanline / 2 + static_cast<std::size_t>(i);
+            urows[static_cast<std::size_t>(i)] = const_cast<JSAMPROW>(&p.u[row * kWidth / 2]);
+            vrows[static_cast<std::size_t>(i)] = const_cast<JSAMPROW>(&p.v[row * kWidth / 2]);
+          }
+          JSAMPARRAY planes[3] = {yrows.data(), urows.data(), vrows.data()};
+          jpeg_write_raw_data(&cinfo, planes, 16);
+        });
   }
   state.counters["bytes"] = static_cast<double>(len);
 }
