@@ -244,90 +244,90 @@ void BM_TcpRoundTrip64(benchmark::State& state) {
 }
 BENCHMARK(BM_TcpRoundTrip64)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
-// Four live 4 Mbit/s streams (a 1000-byte frame every 2 ms per channel) for
-// 3 s at the given loss; the delay of each frame from write to read.
+// One live stream: a 1000-byte frame every 2 ms, each stamped with the time
+// it is written.
+constexpr int kLiveFrames = 1500;
+constexpr int kFrameSize = 1000;
+
+template <class Write>
+void SendLive(Write write) {
+  char frame[kFrameSize] = {};
+  const double start = NowSeconds();
+  for (int i = 0; i < kLiveFrames; ++i) {
+    while (NowSeconds() < start + i * 0.002) mSecSleep(1);
+    const double t = NowSeconds();
+    std::memcpy(frame, &t, sizeof(t));
+    write(frame);
+  }
+}
+
+// The delays (ms) of the frames of every stream, from write to read.
+struct LiveDelays {
+  std::vector<double> ms;
+  std::mutex mutex;
+
+  // Reads one stream's frames until all have come or `read` fails.
+  template <class Read>
+  void Receive(Read read) {
+    char frame[kFrameSize];
+    std::vector<double> local;
+    for (int i = 0; i < kLiveFrames; ++i) {
+      if (!read(frame)) break;
+      double t;
+      std::memcpy(&t, frame, sizeof(t));
+      local.push_back((NowSeconds() - t) * 1000);
+    }
+    std::lock_guard lock(mutex);
+    ms.insert(ms.end(), local.begin(), local.end());
+  }
+};
+
+// Four live 4 Mbit/s streams for 3 s at the given loss.
 void BM_LiveStreams(benchmark::State& state) {
   Pair p(static_cast<double>(state.range(0)) / 100.0);
   if (!p.ok) {
     state.SkipWithError("no session pair");
     return;
   }
-  std::vector<double> delays;
-  std::mutex delays_mutex;
+  LiveDelays delays;
   for (auto _ : state) {
     std::vector<std::thread> threads;
-    constexpr int kFrames = 1500;
     for (uint8_t c = 0; c < 4; ++c) {
-      threads.emplace_back([&, c] {
-        char frame[1000] = {};
-        const double start = NowSeconds();
-        for (int i = 0; i < kFrames; ++i) {
-          while (NowSeconds() < start + i * 0.002) mSecSleep(1);
-          const double t = NowSeconds();
-          std::memcpy(frame, &t, sizeof(t));
-          PPPP_Write(p.a, c, frame, sizeof(frame));
-        }
-      });
-      threads.emplace_back([&, c] {
-        char frame[1000];
-        std::vector<double> local;
-        for (int i = 0; i < kFrames; ++i) {
+      threads.emplace_back([&p, c] { SendLive([&](char* frame) { PPPP_Write(p.a, c, frame, kFrameSize); }); });
+      threads.emplace_back([&p, &delays, c] {
+        delays.Receive([&](char* frame) {
           int got = 0;
-          while (got < 1000) {
-            int size = 1000 - got;
+          while (got < kFrameSize) {
+            int size = kFrameSize - got;
             const int rc = PPPP_Read(p.b, c, frame + got, &size, 1000);
             got += size;
-            if (rc < 0 && rc != ERROR_PPPP_TIME_OUT) return;
+            if (rc < 0 && rc != ERROR_PPPP_TIME_OUT) return false;
           }
-          double t;
-          std::memcpy(&t, frame, sizeof(t));
-          local.push_back((NowSeconds() - t) * 1000);
-        }
-        std::lock_guard lock(delays_mutex);
-        delays.insert(delays.end(), local.begin(), local.end());
+          return true;
+        });
       });
     }
     for (auto& t : threads) t.join();
   }
-  Percentiles(state, delays);
+  Percentiles(state, delays.ms);
 }
 BENCHMARK(BM_LiveStreams)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The same four paced streams over TCP connections, as the reference.
 void BM_TcpLiveStreams(benchmark::State& state) {
   std::vector<TcpPair> pairs(4);
-  std::vector<double> delays;
-  std::mutex delays_mutex;
+  LiveDelays delays;
   for (auto _ : state) {
     std::vector<std::thread> threads;
-    constexpr int kFrames = 1500;
     for (auto& tp : pairs) {
-      threads.emplace_back([&tp] {
-        char frame[1000] = {};
-        const double start = NowSeconds();
-        for (int i = 0; i < kFrames; ++i) {
-          while (NowSeconds() < start + i * 0.002) mSecSleep(1);
-          const double t = NowSeconds();
-          std::memcpy(frame, &t, sizeof(t));
-          send(tp.client, frame, sizeof(frame), 0);
-        }
-      });
-      threads.emplace_back([&] {
-        char frame[1000];
-        std::vector<double> local;
-        for (int i = 0; i < kFrames; ++i) {
-          if (recv(tp.server, frame, sizeof(frame), MSG_WAITALL) != sizeof(frame)) break;
-          double t;
-          std::memcpy(&t, frame, sizeof(t));
-          local.push_back((NowSeconds() - t) * 1000);
-        }
-        std::lock_guard lock(delays_mutex);
-        delays.insert(delays.end(), local.begin(), local.end());
+      threads.emplace_back([&tp] { SendLive([&](char* frame) { send(tp.client, frame, kFrameSize, 0); }); });
+      threads.emplace_back([&tp, &delays] {
+        delays.Receive([&](char* frame) { return recv(tp.server, frame, kFrameSize, MSG_WAITALL) == kFrameSize; });
       });
     }
     for (auto& t : threads) t.join();
   }
-  Percentiles(state, delays);
+  Percentiles(state, delays.ms);
 }
 BENCHMARK(BM_TcpLiveStreams)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
