@@ -176,6 +176,40 @@ void SendAlive(Session& s, RecvState& st, int limit) {
   if (++st.unanswered_alive > limit) EndSession(s, s.closed_timeout);
 }
 
+// One datagram from the peer in an open session. The two block schemes differ
+// only in the acknowledgement threshold, in how acks are taken, and in that
+// the original scheme requeues up to two sent blocks a channel on each alive.
+void TakeDatagram(Session& s, uint8_t type, const uint8_t* payload, uint16_t len, bool algo1, RecvState& st) {
+  switch (type) {
+    case MSG_P2P_RDY:
+      if (s.bCorD == 0) PPPP_Proto_Send_Alive(s.skt, &s.RemoteAddr);
+      break;
+    case MSG_DRW:
+      ReceiveBlock(s, payload, len, algo1 ? kAckThresholdAlgo1 : kAckThresholdOrigin, st);
+      break;
+    case MSG_DRW_ACK:
+      TakeAck(s, payload, len, algo1, st);
+      break;
+    case MSG_ALIVE:
+      st.unanswered_alive = 0;
+      PPPP_Proto_Send_AliveAck(s.skt, &s.RemoteAddr);
+      if (!algo1) {
+        for (Channel& ch : s.ch) {
+          for (int k = 0; k < 2 && !ch.LL_Sent.empty(); ++k) ch.LL_ToSend.MoveHeadFrom(ch.LL_Sent);
+        }
+      }
+      break;
+    case MSG_ALIVE_ACK:
+      st.unanswered_alive = 0;
+      break;
+    case MSG_CLOSE:
+      EndSession(s, s.closed_remote);
+      break;
+    default:
+      break;
+  }
+}
+
 void RecvAlgo1(Session& s) {
   RecvState st;
   st.last_idle_s = NowSeconds();
@@ -190,31 +224,7 @@ void RecvAlgo1(Session& s) {
     // move the session nor close it.
     if (rc == 0 && !FromPeer(s, from)) continue;
     if (getTickCount() - s.last_send_tick >= static_cast<uint32_t>(s.nSendInterval_ms)) sendingDRW(s);
-    if (rc == 0) {
-      switch (type) {
-        case MSG_P2P_RDY:
-          if (s.bCorD == 0) PPPP_Proto_Send_Alive(s.skt, &s.RemoteAddr);
-          break;
-        case MSG_DRW:
-          ReceiveBlock(s, payload.data(), len, kAckThresholdAlgo1, st);
-          break;
-        case MSG_DRW_ACK:
-          TakeAck(s, payload.data(), len, true, st);
-          break;
-        case MSG_ALIVE:
-          st.unanswered_alive = 0;
-          PPPP_Proto_Send_AliveAck(s.skt, &s.RemoteAddr);
-          break;
-        case MSG_ALIVE_ACK:
-          st.unanswered_alive = 0;
-          break;
-        case MSG_CLOSE:
-          EndSession(s, s.closed_remote);
-          break;
-        default:
-          break;
-      }
-    }
+    if (rc == 0) TakeDatagram(s, type, payload.data(), len, true, st);
     const int32_t now_s = NowSeconds();
     if (rc == -1 || rc == -2 || now_s - st.last_idle_s > 1) {
       if (rc != -2) {
@@ -239,34 +249,7 @@ void RecvOrigin(Session& s) {
     const int rc = PPPP_Proto_Recv_ALL(s.skt, &from, 40, &type, &len, payload.data(), payload.size());
     std::lock_guard lock(TheLock);
     if (rc == 0 && !FromPeer(s, from)) continue;
-    if (rc == 0) {
-      switch (type) {
-        case MSG_P2P_RDY:
-          if (s.bCorD == 0) PPPP_Proto_Send_Alive(s.skt, &s.RemoteAddr);
-          break;
-        case MSG_DRW:
-          ReceiveBlock(s, payload.data(), len, kAckThresholdOrigin, st);
-          break;
-        case MSG_DRW_ACK:
-          TakeAck(s, payload.data(), len, false, st);
-          break;
-        case MSG_ALIVE:
-          st.unanswered_alive = 0;
-          PPPP_Proto_Send_AliveAck(s.skt, &s.RemoteAddr);
-          for (Channel& ch : s.ch) {
-            for (int k = 0; k < 2 && !ch.LL_Sent.empty(); ++k) ch.LL_ToSend.MoveHeadFrom(ch.LL_Sent);
-          }
-          break;
-        case MSG_ALIVE_ACK:
-          st.unanswered_alive = 0;
-          break;
-        case MSG_CLOSE:
-          EndSession(s, s.closed_remote);
-          break;
-        default:
-          break;
-      }
-    }
+    if (rc == 0) TakeDatagram(s, type, payload.data(), len, false, st);
     if (rc == -1 || rc == -2) {
       if (st.idle % 50 == 0) SendAlive(s, st, 3);
       st.idle++;
