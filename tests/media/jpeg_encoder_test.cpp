@@ -2,9 +2,12 @@
 // libjpeg's djpeg and ImageMagick.
 #include "media/jpeg/jpeg_encoder.h"
 
+#include "media/jpeg/jpeg_block.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -154,6 +157,105 @@ TEST(JpegEncoder, RejectsBadArguments) {
   EXPECT_EQ(YUV2Jpg(nullptr, p.u(), p.v(), 16, 16, 75, 16, out.data(), &len), kJpegBadArgument);
   EXPECT_EQ(YUV2Jpg(p.y(), p.u(), p.v(), 16, 16, 75, 16, nullptr, &len), kJpegBadArgument);
   EXPECT_EQ(YUV2Jpg(p.y(), p.u(), p.v(), 16, 16, 75, 16, out.data(), nullptr), kJpegBadArgument);
+}
+
+// ---- Block stage: the AVX2 form against the plain one ----
+
+struct BlockResult {
+  std::int16_t zigzag[64];
+  std::uint64_t mask;
+};
+
+BlockResult run_block(jpeg::BlockFn fn, const std::uint8_t* src, std::ptrdiff_t stride, const float* divisors) {
+  BlockResult r{};
+  r.mask = fn(src, stride, divisors, r.zigzag);
+  return r;
+}
+
+TEST(JpegBlocks, Avx2GivesThePlainCoefficients) {
+  jpeg::BlockKernels avx2;
+  if (!jpeg::avx2_kernels(avx2)) GTEST_SKIP() << "processor without AVX2";
+  const jpeg::BlockKernels plain = jpeg::plain_kernels();
+  std::mt19937 rng(3);
+
+  struct Divisors {
+    const char* name;
+    float value[64];
+  };
+  std::vector<Divisors> tables(3);
+  tables[0].name = "magnifying: coefficients past +-1023 get clamped";
+  tables[1].name = "coarse";
+  // A flat block's DC lands exactly halfway between integers (64 * d * 1.5 / 64).
+  tables[2].name = "halves";
+  for (int i = 0; i < 64; ++i) {
+    tables[0].value[i] = 4.0f;
+    tables[1].value[i] = 1.0f / static_cast<float>(8 * (20 + rng() % 200));
+    tables[2].value[i] = 1.5f / 64;
+  }
+
+  std::vector<Bytes> blocks;  // 8x8, stride 8
+  for (int level : {0, 127, 128, 129, 255}) blocks.push_back(Bytes(64, static_cast<std::uint8_t>(level)));
+  Bytes checker(64);
+  for (int i = 0; i < 64; ++i) checker[static_cast<std::size_t>(i)] = ((i / 8 + i) % 2) ? 255 : 0;
+  blocks.push_back(checker);
+  for (int n = 0; n < 200; ++n) {
+    Bytes b(64);
+    for (auto& x : b) x = static_cast<std::uint8_t>(n % 2 ? rng() : 100 + rng() % 40);
+    blocks.push_back(b);
+  }
+
+  for (const auto& t : tables) {
+    SCOPED_TRACE(t.name);
+    for (std::size_t n = 0; n < blocks.size(); ++n) {
+      for (bool doubled : {false, true}) {
+        SCOPED_TRACE("block " + std::to_string(n) + (doubled ? " doubled" : " full"));
+        const auto fn_plain = doubled ? plain.doubled : plain.full;
+        const auto fn_avx2 = doubled ? avx2.doubled : avx2.full;
+        const BlockResult a = run_block(fn_plain, blocks[n].data(), 8, t.value);
+        const BlockResult b = run_block(fn_avx2, blocks[n].data(), 8, t.value);
+        ASSERT_EQ(0, std::memcmp(a.zigzag, b.zigzag, sizeof a.zigzag));
+        ASSERT_EQ(a.mask, b.mask);
+        std::uint64_t expected_mask = 0;
+        for (int k = 1; k < 64; ++k) {
+          ASSERT_LE(std::abs(a.zigzag[k]), 1023);
+          if (a.zigzag[k] != 0) expected_mask |= std::uint64_t{1} << k;
+        }
+        ASSERT_EQ(a.mask, expected_mask);
+      }
+    }
+  }
+  // The tie cases: d = +1 gives 1.5, up to 2; d = -1 gives -1.5, up to -1.
+  EXPECT_EQ(run_block(plain.full, blocks[3].data(), 8, tables[2].value).zigzag[0], 2);
+  EXPECT_EQ(run_block(plain.full, blocks[1].data(), 8, tables[2].value).zigzag[0], -1);
+  // A full-scale checkerboard, magnified, exceeds the AC range.
+  const BlockResult clamped = run_block(plain.full, checker.data(), 8, tables[0].value);
+  EXPECT_TRUE(std::any_of(clamped.zigzag + 1, clamped.zigzag + 64, [](int x) { return std::abs(x) == 1023; }));
+  EXPECT_EQ(run_block(plain.full, blocks[0].data(), 8, tables[0].value).zigzag[0], -2047);
+}
+
+TEST(JpegBlocks, BothBlockStagesWriteTheSameFiles) {
+  jpeg::BlockKernels avx2;
+  if (!jpeg::avx2_kernels(avx2)) GTEST_SKIP() << "processor without AVX2";
+  struct Case {
+    int width, height, quality;
+  };
+  // Odd sides take the padded path; 100 pushes coefficients to the clamp.
+  const Case cases[] = {{64, 48, 75}, {100, 62, 50}, {37, 21, 100}, {16, 8, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " q" + std::to_string(c.quality));
+    const Picture p = noise(c.width, c.height, 17);
+    const std::uint32_t capacity = static_cast<std::uint32_t>(c.width * c.height * 16 + 4096);
+    Bytes a(capacity), b(capacity);
+    std::uint32_t la = capacity, lb = capacity;
+    ASSERT_EQ(jpeg::EncodeYuv420(jpeg::plain_kernels(), p.y(), p.u(), p.v(), c.width, c.height, c.quality,
+                                 c.width, a.data(), &la),
+              kJpegOk);
+    ASSERT_EQ(jpeg::EncodeYuv420(avx2, p.y(), p.u(), p.v(), c.width, c.height, c.quality, c.width, b.data(), &lb),
+              kJpegOk);
+    a.resize(la);
+    b.resize(lb);
+    EXPECT_EQ(a, b);
+  }
 }
 
 // ---- Against libjpeg (djpeg) and ImageMagick ----

@@ -6,12 +6,12 @@
 #include <memory>
 #include <new>
 
+#include "media/jpeg/jpeg_block.h"
 #include "media/jpeg/jpeg_tables.h"
 
 namespace norvale::media {
+namespace jpeg {
 namespace {
-
-using namespace jpeg;
 
 struct tagHUFFCODE {
   std::uint16_t code = 0;
@@ -53,22 +53,10 @@ class Writer {
     pos_ += n;
   }
 
-  // Entropy-coded bits, most significant first; a 0xFF byte is followed by 0x00.
-  void bits(std::uint32_t value, int count) {
-    acc_ = (acc_ << count) | (value & ((1u << count) - 1));
-    pending_ += count;
-    while (pending_ >= 8) {
-      pending_ -= 8;
-      const auto b = static_cast<std::uint8_t>(acc_ >> pending_);
-      byte(b);
-      if (b == 0xFF) byte(0x00);
-    }
-  }
-  void code(const tagHUFFCODE& h) { bits(h.code, h.length); }
-  // Completes the last byte with 1 bits.
-  void flush_bits() {
-    if (pending_ > 0) bits((1u << (8 - pending_)) - 1, 8 - pending_);
-  }
+  // Raw access for the entropy coder, which checks room() first.
+  std::size_t room() const { return capacity_ - pos_; }
+  std::uint8_t* cursor() { return out_ + pos_; }
+  void advance(std::size_t n) { pos_ += n; }
 
   std::size_t size() const { return pos_; }
   bool overflow() const { return overflow_; }
@@ -78,8 +66,6 @@ class Writer {
   std::size_t capacity_;
   std::size_t pos_ = 0;
   bool overflow_ = false;
-  std::uint64_t acc_ = 0;
-  int pending_ = 0;
 };
 
 int QualityScaling(int quality) {
@@ -169,40 +155,51 @@ void WriteSOS(Writer& w) {
   w.bytes(sos, sizeof sos);
 }
 
-// Float AAN forward DCT of 8 values `Step` apart, in place.
-template <int Step>
-inline void fdct8(float* d) {
-  const float tmp0 = d[0] + d[7 * Step], tmp7 = d[0] - d[7 * Step];
-  const float tmp1 = d[Step] + d[6 * Step], tmp6 = d[Step] - d[6 * Step];
-  const float tmp2 = d[2 * Step] + d[5 * Step], tmp5 = d[2 * Step] - d[5 * Step];
-  const float tmp3 = d[3 * Step] + d[4 * Step], tmp4 = d[3 * Step] - d[4 * Step];
+// Entropy-coded bits written straight to memory the caller has checked
+// holds them; a 0xFF byte is followed by 0x00.
+class BitSink {
+ public:
+  std::uint8_t* at = nullptr;
 
-  float tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
-  float tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-  d[0] = tmp10 + tmp11;
-  d[4 * Step] = tmp10 - tmp11;
-  const float z1 = (tmp12 + tmp13) * 0.707106781f;
-  d[2 * Step] = tmp13 + z1;
-  d[6 * Step] = tmp13 - z1;
+  // Up to 27 bits, most significant first.
+  void put(std::uint32_t value, int count) {
+    acc_ = (acc_ << count) | value;
+    pending_ += count;
+    if (pending_ >= 32) {
+      pending_ -= 32;
+      const auto word = static_cast<std::uint32_t>(acc_ >> pending_);
+      // A byte of `word` is 0xFF exactly when that byte of ~word is zero.
+      if (((~word - 0x01010101u) & word & 0x80808080u) == 0) {
+        const std::uint32_t be = (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
+        std::memcpy(at, &be, 4);
+        at += 4;
+      } else {
+        for (int shift = 24; shift >= 0; shift -= 8) emit(static_cast<std::uint8_t>(word >> shift));
+      }
+    }
+  }
+  // Completes the last byte with 1 bits and writes every whole byte held.
+  void flush() {
+    if (pending_ % 8) put((1u << (8 - pending_ % 8)) - 1, 8 - pending_ % 8);
+    while (pending_ >= 8) {
+      pending_ -= 8;
+      emit(static_cast<std::uint8_t>(acc_ >> pending_));
+    }
+  }
 
-  tmp10 = tmp4 + tmp5;
-  tmp11 = tmp5 + tmp6;
-  tmp12 = tmp6 + tmp7;
-  const float z5 = (tmp10 - tmp12) * 0.382683433f;
-  const float z2 = 0.5411961f * tmp10 + z5;
-  const float z4 = 1.306562965f * tmp12 + z5;
-  const float z3 = tmp11 * 0.707106781f;
-  const float z11 = tmp7 + z3, z13 = tmp7 - z3;
-  d[5 * Step] = z13 + z2;
-  d[3 * Step] = z13 - z2;
-  d[Step] = z11 + z4;
-  d[7 * Step] = z11 - z4;
-}
+ private:
+  void emit(std::uint8_t b) {
+    *at++ = b;
+    if (b == 0xFF) *at++ = 0x00;
+  }
 
-void FDCT(float* block) {
-  for (int r = 0; r < 8; ++r) fdct8<1>(block + r * 8);
-  for (int c = 0; c < 8; ++c) fdct8<8>(block + c);
-}
+  std::uint64_t acc_ = 0;
+  int pending_ = 0;  // low bits of acc_ not yet written
+};
+
+// Per block at most 64 symbols of 27 bits, every byte possibly stuffed:
+// under 440 bytes, so three blocks and the held bits stay below this.
+constexpr std::size_t kMcuMaxBytes = 1536;
 
 inline int category(int v) { return std::bit_width(static_cast<unsigned>(v < 0 ? -v : v)); }
 
@@ -211,48 +208,34 @@ inline std::uint32_t amplitude(int v, int s) {
   return static_cast<std::uint32_t>(v >= 0 ? v : v + (1 << s) - 1);
 }
 
-void ProcessDU(Writer& w, float* block, const float* divisors, const tagHUFFCODE* dc, const tagHUFFCODE* ac,
-               int& previous_dc) {
-  FDCT(block);
-  int coef[64];
-  for (int i = 0; i < 64; ++i) {
-    const float product = block[i] * divisors[i];
-    coef[FZBT[static_cast<std::size_t>(i)]] =
-        static_cast<int>(static_cast<double>(product) + 16384.5) - 16384;
-  }
-  // Keep every symbol inside the baseline tables (DC difference 11 bits, AC 10).
-  for (int i = 1; i < 64; ++i) coef[i] = std::clamp(coef[i], -1023, 1023);
-  const int diff = std::clamp(coef[0] - previous_dc, -2047, 2047);
+void CodeBlock(BitSink& out, const std::int16_t* zigzag, std::uint64_t nonzero, const tagHUFFCODE* dc,
+               const tagHUFFCODE* ac, int& previous_dc) {
+  const int diff = std::clamp(zigzag[0] - previous_dc, -2047, 2047);
   previous_dc += diff;
   const int dc_cat = category(diff);
-  w.code(dc[dc_cat]);
-  if (dc_cat) w.bits(amplitude(diff, dc_cat), dc_cat);
+  out.put((static_cast<std::uint32_t>(dc[dc_cat].code) << dc_cat) | amplitude(diff, dc_cat),
+          dc[dc_cat].length + dc_cat);
 
-  int last = 63;
-  while (last > 0 && coef[last] == 0) --last;
-  int run = 0;
-  for (int i = 1; i <= last; ++i) {
-    const int v = coef[i];
-    if (v == 0 && run < 15) {
-      ++run;
-      continue;
-    }
+  int previous = 0;
+  while (nonzero) {
+    const int k = std::countr_zero(nonzero);
+    nonzero &= nonzero - 1;
+    int run = k - previous - 1;
+    previous = k;
+    for (; run >= 16; run -= 16) out.put(ac[0xF0].code, ac[0xF0].length);  // sixteen zeros
+    const int v = zigzag[k];
     const int cat = category(v);
-    if (cat == 0) {
-      w.code(ac[0xF0]);  // sixteen zeros
-    } else {
-      w.code(ac[run * 16 + cat]);
-      w.bits(amplitude(v, cat), cat);
-    }
-    run = 0;
+    const tagHUFFCODE& h = ac[run * 16 + cat];
+    out.put((static_cast<std::uint32_t>(h.code) << cat) | amplitude(v, cat), h.length + cat);
   }
-  if (last < 63) w.code(ac[0x00]);
+  if (previous < 63) out.put(ac[0x00].code, ac[0x00].length);
 }
 
 }  // namespace
 
-int YUV2Jpg(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width, int height,
-            int quality, int stride, std::uint8_t* output, std::uint32_t* output_length) {
+int EncodeYuv420(const BlockKernels& kernels, const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                 int width, int height, int quality, int stride, std::uint8_t* output,
+                 std::uint32_t* output_length) {
   if (!y || !u || !v || !output || !output_length) return kJpegBadArgument;
   if (width < 2 || height < 2 || width > 65535 || height > 65535 || stride < width) return kJpegBadArgument;
 
@@ -276,52 +259,68 @@ int YUV2Jpg(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
   WriteDHT(w);
   WriteSOS(w);
 
-  const int chroma_stride = stride / 2;
-  const int last_chroma_row = height / 2 - 1;
-  const int last_chroma_col = width / 2 - 1;
+  const std::ptrdiff_t chroma_stride = stride / 2;
+  const int chroma_rows = height / 2;
+  const int chroma_cols = width / 2;
   int dc_y = 0, dc_u = 0, dc_v = 0;
-  float by[64], bu[64], bv[64];
+  alignas(32) std::int16_t zy[64], zu[64], zv[64];
+  std::uint8_t edge_y[64], edge_u[64], edge_v[64];
+  // Near the end of the output an MCU is coded here first, then copied
+  // with the bound checked.
+  std::uint8_t tail[kMcuMaxBytes];
+  BitSink bits;
   for (int top = 0; top < height && !w.overflow(); top += 8) {
-    for (int left = 0; left < width; left += 8) {
-      if (top + 8 <= height && left + 8 <= width && top + 8 <= 2 * (last_chroma_row + 1) &&
-          left + 8 <= 2 * (last_chroma_col + 1)) {
+    for (int left = 0; left < width && !w.overflow(); left += 8) {
+      std::uint64_t my = 0, mu = 0, mv = 0;
+      if (top + 8 <= height && left + 8 <= width && top / 2 + 4 <= chroma_rows && left / 2 + 4 <= chroma_cols) {
         // Interior block: no edge to repeat.
-        for (int r = 0; r < 8; ++r) {
-          const std::uint8_t* yrow = y + static_cast<std::ptrdiff_t>(top + r) * stride + left;
-          const std::ptrdiff_t coff = static_cast<std::ptrdiff_t>((top + r) / 2) * chroma_stride + left / 2;
-          for (int c = 0; c < 8; ++c) {
-            by[r * 8 + c] = static_cast<float>(yrow[c] - 128);
-            bu[r * 8 + c] = static_cast<float>(u[coff + c / 2] - 128);
-            bv[r * 8 + c] = static_cast<float>(v[coff + c / 2] - 128);
-          }
-        }
+        const std::ptrdiff_t coff = (top / 2) * chroma_stride + left / 2;
+        my = kernels.full(y + static_cast<std::ptrdiff_t>(top) * stride + left, stride, info->YDivisors, zy);
+        mu = kernels.doubled(u + coff, chroma_stride, info->UVDivisors, zu);
+        mv = kernels.doubled(v + coff, chroma_stride, info->UVDivisors, zv);
       } else {
         for (int r = 0; r < 8; ++r) {
           // Rows and columns past the picture repeat its last one.
           const int row = std::min(top + r, height - 1);
           const std::uint8_t* yrow = y + static_cast<std::ptrdiff_t>(row) * stride;
-          const int crow_index = std::min(row / 2, last_chroma_row);
-          const std::uint8_t* urow = u + static_cast<std::ptrdiff_t>(crow_index) * chroma_stride;
-          const std::uint8_t* vrow = v + static_cast<std::ptrdiff_t>(crow_index) * chroma_stride;
+          const std::ptrdiff_t crow = std::min(row / 2, chroma_rows - 1) * chroma_stride;
           for (int c = 0; c < 8; ++c) {
             const int col = std::min(left + c, width - 1);
-            const int ccol = std::min(col / 2, last_chroma_col);
-            by[r * 8 + c] = static_cast<float>(yrow[col] - 128);
-            bu[r * 8 + c] = static_cast<float>(urow[ccol] - 128);
-            bv[r * 8 + c] = static_cast<float>(vrow[ccol] - 128);
+            const int ccol = std::min(col / 2, chroma_cols - 1);
+            edge_y[r * 8 + c] = yrow[col];
+            edge_u[r * 8 + c] = u[crow + ccol];
+            edge_v[r * 8 + c] = v[crow + ccol];
           }
         }
+        my = kernels.full(edge_y, 8, info->YDivisors, zy);
+        mu = kernels.full(edge_u, 8, info->UVDivisors, zu);
+        mv = kernels.full(edge_v, 8, info->UVDivisors, zv);
       }
-      ProcessDU(w, by, info->YDivisors, info->STD_DC_Y_HT, info->STD_AC_Y_HT, dc_y);
-      ProcessDU(w, bu, info->UVDivisors, info->STD_DC_UV_HT, info->STD_AC_UV_HT, dc_u);
-      ProcessDU(w, bv, info->UVDivisors, info->STD_DC_UV_HT, info->STD_AC_UV_HT, dc_v);
+      const bool direct = w.room() >= kMcuMaxBytes;
+      bits.at = direct ? w.cursor() : tail;
+      CodeBlock(bits, zy, my, info->STD_DC_Y_HT, info->STD_AC_Y_HT, dc_y);
+      CodeBlock(bits, zu, mu, info->STD_DC_UV_HT, info->STD_AC_UV_HT, dc_u);
+      CodeBlock(bits, zv, mv, info->STD_DC_UV_HT, info->STD_AC_UV_HT, dc_v);
+      if (direct)
+        w.advance(static_cast<std::size_t>(bits.at - w.cursor()));
+      else
+        w.bytes(tail, static_cast<std::size_t>(bits.at - tail));
     }
   }
-  w.flush_bits();
+  bits.at = tail;
+  bits.flush();
+  w.bytes(tail, static_cast<std::size_t>(bits.at - tail));
   w.word(0xFFD9);
   if (w.overflow()) return kJpegOutputTooSmall;
   *output_length = static_cast<std::uint32_t>(w.size());
   return kJpegOk;
+}
+
+}  // namespace jpeg
+
+int YUV2Jpg(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width, int height,
+            int quality, int stride, std::uint8_t* output, std::uint32_t* output_length) {
+  return jpeg::EncodeYuv420(jpeg::best_kernels(), y, u, v, width, height, quality, stride, output, output_length);
 }
 
 }  // namespace norvale::media
