@@ -3,6 +3,7 @@
 #include "media/jpeg/jpeg_encoder.h"
 
 #include "media/jpeg/jpeg_block.h"
+#include "media/jpeg/jpeg_tables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,13 +163,13 @@ TEST(JpegEncoder, RejectsBadArguments) {
 // ---- Block stage: the AVX2 form against the plain one ----
 
 struct BlockResult {
-  std::int16_t zigzag[64];
-  std::uint64_t mask;
+  std::int16_t coefficients[64];  // natural order
+  std::uint64_t mask;             // by zig-zag position
 };
 
 BlockResult run_block(jpeg::BlockFn fn, const std::uint8_t* src, std::ptrdiff_t stride, const float* divisors) {
   BlockResult r{};
-  r.mask = fn(src, stride, divisors, r.zigzag);
+  r.mask = fn(src, stride, divisors, r.coefficients);
   return r;
 }
 
@@ -213,24 +214,25 @@ TEST(JpegBlocks, Avx2GivesThePlainCoefficients) {
         const auto fn_avx2 = doubled ? avx2.doubled : avx2.full;
         const BlockResult a = run_block(fn_plain, blocks[n].data(), 8, t.value);
         const BlockResult b = run_block(fn_avx2, blocks[n].data(), 8, t.value);
-        ASSERT_EQ(0, std::memcmp(a.zigzag, b.zigzag, sizeof a.zigzag));
+        ASSERT_EQ(0, std::memcmp(a.coefficients, b.coefficients, sizeof a.coefficients));
         ASSERT_EQ(a.mask, b.mask);
         std::uint64_t expected_mask = 0;
-        for (int k = 1; k < 64; ++k) {
-          ASSERT_LE(std::abs(a.zigzag[k]), 1023);
-          if (a.zigzag[k] != 0) expected_mask |= std::uint64_t{1} << k;
+        for (std::size_t k = 1; k < 64; ++k) {
+          const int value = a.coefficients[jpeg::kNaturalOrder[k]];
+          ASSERT_LE(std::abs(value), 1023);
+          if (value != 0) expected_mask |= std::uint64_t{1} << k;
         }
         ASSERT_EQ(a.mask, expected_mask);
       }
     }
   }
   // The tie cases: d = +1 gives 1.5, up to 2; d = -1 gives -1.5, up to -1.
-  EXPECT_EQ(run_block(plain.full, blocks[3].data(), 8, tables[2].value).zigzag[0], 2);
-  EXPECT_EQ(run_block(plain.full, blocks[1].data(), 8, tables[2].value).zigzag[0], -1);
+  EXPECT_EQ(run_block(plain.full, blocks[3].data(), 8, tables[2].value).coefficients[0], 2);
+  EXPECT_EQ(run_block(plain.full, blocks[1].data(), 8, tables[2].value).coefficients[0], -1);
   // A full-scale checkerboard, magnified, exceeds the AC range.
   const BlockResult clamped = run_block(plain.full, checker.data(), 8, tables[0].value);
-  EXPECT_TRUE(std::any_of(clamped.zigzag + 1, clamped.zigzag + 64, [](int x) { return std::abs(x) == 1023; }));
-  EXPECT_EQ(run_block(plain.full, blocks[0].data(), 8, tables[0].value).zigzag[0], -2047);
+  EXPECT_TRUE(std::any_of(clamped.coefficients + 1, clamped.coefficients + 64, [](int x) { return std::abs(x) == 1023; }));
+  EXPECT_EQ(run_block(plain.full, blocks[0].data(), 8, tables[0].value).coefficients[0], -2047);
 }
 
 TEST(JpegBlocks, BothBlockStagesWriteTheSameFiles) {

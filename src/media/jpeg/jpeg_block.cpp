@@ -39,7 +39,7 @@ inline void fdct8(float* d) {
 
 template <bool Doubled>
 std::uint64_t block_plain(const std::uint8_t* src, std::ptrdiff_t stride, const float* divisors,
-                          std::int16_t* zigzag) {
+                          std::int16_t* coefficients) {
   float block[64];
   for (int r = 0; r < 8; ++r) {
     const std::uint8_t* row = src + (Doubled ? r / 2 : r) * stride;
@@ -53,10 +53,10 @@ std::uint64_t block_plain(const std::uint8_t* src, std::ptrdiff_t stride, const 
     int q = static_cast<int>(static_cast<double>(product) + 16384.5) - 16384;
     const int limit = i == 0 ? 2047 : 1023;
     q = std::clamp(q, -limit, limit);
-    zigzag[FZBT[i]] = static_cast<std::int16_t>(q);
+    coefficients[i] = static_cast<std::int16_t>(q);
   }
   std::uint64_t mask = 0;
-  for (int k = 1; k < 64; ++k) mask |= static_cast<std::uint64_t>(zigzag[k] != 0) << k;
+  for (std::size_t k = 1; k < 64; ++k) mask |= static_cast<std::uint64_t>(coefficients[kNaturalOrder[k]] != 0) << k;
   return mask;
 }
 

@@ -10,13 +10,14 @@ namespace norvale::media::jpeg {
 
 // Reads one 8x8 block of samples `stride` bytes apart, runs the forward DCT
 // and quantises with `divisors` (natural order, AAN scale folded in),
-// rounding halves up. Writes the coefficients in zig-zag order, AC clamped
+// rounding halves up. Writes the coefficients in natural order, AC clamped
 // to +-1023 and DC to +-2047 (a real block's DC stays within +-1024), and
-// returns a mask with bit k set when AC coefficient k is not
-// zero (bit 0 is always clear). A "doubled" reader takes a 4x4 region and
-// repeats each sample over 2x2, as chroma at full resolution needs.
+// returns a mask with bit k set when the AC coefficient at zig-zag position
+// k is not zero (bit 0 is always clear). A "doubled" reader takes a 4x4
+// region and repeats each sample over 2x2, as chroma at full resolution
+// needs.
 using BlockFn = std::uint64_t (*)(const std::uint8_t* src, std::ptrdiff_t stride, const float* divisors,
-                                  std::int16_t* zigzag);
+                                  std::int16_t* coefficients);
 
 struct BlockKernels {
   BlockFn full = nullptr;

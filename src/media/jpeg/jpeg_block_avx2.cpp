@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstring>
 
 #include "media/jpeg/jpeg_block.h"
@@ -69,15 +70,28 @@ NORVALE_AVX2 inline __m256 to_float(__m128i bytes8) {
   return _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_cvtepu8_epi32(bytes8), _mm256_set1_epi32(128)));
 }
 
-// Rows of samples in m[0..7] to coefficients, quantised, in zig-zag order.
-NORVALE_AVX2 std::uint64_t transform(__m256 (&m)[8], const float* divisors, std::int16_t* zigzag) {
+// Zig-zag positions of the set bits of one row's byte of a natural-order mask.
+struct ZigzagBits {
+  std::uint64_t row[8][256];
+};
+constexpr ZigzagBits make_zigzag_bits() {
+  ZigzagBits t{};
+  for (std::size_t r = 0; r < 8; ++r)
+    for (std::size_t b = 0; b < 256; ++b)
+      for (std::size_t c = 0; c < 8; ++c)
+        if (b >> c & 1) t.row[r][b] |= std::uint64_t{1} << FZBT[r * 8 + c];
+  return t;
+}
+constexpr ZigzagBits kZigzagBits = make_zigzag_bits();
+
+// Rows of samples in m[0..7] to quantised coefficients.
+NORVALE_AVX2 std::uint64_t transform(__m256 (&m)[8], const float* divisors, std::int16_t* coefficients) {
   // Rows first, then columns, as the plain form does.
   transpose8(m);
   fdct8(m);
   transpose8(m);
   fdct8(m);
 
-  alignas(32) std::int16_t natural[64];
   const __m256 half = _mm256_set1_ps(0.5f);
   const __m256i ac_limit = _mm256_set1_epi32(1023);
   const __m256i row0_limit = _mm256_setr_epi32(2047, 1023, 1023, 1023, 1023, 1023, 1023, 1023);
@@ -91,35 +105,35 @@ NORVALE_AVX2 std::uint64_t transform(__m256 (&m)[8], const float* divisors, std:
     const __m256i limit = r == 0 ? row0_limit : ac_limit;
     q[r] = _mm256_max_epi32(_mm256_min_epi32(n, limit), _mm256_sub_epi32(_mm256_setzero_si256(), limit));
   }
+  // packs works within 128-bit lanes; the permutes put the rows back in order.
+  __m256i rows[4];
   for (int r = 0; r < 8; r += 2) {
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(q[r], q[r + 1]), 0xD8);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(natural + r * 8), packed);
+    rows[r / 2] = _mm256_permute4x64_epi64(_mm256_packs_epi32(q[r], q[r + 1]), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(coefficients + r * 8), rows[r / 2]);
   }
-  for (std::size_t k = 0; k < 64; ++k) zigzag[k] = natural[kNaturalOrder[k]];
-
-  std::uint64_t zero = 0;
-  for (int i = 0; i < 2; ++i) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zigzag + i * 32));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zigzag + i * 32 + 16));
-    // Saturating packs keep non-zero values non-zero; the lane order is fixed below.
-    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8);
-    const auto bits = static_cast<std::uint32_t>(
+  std::uint64_t nonzero = 0;
+  for (int h = 0; h < 2; ++h) {
+    // Saturation keeps non-zero values non-zero.
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(rows[2 * h], rows[2 * h + 1]), 0xD8);
+    const auto zero = static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())));
-    zero |= static_cast<std::uint64_t>(bits) << (32 * i);
+    nonzero |= static_cast<std::uint64_t>(~zero) << (32 * h);
   }
-  return ~zero & ~std::uint64_t{1};
+  std::uint64_t mask = 0;
+  for (std::size_t r = 0; r < 8; ++r) mask |= kZigzagBits.row[r][(nonzero >> (8 * r)) & 0xFF];
+  return mask & ~std::uint64_t{1};
 }
 
 NORVALE_AVX2 std::uint64_t block_full(const std::uint8_t* src, std::ptrdiff_t stride, const float* divisors,
-                                      std::int16_t* zigzag) {
+                                      std::int16_t* coefficients) {
   __m256 m[8];
   for (int r = 0; r < 8; ++r)
     m[r] = to_float(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + r * stride)));
-  return transform(m, divisors, zigzag);
+  return transform(m, divisors, coefficients);
 }
 
 NORVALE_AVX2 std::uint64_t block_doubled(const std::uint8_t* src, std::ptrdiff_t stride, const float* divisors,
-                                         std::int16_t* zigzag) {
+                                         std::int16_t* coefficients) {
   __m256 m[8];
   for (int r = 0; r < 4; ++r) {
     std::int32_t four;
@@ -127,7 +141,7 @@ NORVALE_AVX2 std::uint64_t block_doubled(const std::uint8_t* src, std::ptrdiff_t
     const __m128i x = _mm_cvtsi32_si128(four);
     m[2 * r] = m[2 * r + 1] = to_float(_mm_unpacklo_epi8(x, x));
   }
-  return transform(m, divisors, zigzag);
+  return transform(m, divisors, coefficients);
 }
 
 }  // namespace

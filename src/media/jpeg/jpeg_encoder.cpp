@@ -208,9 +208,10 @@ inline std::uint32_t amplitude(int v, int s) {
   return static_cast<std::uint32_t>(v >= 0 ? v : v + (1 << s) - 1);
 }
 
-void CodeBlock(BitSink& out, const std::int16_t* zigzag, std::uint64_t nonzero, const tagHUFFCODE* dc,
+// `coefficients` in natural order, `nonzero` by zig-zag position.
+void CodeBlock(BitSink& out, const std::int16_t* coefficients, std::uint64_t nonzero, const tagHUFFCODE* dc,
                const tagHUFFCODE* ac, int& previous_dc) {
-  const int diff = std::clamp(zigzag[0] - previous_dc, -2047, 2047);
+  const int diff = std::clamp(coefficients[0] - previous_dc, -2047, 2047);
   previous_dc += diff;
   const int dc_cat = category(diff);
   out.put((static_cast<std::uint32_t>(dc[dc_cat].code) << dc_cat) | amplitude(diff, dc_cat),
@@ -223,7 +224,7 @@ void CodeBlock(BitSink& out, const std::int16_t* zigzag, std::uint64_t nonzero, 
     int run = k - previous - 1;
     previous = k;
     for (; run >= 16; run -= 16) out.put(ac[0xF0].code, ac[0xF0].length);  // sixteen zeros
-    const int v = zigzag[k];
+    const int v = coefficients[kNaturalOrder[static_cast<std::size_t>(k)]];
     const int cat = category(v);
     const tagHUFFCODE& h = ac[run * 16 + cat];
     out.put((static_cast<std::uint32_t>(h.code) << cat) | amplitude(v, cat), h.length + cat);
