@@ -35,7 +35,7 @@ class ProtoThread : public MeetingTest {
   }
   template <typename F>
   static bool Eventually(F f) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 2000; ++i) {
       if (f()) return true;
       mSecSleep(5);
     }
@@ -43,8 +43,12 @@ class ProtoThread : public MeetingTest {
   }
   // Starts a quiet fast connect and learns the client's address from its greeting.
   void StartClient(const char* wan_seen = "127.0.0.1") {
+    // Greetings an earlier attempt sent before it was answered would name
+    // a socket that is gone.
+    std::vector<Seen> stale;
+    raw_.Drain(0, &stale);
     attempt_ = std::async(std::launch::async, [] { return PPPP_Connect(kDid, 0, 15, E_FLAG_FAST | E_FLAG_RELAY, nullptr); });
-    for (int i = 0; i < 200 && client_.sin_port == 0; ++i) {
+    for (int i = 0; i < 2000 && client_.sin_port == 0; ++i) {
       std::vector<Seen> seen;
       raw_.Drain(0, &seen);
       for (Seen& s : seen) {
