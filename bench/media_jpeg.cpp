@@ -2,6 +2,7 @@
 // Our JPEG encoder on a 1920x1080 picture against libjpeg-turbo at the same
 // quality (75): with the same full-resolution chroma (the same coefficients
 // to code), and with its usual 4:2:0 from the same planes.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -133,11 +134,16 @@ void BM_Jpeg_Turbo420(benchmark::State& state) {
           cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 2;
         },
         [&](jpeg_compress_struct& cinfo) {
-          for (int i = 0; i < 16; ++i)
-            yrows[static_cast<std::size_t>(i)] =
-                const_cast<JSAMPROW>(&p.y[static_cast<std::size_t>(cinfo.next_scanline + i) * kWidth]);
+          // The last band runs past the picture (1080 is not a multiple of
+          // 16): its extra rows repeat the last real one.
+          for (int i = 0; i < 16; ++i) {
+            const std::size_t row =
+                std::min<std::size_t>(cinfo.next_scanline + static_cast<std::size_t>(i), kHeight - 1);
+            yrows[static_cast<std::size_t>(i)] = const_cast<JSAMPROW>(&p.y[row * kWidth]);
+          }
           for (int i = 0; i < 8; ++i) {
-            const std::size_t row = cinfo.next_scanline / 2 + static_cast<std::size_t>(i);
+            const std::size_t row =
+                std::min<std::size_t>(cinfo.next_scanline / 2 + static_cast<std::size_t>(i), kHeight / 2 - 1);
             urows[static_cast<std::size_t>(i)] = const_cast<JSAMPROW>(&p.u[row * kWidth / 2]);
             vrows[static_cast<std::size_t>(i)] = const_cast<JSAMPROW>(&p.v[row * kWidth / 2]);
           }
