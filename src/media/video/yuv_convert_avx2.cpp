@@ -16,56 +16,60 @@ bool cpu_has_avx2() {
 
 namespace {
 
-// Packs two vectors of 8 int32 into 16 bytes with 0..255 saturation.
-__attribute__((target("avx2"))) inline __m128i pack_u8(__m256i lo, __m256i hi) {
-  const __m256i s16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8);
-  return _mm_packus_epi16(_mm256_castsi256_si128(s16), _mm256_extracti128_si256(s16, 1));
-}
+// The 16.16 sums are kept exact in 16-bit lanes: 76309*(y-16) is split as
+// 65536*(d + hi(10773*d)) + lo(10773*d), each chroma term as 65536*H + L,
+// and (sum >> 16) is then the high parts plus the carry out of lo + L. This
+// gives the table code's bytes with sixteen pixels per vector.
+constexpr int kLumaRest = 76309 - 65536;
 
-// Shuffle masks for R, G and B: output byte k of block j is pixel
-// (16j+k)/3, channel (16j+k)%3; -128 leaves a byte zero.
-struct ShuffleMasks {
-  alignas(16) std::int8_t m[3][3][16];
-};
-constexpr ShuffleMasks make_masks() {
-  ShuffleMasks t{};
-  for (int j = 0; j < 3; ++j)
-    for (int k = 0; k < 16; ++k)
-      for (int ch = 0; ch < 3; ++ch) {
-        const int at = 16 * j + k;
-        t.m[j][ch][k] = static_cast<std::int8_t>(at % 3 == ch ? at / 3 : -128);
-      }
-  return t;
-}
-constexpr ShuffleMasks kMasks = make_masks();
-
-struct Chroma {
-  __m256i cr[2], cg[2], cb[2];  // per pixel: columns 0-7 and 8-15
+// One chroma term per pixel of 16: high part plus one, and the complement of
+// the low part (the carry out of lo + L is lo > ~L).
+struct Term {
+  __m256i high1, not_low;
 };
 
-__attribute__((target("avx2"))) inline void row16(const std::uint8_t* y, const Chroma& c, std::uint8_t* out) {
-  const __m128i yb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
-  const __m256i k16 = _mm256_set1_epi32(16);
-  const __m256i ky = _mm256_set1_epi32(76309);
-  __m256i yy[2];
-  yy[0] = _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_cvtepu8_epi32(yb), k16), ky);
-  yy[1] = _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_srli_si128(yb, 8)), k16), ky);
-  __m256i r[2], g[2], b[2];
-  for (int h = 0; h < 2; ++h) {
-    r[h] = _mm256_srai_epi32(_mm256_add_epi32(yy[h], c.cr[h]), 16);
-    g[h] = _mm256_srai_epi32(_mm256_sub_epi32(yy[h], c.cg[h]), 16);
-    b[h] = _mm256_srai_epi32(_mm256_add_epi32(yy[h], c.cb[h]), 16);
-  }
-  const __m128i R = pack_u8(r[0], r[1]);
-  const __m128i G = pack_u8(g[0], g[1]);
-  const __m128i B = pack_u8(b[0], b[1]);
-  for (int j = 0; j < 3; ++j) {
-    const __m128i part = _mm_or_si128(
-        _mm_or_si128(_mm_shuffle_epi8(R, _mm_load_si128(reinterpret_cast<const __m128i*>(kMasks.m[j][0]))),
-                     _mm_shuffle_epi8(G, _mm_load_si128(reinterpret_cast<const __m128i*>(kMasks.m[j][1])))),
-        _mm_shuffle_epi8(B, _mm_load_si128(reinterpret_cast<const __m128i*>(kMasks.m[j][2]))));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * j), part);
-  }
+// Splits 8 chroma sums (int32, in sample order) and doubles every sample:
+// packing a vector with itself leaves samples 0-3 | 4-7 at the bottom of
+// each lane, which in-lane unpacking doubles into pixels 0-7 | 8-15.
+__attribute__((target("avx2"))) inline Term split_term(__m256i s) {
+  const __m256i h = _mm256_add_epi32(_mm256_srai_epi32(s, 16), _mm256_set1_epi32(1));
+  const __m256i n = _mm256_andnot_si256(s, _mm256_set1_epi32(0xFFFF));
+  const __m256i h16 = _mm256_packs_epi32(h, h);
+  const __m256i n16 = _mm256_packus_epi32(n, n);
+  return {_mm256_unpacklo_epi16(h16, h16), _mm256_unpacklo_epi16(n16, n16)};
+}
+
+__attribute__((target("avx2"))) inline __m256i channel(__m256i a, __m256i lo, const Term& t) {
+  const __m256i no_carry = _mm256_cmpeq_epi16(_mm256_min_epu16(lo, t.not_low), lo);
+  return _mm256_add_epi16(_mm256_add_epi16(a, t.high1), no_carry);
+}
+
+struct Rgb16 {
+  __m256i r, g, b;
+};
+
+__attribute__((target("avx2"))) inline Rgb16 row16(const std::uint8_t* y, const Term& tr, const Term& tg,
+                                                   const Term& tb) {
+  const __m256i krest = _mm256_set1_epi16(kLumaRest);
+  const __m256i d = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y))),
+                                     _mm256_set1_epi16(16));
+  const __m256i a = _mm256_add_epi16(d, _mm256_mulhi_epi16(d, krest));
+  const __m256i lo = _mm256_mullo_epi16(d, krest);
+  return {channel(a, lo, tr), channel(a, lo, tg), channel(a, lo, tb)};
+}
+
+// Writes 16 pixels from p0 (pixels 0-3 | 8-11) and p1 (4-7 | 12-15), 12
+// bytes per lane. Each 16-byte store's last four bytes are overwritten by
+// the next one; the last is masked when nothing may follow the block.
+__attribute__((target("avx2"))) inline void store48(std::uint8_t* out, __m256i p0, __m256i p1, bool last) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(p0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_castsi256_si128(p1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), _mm256_extracti128_si256(p0, 1));
+  if (last)
+    _mm_maskstore_epi32(reinterpret_cast<int*>(out + 36), _mm_setr_epi32(-1, -1, -1, 0),
+                        _mm256_extracti128_si256(p1, 1));
+  else
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 36), _mm256_extracti128_si256(p1, 1));
 }
 
 }  // namespace
@@ -75,29 +79,38 @@ __attribute__((target("avx2"))) int rgb24_rows_avx2(const std::uint8_t* y0, cons
                                                     std::uint8_t* o1, int width) {
   const __m256i k128 = _mm256_set1_epi32(128);
   const __m256i round = _mm256_set1_epi32(1 << 15);
-  const __m256i lo_idx = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-  const __m256i hi_idx = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i squeeze =
+      _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13,
+                       14, -1, -1, -1, -1);
+  const std::uint8_t* second = y1 ? y1 : y0;
   int x = 0;
   for (; x + 16 <= width; x += 16) {
-    const int cx = x / 2;
-    const __m256i uu =
-        _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + cx))), k128);
-    const __m256i vv =
-        _mm256_sub_epi32(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + cx))), k128);
-    const __m256i cr = _mm256_add_epi32(_mm256_mullo_epi32(vv, _mm256_set1_epi32(104597)), round);
-    const __m256i cg = _mm256_sub_epi32(_mm256_add_epi32(_mm256_mullo_epi32(uu, _mm256_set1_epi32(25675)),
-                                                         _mm256_mullo_epi32(vv, _mm256_set1_epi32(53279))),
-                                        round);
-    const __m256i cb = _mm256_add_epi32(_mm256_mullo_epi32(uu, _mm256_set1_epi32(132201)), round);
-    Chroma c;
-    c.cr[0] = _mm256_permutevar8x32_epi32(cr, lo_idx);
-    c.cr[1] = _mm256_permutevar8x32_epi32(cr, hi_idx);
-    c.cg[0] = _mm256_permutevar8x32_epi32(cg, lo_idx);
-    c.cg[1] = _mm256_permutevar8x32_epi32(cg, hi_idx);
-    c.cb[0] = _mm256_permutevar8x32_epi32(cb, lo_idx);
-    c.cb[1] = _mm256_permutevar8x32_epi32(cb, hi_idx);
-    row16(y0 + x, c, o0 + 3 * x);
-    if (y1) row16(y1 + x, c, o1 + 3 * x);
+    const __m256i uu = _mm256_sub_epi32(
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + x / 2))), k128);
+    const __m256i vv = _mm256_sub_epi32(
+        _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + x / 2))), k128);
+    const Term tr = split_term(_mm256_add_epi32(_mm256_mullo_epi32(vv, _mm256_set1_epi32(104597)), round));
+    const Term tg =
+        split_term(_mm256_sub_epi32(round, _mm256_add_epi32(_mm256_mullo_epi32(uu, _mm256_set1_epi32(25675)),
+                                                            _mm256_mullo_epi32(vv, _mm256_set1_epi32(53279)))));
+    const Term tb = split_term(_mm256_add_epi32(_mm256_mullo_epi32(uu, _mm256_set1_epi32(132201)), round));
+    const Rgb16 a = row16(y0 + x, tr, tg, tb);
+    const Rgb16 b = row16(second + x, tr, tg, tb);
+    // Lanes after packing: first row 0-7, second row 0-7 | first 8-15, second 8-15.
+    const __m256i R = _mm256_packus_epi16(a.r, b.r);
+    const __m256i G = _mm256_packus_epi16(a.g, b.g);
+    const __m256i B = _mm256_packus_epi16(a.b, b.b);
+    const __m256i rg0 = _mm256_unpacklo_epi8(R, G);
+    const __m256i rg1 = _mm256_unpackhi_epi8(R, G);
+    const __m256i b0 = _mm256_unpacklo_epi8(B, zero);
+    const __m256i b1 = _mm256_unpackhi_epi8(B, zero);
+    const bool last = x + 16 + 2 > width;
+    store48(o0 + 3 * x, _mm256_shuffle_epi8(_mm256_unpacklo_epi16(rg0, b0), squeeze),
+            _mm256_shuffle_epi8(_mm256_unpackhi_epi16(rg0, b0), squeeze), last);
+    if (y1)
+      store48(o1 + 3 * x, _mm256_shuffle_epi8(_mm256_unpacklo_epi16(rg1, b1), squeeze),
+              _mm256_shuffle_epi8(_mm256_unpackhi_epi16(rg1, b1), squeeze), last);
   }
   return x;
 }
