@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/video/h264_decoder.h"
@@ -439,33 +441,72 @@ TEST(VideoJpeg, DecodedPictureBecomesAJpegOthersRead) {
 namespace norvale::media {
 namespace {
 
-// Every pixel, whichever code path converts it (vector blocks of 16, then
-// single pairs and odd edges), follows the 16.16 table arithmetic exactly.
-TEST(VideoRgb24, EveryPathFollowsTheTableArithmetic) {
-  const int w = 16 * 3 + 7, h = 7;
-  const int cw = w / 2, ch = h / 2;
-  Bytes in(static_cast<std::size_t>(w * h + 2 * cw * ch));
-  std::uint32_t seed = 12345;
-  for (auto& b : in) {
+Bytes noise(std::size_t n, std::uint32_t seed) {
+  Bytes out(n);
+  for (auto& b : out) {
     seed = seed * 1103515245u + 12345u;
     b = static_cast<std::uint8_t>(seed >> 16);
   }
-  Bytes out(static_cast<std::size_t>(w * h * 3));
-  std::uint64_t len = out.size();
-  ASSERT_EQ(SEVideo_YUV420toRGB24(in.data(), in.size(), out.data(), &len, w, h), 1);
-  ASSERT_TRUE(g_bInitYUV420toRGB24);
-  const std::uint8_t* U = in.data() + w * h;
-  const std::uint8_t* V = U + cw * ch;
-  auto clamp = [](std::int32_t v) { return g_clp[384 + v]; };
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const int cx = std::min(x / 2, cw - 1), cy = std::min(y / 2, ch - 1);
-      const int u = U[cy * cw + cx], v = V[cy * cw + cx];
-      const std::int32_t yy = g_tab_76309[in[static_cast<std::size_t>(y * w + x)]] + (1 << 15);
-      const std::uint8_t* px = &out[static_cast<std::size_t>((y * w + x) * 3)];
-      ASSERT_EQ(px[0], clamp((yy + g_crv_tab[v]) >> 16)) << x << "," << y;
-      ASSERT_EQ(px[1], clamp((yy - g_cgu_tab[u] - g_cgv_tab[v]) >> 16)) << x << "," << y;
-      ASSERT_EQ(px[2], clamp((yy + g_cbu_tab[u]) >> 16)) << x << "," << y;
+  return out;
+}
+
+// Every pixel, whichever code path converts it (vector blocks of 16, the
+// masked block that ends a row, then single pairs and odd edges), follows
+// the 16.16 table arithmetic exactly, and nothing past the picture is written.
+TEST(VideoRgb24, EveryPathFollowsTheTableArithmetic) {
+  for (const int w : {16 * 3 + 7, 48, 17, 16}) {
+    const int h = 7;
+    const int cw = w / 2, ch = h / 2;
+    const Bytes in = noise(static_cast<std::size_t>(w * h + 2 * cw * ch), 12345u + static_cast<std::uint32_t>(w));
+    Bytes out(static_cast<std::size_t>(w * h * 3) + 16, 0xEE);
+    std::uint64_t len = out.size() - 16;
+    ASSERT_EQ(SEVideo_YUV420toRGB24(in.data(), in.size(), out.data(), &len, w, h), 1);
+    ASSERT_TRUE(g_bInitYUV420toRGB24);
+    for (std::size_t i = len; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << "width " << w;
+    const std::uint8_t* U = in.data() + w * h;
+    const std::uint8_t* V = U + cw * ch;
+    auto clamp = [](std::int32_t v) { return g_clp[384 + v]; };
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int cx = std::min(x / 2, cw - 1), cy = std::min(y / 2, ch - 1);
+        const int u = U[cy * cw + cx], v = V[cy * cw + cx];
+        const std::int32_t yy = g_tab_76309[in[static_cast<std::size_t>(y * w + x)]] + (1 << 15);
+        const std::uint8_t* px = &out[static_cast<std::size_t>((y * w + x) * 3)];
+        ASSERT_EQ(px[0], clamp((yy + g_crv_tab[v]) >> 16)) << w << ": " << x << "," << y;
+        ASSERT_EQ(px[1], clamp((yy - g_cgu_tab[u] - g_cgv_tab[v]) >> 16)) << w << ": " << x << "," << y;
+        ASSERT_EQ(px[2], clamp((yy + g_cbu_tab[u]) >> 16)) << w << ": " << x << "," << y;
+      }
+    }
+  }
+}
+
+// Large pictures are shared out in bands with a helper thread; the bytes are
+// those of the plain table code on one thread, also while several callers
+// convert at once (all but one then work alone).
+TEST(VideoRgb24, FastPathEqualsPlainOnLargePicturesAndConcurrentCallers) {
+  struct Size {
+    int w, h;
+  };
+  for (const Size s : {Size{1920, 1080}, Size{1282, 723}}) {
+    const std::size_t luma = static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h);
+    const std::size_t chroma = static_cast<std::size_t>(s.w / 2) * static_cast<std::size_t>(s.h / 2);
+    const Bytes in = noise(luma + 2 * chroma, 777u + static_cast<std::uint32_t>(s.w));
+    const YuvPlanes planes{in.data(), in.data() + luma, in.data() + luma + chroma, s.w, s.w / 2};
+    Bytes plain(luma * 3);
+    yuv420torgb24_c(planes, plain.data(), s.w, s.h, Rgb24Path::kPlain);
+
+    constexpr int kCallers = 3;
+    std::vector<Bytes> fast(kCallers, Bytes(luma * 3 + 16, 0xEE));
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c) {
+      callers.emplace_back([&, c] {
+        for (int round = 0; round < 3; ++round) yuv420torgb24_c(planes, fast[c].data(), s.w, s.h);
+      });
+    }
+    for (auto& t : callers) t.join();
+    for (int c = 0; c < kCallers; ++c) {
+      EXPECT_TRUE(std::equal(plain.begin(), plain.end(), fast[c].begin())) << s.w << "x" << s.h << " caller " << c;
+      for (std::size_t i = luma * 3; i < fast[c].size(); ++i) ASSERT_EQ(fast[c][i], 0xEE) << s.w << "x" << s.h;
     }
   }
 }

@@ -32,10 +32,18 @@ struct YuvPlanes {
   int uv_stride;
 };
 
+enum class Rgb24Path {
+  kFastest,  // vector code where the processor has it; large pictures in two bands on two threads
+  kPlain,    // table code on the calling thread only; the same bytes
+};
+
 // Converts a width x height picture into `out` (rows of width*3 bytes, R G B).
 // Chroma planes hold (width/2) x (height/2) samples; when one of those is 0
-// the chroma is taken as neutral (128).
-void yuv420torgb24_c(const YuvPlanes& in, std::uint8_t* out, int width, int height);
+// the chroma is taken as neutral (128). Any thread may call; the fastest
+// path shares one helper thread between callers and, when another caller
+// holds it, converts on the calling thread alone.
+void yuv420torgb24_c(const YuvPlanes& in, std::uint8_t* out, int width, int height,
+                     Rgb24Path path = Rgb24Path::kFastest);
 
 // The RGB565 tables of one decoder: block A (chroma products) and block B
 // (565 field tables indexable from -256 to 511).
