@@ -22,26 +22,27 @@ namespace {
 // gives the table code's bytes with sixteen pixels per vector.
 constexpr int kLumaRest = 76309 - 65536;
 
-// One chroma term per pixel of 16: high part plus one, and the complement of
-// the low part (the carry out of lo + L is lo > ~L).
+// One chroma term per pixel of 16: the high part, and the low part as a
+// signed bound: lo + L carries when lo > ~L unsigned, which is a signed
+// compare once both sides have their top bit flipped.
 struct Term {
-  __m256i high1, not_low;
+  __m256i high, bound;
 };
 
 // Splits 8 chroma sums (int32, in sample order) and doubles every sample:
 // packing a vector with itself leaves samples 0-3 | 4-7 at the bottom of
 // each lane, which in-lane unpacking doubles into pixels 0-7 | 8-15.
 __attribute__((target("avx2"))) inline Term split_term(__m256i s) {
-  const __m256i h = _mm256_add_epi32(_mm256_srai_epi32(s, 16), _mm256_set1_epi32(1));
-  const __m256i n = _mm256_andnot_si256(s, _mm256_set1_epi32(0xFFFF));
+  const __m256i h = _mm256_srai_epi32(s, 16);
+  const __m256i n = _mm256_and_si256(_mm256_xor_si256(s, _mm256_set1_epi32(0x7FFF)), _mm256_set1_epi32(0xFFFF));
   const __m256i h16 = _mm256_packs_epi32(h, h);
   const __m256i n16 = _mm256_packus_epi32(n, n);
   return {_mm256_unpacklo_epi16(h16, h16), _mm256_unpacklo_epi16(n16, n16)};
 }
 
-__attribute__((target("avx2"))) inline __m256i channel(__m256i a, __m256i lo, const Term& t) {
-  const __m256i no_carry = _mm256_cmpeq_epi16(_mm256_min_epu16(lo, t.not_low), lo);
-  return _mm256_add_epi16(_mm256_add_epi16(a, t.high1), no_carry);
+// lo_flipped is lo with its top bit flipped; a carry compares as -1.
+__attribute__((target("avx2"))) inline __m256i channel(__m256i a, __m256i lo_flipped, const Term& t) {
+  return _mm256_sub_epi16(_mm256_add_epi16(a, t.high), _mm256_cmpgt_epi16(lo_flipped, t.bound));
 }
 
 struct Rgb16 {
@@ -54,7 +55,7 @@ __attribute__((target("avx2"))) inline Rgb16 row16(const std::uint8_t* y, const 
   const __m256i d = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y))),
                                      _mm256_set1_epi16(16));
   const __m256i a = _mm256_add_epi16(d, _mm256_mulhi_epi16(d, krest));
-  const __m256i lo = _mm256_mullo_epi16(d, krest);
+  const __m256i lo = _mm256_xor_si256(_mm256_mullo_epi16(d, krest), _mm256_set1_epi16(-0x8000));
   return {channel(a, lo, tr), channel(a, lo, tg), channel(a, lo, tb)};
 }
 
