@@ -3,6 +3,9 @@
 // RGB24 conversion) against libavcodec's bare decode of the same stream with
 // the same thread settings; MP4 writing against a plain file write of the
 // same bytes. The stream is made with the ffmpeg command-line tool at start.
+// The RGB24 conversion of a picture this large is shared in bands between
+// the calling thread and one helper thread, after the decode has returned,
+// so decode, copy-out and conversion still follow one another per picture.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
