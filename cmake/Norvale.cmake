@@ -6,7 +6,10 @@ set(NORVALE_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
 add_library(norvale_warnings INTERFACE)
 target_compile_options(norvale_warnings INTERFACE
   -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor -Wno-missing-field-initializers
-  $<$<BOOL:${NORVALE_WERROR}>:-Werror>)
+  $<$<BOOL:${NORVALE_WERROR}>:-Werror>
+  # GCC 12 at -O3 reports overlapping copies inside std::string that cannot
+  # happen; the warning stays visible, it just does not stop the build.
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-error=restrict>)
 
 add_library(norvale_sanitize INTERFACE)
 if(NORVALE_SANITIZE)
@@ -14,7 +17,10 @@ if(NORVALE_SANITIZE)
   target_link_options(norvale_sanitize INTERFACE -fsanitize=address,undefined)
 endif()
 if(NORVALE_TSAN)
-  target_compile_options(norvale_sanitize INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  # asio's fences are not modelled by the thread sanitizer; GCC says so for
+  # each, which must not stop the build.
+  target_compile_options(norvale_sanitize INTERFACE -fsanitize=thread -fno-omit-frame-pointer
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-error=tsan>)
   target_link_options(norvale_sanitize INTERFACE -fsanitize=thread)
 endif()
 if(NORVALE_FUZZ)
