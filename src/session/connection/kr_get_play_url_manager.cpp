@@ -47,8 +47,14 @@ std::optional<std::string> replyDeviceId(const std::string& body) {
   return id->get<std::string>();
 }
 
+// A camera's answer is a few hundred bytes; anything past this ends the
+// probe instead of growing for the whole second.
+constexpr std::size_t kMaxProbeReply = 64 * 1024;
+
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
+  auto* received = static_cast<std::string*>(out);
+  if (size * count > kMaxProbeReply - received->size()) return 0;
+  received->append(data, size * count);
   return size * count;
 }
 

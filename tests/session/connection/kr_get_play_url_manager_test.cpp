@@ -216,30 +216,41 @@ TEST(RelayUrl, RewriteKeepsAllButHostAndPort) {
 }
 
 TEST(LanProbe, PostsTheKeyToTheCameraOnLoopbackAndReadsItsAnswer) {
-  httplib::Server camera;
-  std::string body, type;
-  camera.Post("/probe", [&](const httplib::Request& req, httplib::Response& res) {
-    body = req.body;
-    type = req.get_header_value("Content-Type");
-    res.set_content(R"({"result":{"deviceId":"CAM"}})", "application/json");
-  });
-  const int port = camera.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { camera.listen_after_bind(); });
-  auto source = std::make_shared<FakeSource>();
-  source->lan = std::string("127.0.0.1");
-  source->probeUrl = "http://127.0.0.1:" + std::to_string(port) + "/probe";
-  platform::MainQueue queue{std::make_shared<platform::ManualClock>()};
-  auto manager = std::make_shared<KRGetPlayUrlManager>(source, curlProbePoster(), queue,
-                                                       [](std::function<void()> t) { t(); });
-  std::promise<bool> found;
-  manager->cameraIsInLanWitHCameraID("CAM", [&] { found.set_value(true); }, [&] { found.set_value(false); });
-  auto answer = found.get_future();
-  ASSERT_EQ(answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-  EXPECT_TRUE(answer.get());
-  EXPECT_EQ(type, "application/json");
-  EXPECT_EQ(body, R"({"meta":{"locale":"zh","localtz":"480"},"data":{"accessKey":"secret"}})");
-  camera.stop();
-  serving.join();
+  const std::string answer = R"({"result":{"deviceId":"CAM"}})";
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool inLan;
+  };
+  // A reply padded past any camera's size is refused, not held in memory.
+  for (const Case& c : {Case{"plain answer", answer, true},
+                        Case{"answer behind a megabyte of blanks", std::string(1 << 20, ' ') + answer, false}}) {
+    SCOPED_TRACE(c.name);
+    httplib::Server camera;
+    std::string body, type;
+    camera.Post("/probe", [&](const httplib::Request& req, httplib::Response& res) {
+      body = req.body;
+      type = req.get_header_value("Content-Type");
+      res.set_content(c.reply, "application/json");
+    });
+    const int port = camera.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { camera.listen_after_bind(); });
+    auto source = std::make_shared<FakeSource>();
+    source->lan = std::string("127.0.0.1");
+    source->probeUrl = "http://127.0.0.1:" + std::to_string(port) + "/probe";
+    platform::MainQueue queue{std::make_shared<platform::ManualClock>()};
+    auto manager = std::make_shared<KRGetPlayUrlManager>(source, curlProbePoster(), queue,
+                                                         [](std::function<void()> t) { t(); });
+    std::promise<bool> found;
+    manager->cameraIsInLanWitHCameraID("CAM", [&] { found.set_value(true); }, [&] { found.set_value(false); });
+    auto result = found.get_future();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(result.get(), c.inLan);
+    EXPECT_EQ(type, "application/json");
+    EXPECT_EQ(body, R"({"meta":{"locale":"zh","localtz":"480"},"data":{"accessKey":"secret"}})");
+    camera.stop();
+    serving.join();
+  }
 }
 
 }  // namespace
