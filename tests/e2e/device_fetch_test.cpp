@@ -46,28 +46,7 @@ TEST(DeviceFetch, SignedInAccountGetsEveryCameraReportedOnceWithItsState) {
   simcloud::serveDeviceAccount(cloud, account, "/api/v3/device-list", "/api/v1/dev-config");
 
   e2e::ClientSide client(port, caFile, dir.path() / "defaults.json", 1'700'000'000);
-  auto& uac = account::UACNetManager::sharedInstance();
-  account::Login::doLogout();
-
-  bool done = false;
-  std::shared_ptr<cloud::AccessNodeModel> node;
-  uac.accountNode(kAccount, "US", "", "2", std::nullopt,
-                  [&](std::shared_ptr<cloud::AccessNodeModel> n, std::optional<cloud::ErrorModel>) {
-                    node = std::move(n);
-                    done = true;
-                  });
-  ASSERT_TRUE(e2e::pumpUntil(client.queue(), [&] { return done; }));
-  ASSERT_TRUE(node);
-  ASSERT_TRUE(client.api().setAccessNode(*node));
-  done = false;
-  std::optional<cloud::ErrorModel> signInError;
-  uac.login(kAccount, kPassword, [&](std::optional<cloud::ErrorModel> e) {
-    signInError = std::move(e);
-    done = true;
-  });
-  ASSERT_TRUE(e2e::pumpUntil(client.queue(), [&] { return done; }));
-  ASSERT_FALSE(signInError) << signInError->eMessage;
-  account::Login::doLogin(kAccount, kPassword);
+  ASSERT_NO_FATAL_FAILURE(e2e::signIn(client, kAccount, kPassword));
   cloud.clearRequests();
 
   devices::CloudTransport::setSender(&client.sender());

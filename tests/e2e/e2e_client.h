@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "account/login.h"
 #include "account/uac_net_manager.h"
 #include "cloud/client_identity.h"
@@ -111,5 +113,31 @@ class ClientSide {
   std::unique_ptr<cloud::NetAPI> api_;
   std::unique_ptr<cloud::NetManager> sender_;
 };
+
+// Signs in as the sign-in window does: clears any stored session, asks the
+// account's node, signs in there and keeps the session.
+inline void signIn(ClientSide& client, const std::string& account, const std::string& password) {
+  auto& uac = account::UACNetManager::sharedInstance();
+  account::Login::doLogout();
+  bool done = false;
+  std::shared_ptr<cloud::AccessNodeModel> node;
+  uac.accountNode(account, "US", "", "2", std::nullopt,
+                  [&](std::shared_ptr<cloud::AccessNodeModel> n, std::optional<cloud::ErrorModel>) {
+                    node = std::move(n);
+                    done = true;
+                  });
+  ASSERT_TRUE(pumpUntil(client.queue(), [&] { return done; }));
+  ASSERT_TRUE(node);
+  ASSERT_TRUE(client.api().setAccessNode(*node));
+  done = false;
+  std::optional<cloud::ErrorModel> error;
+  uac.login(account, password, [&](std::optional<cloud::ErrorModel> e) {
+    error = std::move(e);
+    done = true;
+  });
+  ASSERT_TRUE(pumpUntil(client.queue(), [&] { return done; }));
+  ASSERT_FALSE(error) << error->eMessage;
+  account::Login::doLogin(account, password);
+}
 
 }  // namespace norvale::e2e

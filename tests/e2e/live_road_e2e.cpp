@@ -255,31 +255,6 @@ class LiveRoad : public MeetingTest {
     cloud::NetAPI::shared().setSdcPortalUrl("https://sdc-portal.cloud.test" + p + "/api");
   }
 
-  void SignIn() {
-    auto& uac = account::UACNetManager::sharedInstance();
-    account::Login::doLogout();  // as the sign-in window does when it loads
-    bool done = false;
-    std::shared_ptr<cloud::AccessNodeModel> node;
-    uac.accountNode(kAccount, "US", "", "2", std::nullopt,
-                    [&](std::shared_ptr<cloud::AccessNodeModel> n, std::optional<cloud::ErrorModel>) {
-                      node = std::move(n);
-                      done = true;
-                    });
-    ASSERT_TRUE(Eventually([&] { return done; }));
-    ASSERT_TRUE(node);
-    ASSERT_TRUE(client_->api().setAccessNode(*node));
-    done = false;
-    std::optional<cloud::ErrorModel> error;
-    uac.login(kAccount, kPassword, [&](std::optional<cloud::ErrorModel> e) {
-      error = std::move(e);
-      done = true;
-    });
-    ASSERT_TRUE(Eventually([&] { return done; }));
-    ASSERT_FALSE(error) << error->eMessage;
-    account::Login::doLogin(kAccount, kPassword);
-    ASSERT_TRUE(account::Login::isLogin());
-  }
-
   // Runs the main queue's due work and the released dials until `done`
   // holds; a hang guard, not a timing check.
   template <class Done>
@@ -364,7 +339,8 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   ASSERT_NO_FATAL_FAILURE(StartCamera(kGateway, FreeUdpPort(), false));
   EXPECT_FALSE(KnownAtServers(kBattery)) << "an asleep battery camera cannot be reached";
 
-  ASSERT_NO_FATAL_FAILURE(SignIn());
+  ASSERT_NO_FATAL_FAILURE(e2e::signIn(*client_, kAccount, kPassword));
+  ASSERT_TRUE(account::Login::isLogin());
 
   // The device layer of the signed-in account and the manager over its facts,
   // wired as the app wires them: the list loads the manager's cameras, and
