@@ -304,13 +304,7 @@ void UACAccountOperations::fastLogout(const std::string& allyName, const std::st
       std::move(complete));
 }
 
-void UACAccountOperations::storeTokens(OauthModel& record) {
-  setExpiresTime(record);
-  auto& client = UACNetManager::sharedInstance();
-  client.setMAccessToken(record.accessToken);
-  client.setMRefreshToken(record.refreshToken);
-  Login::saveOauth(record);
-}
+void UACAccountOperations::storeTokens(OauthModel& record) { UACNetManager::sharedInstance().storeTokens(record); }
 
 void UACAccountOperations::switchNode(const OauthModel& record, const std::string& cachedKey, cloud::NetAPI& api) {
   if (!record.ident || !record.ident->uacNodeUrl) return;

@@ -143,11 +143,15 @@ std::optional<ErrorModel> UACNetManager::storeTokenReply(const std::shared_ptr<O
   if (error) return error;
   // A success without tokens would leave the caller believing it is signed in.
   if (!record || !record->accessToken) return noRecordError();
-  setExpiresTime(*record);
-  setMAccessToken(record->accessToken);
-  setMRefreshToken(record->refreshToken);
-  Login::saveOauth(*record);
+  storeTokens(*record);
   return std::nullopt;
+}
+
+void UACNetManager::storeTokens(OauthModel& record) {
+  setExpiresTime(record);
+  setMAccessToken(record.accessToken);
+  setMRefreshToken(record.refreshToken);
+  Login::saveOauth(record);
 }
 
 void UACNetManager::login(const std::string& username, const std::string& password,

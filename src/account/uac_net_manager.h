@@ -75,6 +75,8 @@ class UACNetManager : public cloud::BaseNetManager {
   void setMAccessToken(std::optional<std::string> token);
   std::optional<std::string> mRefreshToken() const;
   void setMRefreshToken(std::optional<std::string> token);
+  // Marks the expiries, takes both tokens and keeps the record for the next run.
+  void storeTokens(OauthModel& record);
   // The tokens, or "" when none.
   std::string accessToken() const;
   std::string refreshToken() const;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "foundation/string_helpers.h"
+
 namespace norvale::cloud {
 
 namespace {
@@ -60,12 +62,8 @@ std::string redactedUrl(std::string_view url) {
     fragment = query.substr(h);
     query = query.substr(0, h);
   }
-  std::size_t start = 0;
   bool first = true;
-  while (start <= query.size()) {
-    std::size_t end = query.find('&', start);
-    if (end == std::string_view::npos) end = query.size();
-    std::string_view item = query.substr(start, end - start);
+  for (const std::string_view item : splitAll(query, '&')) {
     if (!first) out += '&';
     first = false;
     const auto eq = item.find('=');
@@ -73,7 +71,6 @@ std::string redactedUrl(std::string_view url) {
       out += std::string(item.substr(0, eq + 1)) + std::string(kRedacted);
     else
       out += item;
-    start = end + 1;
   }
   out += fragment;
   return out;

@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_environment.h"
 #include "cloud/net_api.h"
+#include "foundation/string_helpers.h"
 
 namespace norvale::cloud {
 
@@ -74,18 +75,13 @@ std::optional<std::string> StartUpModel::getMallUrl(const std::optional<std::str
   if (!appConfig || !appConfig->mallUrl) return std::nullopt;
   const std::string& mall = *appConfig->mallUrl;
   std::optional<std::string> fallback;
-  std::size_t start = 0;
-  while (start <= mall.size()) {
-    std::size_t end = mall.find(';', start);
-    if (end == std::string::npos) end = mall.size();
-    const std::string_view item(mall.data() + start, end - start);
+  for (const std::string_view item : splitAll(mall, ';')) {
     if (auto eq = item.find('='); eq != std::string_view::npos) {
       const std::string_view key = item.substr(0, eq);
       std::string value(item.substr(eq + 1));
       if (key == *accountRegion) return value;
       if (key == "O1") fallback = std::move(value);
     }
-    start = end + 1;
   }
   return fallback;
 }

@@ -174,9 +174,9 @@ void DeviceListFetcher::summaryStage(const std::shared_ptr<Run>& run, const Ids&
   if (groups.empty()) return run->report(FetchDeviceList, std::nullopt, false);
 
   for (const auto& entryOfGroups : groups) {
-    // A named copy: lambdas may not capture structured bindings in every compiler we build with.
+    // Named references: lambdas may not capture structured bindings in every compiler we build with.
     const auto& sdc = entryOfGroups.first;
-    const Ids group = entryOfGroups.second;
+    const Ids& group = entryOfGroups.second;
     Ids request;
     TypesDic copy = types;
     for (const auto& id : group) {

@@ -1,6 +1,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "media/cpu_features.h"
 #include "media/jpeg/jpeg_block.h"
 #include "media/jpeg/jpeg_tables.h"
 
@@ -147,8 +148,7 @@ NORVALE_AVX2 std::uint64_t block_doubled(const std::uint8_t* src, std::ptrdiff_t
 }  // namespace
 
 bool avx2_kernels(BlockKernels& out) {
-  static const bool has = __builtin_cpu_supports("avx2");
-  if (!has) return false;
+  if (!cpu_has_avx2()) return false;
   out = {block_full, block_doubled};
   return true;
 }

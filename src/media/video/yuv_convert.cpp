@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "media/cpu_features.h"
 #include "media/video/yuv_convert_avx2.h"
 
 namespace norvale::media {
@@ -132,7 +133,7 @@ class BandHelper {
       std::lock_guard lock(mutex_);
       if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
       job_ = &job;
-      taken_ = done_ = false;
+      taken_ = false;
     }
     wake_.notify_all();
     take_bands(job);
@@ -141,7 +142,7 @@ class BandHelper {
       job_ = nullptr;  // the helper never started: nothing of it to wait for
       return true;
     }
-    wake_.wait(lock, [this] { return done_; });
+    wake_.wait(lock, [this] { return job_ == nullptr; });  // the helper ends the job it took
     return true;
   }
 
@@ -170,7 +171,6 @@ class BandHelper {
       take_bands(*job);
       lock.lock();
       job_ = nullptr;
-      done_ = true;
       wake_.notify_all();
     }
   }
@@ -181,7 +181,6 @@ class BandHelper {
   std::atomic<int> next_{0};
   const Job* job_ = nullptr;
   bool taken_ = false;
-  bool done_ = false;
   bool stop_ = false;
   std::thread thread_;
 };

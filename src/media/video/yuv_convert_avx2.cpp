@@ -9,11 +9,6 @@ namespace norvale::media {
 
 #ifdef NORVALE_HAVE_X86
 
-bool cpu_has_avx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
 namespace {
 
 // Helpers are always inlined: a call would pass the vectors through memory.
@@ -25,22 +20,17 @@ namespace {
 // gives the table code's bytes with sixteen pixels per vector.
 constexpr int kLumaRest = 76309 - 65536;
 
-// One chroma term per pixel of 16: the high part, and the low part as a
-// signed bound: lo + L carries when lo > ~L unsigned, which is a signed
-// compare once both sides have their top bit flipped.
+// A chroma term 65536*H + L of 16 samples or pixels: the high part, and
+// the low part as a signed bound: lo + L carries when lo > ~L unsigned,
+// which is a signed compare once both sides have their top bit flipped.
 struct Term {
-  __m256i high, bound;
-};
-
-// A chroma term 65536*H + L of 16 samples, kept as H and L's bound.
-struct Split {
   __m256i high, bound;
 };
 
 // c*e + 32768 for one sample of e in -128..127, with c = 131072 + rest:
 // rest*e splits into its high half and low half lo, adding 32768 carries
 // when lo's top bit is set and leaves lo with that bit flipped.
-NORVALE_AVX2_INLINE Split term_one(__m256i e, int rest) {
+NORVALE_AVX2_INLINE Term term_one(__m256i e, int rest) {
   const __m256i k = _mm256_set1_epi16(static_cast<short>(rest));
   const __m256i lo = _mm256_mullo_epi16(e, k);
   const __m256i high = _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(e, e), _mm256_mulhi_epi16(e, k)),
@@ -51,7 +41,7 @@ NORVALE_AVX2_INLINE Split term_one(__m256i e, int rest) {
 
 // 32768 - 25675*eu - 53279*ev, with -53279 = -65536 + 12257: two low halves
 // and the rounding half make two carries.
-NORVALE_AVX2_INLINE Split term_green(__m256i eu, __m256i ev) {
+NORVALE_AVX2_INLINE Term term_green(__m256i eu, __m256i ev) {
   const __m256i ku = _mm256_set1_epi16(-25675);
   const __m256i kv = _mm256_set1_epi16(12257);
   const __m256i lu = _mm256_mullo_epi16(eu, ku);
@@ -67,7 +57,7 @@ NORVALE_AVX2_INLINE Split term_green(__m256i eu, __m256i ev) {
 // Doubles 16 samples into pixel terms: first for pixels 0-15, second 16-31.
 // With the 64-bit quarters reordered 0,2,1,3, in-lane unpacking gives
 // pixel order.
-NORVALE_AVX2_INLINE void double_up(const Split& s, Term& first, Term& second) {
+NORVALE_AVX2_INLINE void double_up(const Term& s, Term& first, Term& second) {
   const __m256i h = _mm256_permute4x64_epi64(s.high, 0xD8);
   const __m256i b = _mm256_permute4x64_epi64(s.bound, 0xD8);
   first = {_mm256_unpacklo_epi16(h, h), _mm256_unpacklo_epi16(b, b)};
@@ -105,10 +95,6 @@ NORVALE_AVX2_INLINE void store48(std::uint8_t* out, __m256i p0, __m256i p1, bool
   else
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 36), _mm256_extracti128_si256(p1, 1));
 }
-
-}  // namespace
-
-namespace {
 
 // Converts 16 pixels of both rows with one chroma term per channel.
 NORVALE_AVX2_INLINE void block16(const std::uint8_t* y0, const std::uint8_t* y1,
@@ -177,7 +163,6 @@ __attribute__((target("avx2"))) int rgb24_rows_avx2(const std::uint8_t* y0, cons
 
 #else
 
-bool cpu_has_avx2() { return false; }
 int rgb24_rows_avx2(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, const std::uint8_t*,
                     std::uint8_t*, std::uint8_t*, int) {
   return 0;
