@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "cloud/record_archive.h"
 #include "cloud/result_model.h"
 #include "platform/keyed_archive.h"
 
@@ -29,23 +30,9 @@ struct CountryModel : cloud::ResultModel {
   }
 
   static constexpr std::string_view archiveClassName = "CountryModel";
-  void encodeWithCoder(platform::KeyedArchiver& coder) const {
-    coder.encodeIfPresent("code", code);
-    coder.encodeIfPresent("zht", zht);
-    coder.encodeIfPresent("en", en);
-    coder.encodeIfPresent("locale", locale);
-    coder.encodeIfPresent("zhs", zhs);
-    coder.encodeIfPresent("continent", continent);
-  }
+  void encodeWithCoder(platform::KeyedArchiver& coder) const { cloud::encodeFields(*this, coder); }
   static CountryModel initWithCoder(const platform::KeyedUnarchiver& coder) {
-    CountryModel m;
-    m.code = coder.decodeText("code");
-    m.zht = coder.decodeText("zht");
-    m.en = coder.decodeText("en");
-    m.locale = coder.decodeText("locale");
-    m.zhs = coder.decodeText("zhs");
-    m.continent = coder.decodeText("continent");
-    return m;
+    return cloud::decodeFields<CountryModel>(coder);
   }
 };
 

@@ -3,30 +3,20 @@
 #include <cmath>
 #include <limits>
 
+#include "cloud/record_archive.h"
+
 namespace norvale::cloud {
 
-void AdvUrlsModel::encodeWithCoder(platform::KeyedArchiver& coder) const {
-  coder.encodeIfPresent("large", large);
-  coder.encodeIfPresent("medial", medial);
-  coder.encodeIfPresent("small", small);
-}
+void AdvUrlsModel::encodeWithCoder(platform::KeyedArchiver& coder) const { encodeFields(*this, coder); }
 
 AdvUrlsModel AdvUrlsModel::initWithCoder(const platform::KeyedUnarchiver& coder) {
-  AdvUrlsModel m;
-  m.large = coder.decodeText("large");
-  m.medial = coder.decodeText("medial");
-  m.small = coder.decodeText("small");
-  return m;
+  return decodeFields<AdvUrlsModel>(coder);
 }
 
-void TitleStyleModel::encodeWithCoder(platform::KeyedArchiver& coder) const {
-  coder.encodeIfPresent("color", color);
-}
+void TitleStyleModel::encodeWithCoder(platform::KeyedArchiver& coder) const { encodeFields(*this, coder); }
 
 TitleStyleModel TitleStyleModel::initWithCoder(const platform::KeyedUnarchiver& coder) {
-  TitleStyleModel m;
-  m.color = coder.decodeText("color");
-  return m;
+  return decodeFields<TitleStyleModel>(coder);
 }
 
 void ActivityModel::encodeWithCoder(platform::KeyedArchiver& coder) const {

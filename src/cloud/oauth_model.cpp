@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "cloud/record_archive.h"
+
 namespace norvale::cloud {
 namespace {
 
@@ -22,52 +24,16 @@ std::int64_t threeQuarters(std::int64_t lifetime) {
 
 }  // namespace
 
-void AllyModel::encodeWithCoder(platform::KeyedArchiver& coder) const {
-  coder.encodeIfPresent("allyName", allyName);
-  coder.encodeIfPresent("alias", alias);
-  coder.encodeIfPresent("allyCode", allyCode);
-  coder.encodeIfPresent("phone", phone);
-  coder.encodeIfPresent("email", email);
-  coder.encodeIfPresent("createTs", createTs);
-  coder.encodeIfPresent("isPrivateEmail", isPrivateEmail);
-  coder.encodeIfPresent("isVerifiedEmail", isVerifiedEmail);
-  coder.encodeIfPresent("username", username);
-}
+void AllyModel::encodeWithCoder(platform::KeyedArchiver& coder) const { encodeFields(*this, coder); }
 
 AllyModel AllyModel::initWithCoder(const platform::KeyedUnarchiver& coder) {
-  AllyModel m;
-  m.allyName = coder.decodeText("allyName");
-  m.alias = coder.decodeText("alias");
-  m.allyCode = coder.decodeText("allyCode");
-  m.phone = coder.decodeText("phone");
-  m.email = coder.decodeText("email");
-  m.createTs = coder.decodeText("createTs");
-  m.isPrivateEmail = coder.decodeBool("isPrivateEmail");
-  m.isVerifiedEmail = coder.decodeText("isVerifiedEmail");
-  m.username = coder.decodeText("username");
-  return m;
+  return decodeFields<AllyModel>(coder);
 }
 
-void IdentModel::encodeWithCoder(platform::KeyedArchiver& coder) const {
-  if (allies) coder.encodeObjects("allies", *allies);
-  coder.encodeIfPresent("email", email);
-  coder.encodeIfPresent("phone", phone);
-  coder.encodeIfPresent("status", status);
-  coder.encodeIfPresent("region", region);
-  coder.encodeIfPresent("uacNodeUrl", uacNodeUrl);
-  coder.encodeIfPresent("nodeName", nodeName);
-}
+void IdentModel::encodeWithCoder(platform::KeyedArchiver& coder) const { encodeFields(*this, coder); }
 
 IdentModel IdentModel::initWithCoder(const platform::KeyedUnarchiver& coder) {
-  IdentModel m;
-  m.allies = coder.decodeObjects<AllyModel>("allies");
-  m.email = coder.decodeText("email");
-  m.phone = coder.decodeText("phone");
-  m.status = coder.decodeText("status");
-  m.region = coder.decodeText("region");
-  m.uacNodeUrl = coder.decodeText("uacNodeUrl");
-  m.nodeName = coder.decodeText("nodeName");
-  return m;
+  return decodeFields<IdentModel>(coder);
 }
 
 void OauthModel::setExpiresTime(std::int64_t now_s) {
@@ -75,36 +41,10 @@ void OauthModel::setExpiresTime(std::int64_t now_s) {
   accessExpiresTmp = saturatingAdd(now_s, threeQuarters(accessExpiresIn.value_or(0)));
 }
 
-void OauthModel::encodeWithCoder(platform::KeyedArchiver& coder) const {
-  coder.encodeIfPresent("accessExpiresIn", accessExpiresIn);
-  coder.encodeIfPresent("accessToken", accessToken);
-  coder.encodeIfPresent("refreshExpiresIn", refreshExpiresIn);
-  coder.encodeIfPresent("refreshToken", refreshToken);
-  coder.encodeIfPresent("scope", scope);
-  coder.encodeIfPresent("tokenType", tokenType);
-  coder.encodeIfPresent("signToken", signToken);
-  coder.encodeIfPresent("alias", alias);
-  if (ident) coder.encodeObject("ident", *ident);
-  coder.encodeIfPresent("uid", uid);
-  coder.encodeIfPresent("refreshExpiresTmp", refreshExpiresTmp);
-  coder.encodeIfPresent("accessExpiresTmp", accessExpiresTmp);
-}
+void OauthModel::encodeWithCoder(platform::KeyedArchiver& coder) const { encodeFields(*this, coder); }
 
 OauthModel OauthModel::initWithCoder(const platform::KeyedUnarchiver& coder) {
-  OauthModel m;
-  m.accessExpiresIn = coder.decodeInteger("accessExpiresIn");
-  m.accessToken = coder.decodeText("accessToken");
-  m.refreshExpiresIn = coder.decodeInteger("refreshExpiresIn");
-  m.refreshToken = coder.decodeText("refreshToken");
-  m.scope = coder.decodeText("scope");
-  m.tokenType = coder.decodeText("tokenType");
-  m.signToken = coder.decodeText("signToken");
-  m.alias = coder.decodeText("alias");
-  m.ident = coder.decodeObject<IdentModel>("ident");
-  m.uid = coder.decodeText("uid");
-  m.refreshExpiresTmp = coder.decodeInteger("refreshExpiresTmp");
-  m.accessExpiresTmp = coder.decodeInteger("accessExpiresTmp");
-  return m;
+  return decodeFields<OauthModel>(coder);
 }
 
 }  // namespace norvale::cloud
