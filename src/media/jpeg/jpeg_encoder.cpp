@@ -33,9 +33,24 @@ struct tagJPEGINFO {
 class Writer {
  public:
   Writer(std::uint8_t* out, std::size_t capacity) : out_(out), capacity_(capacity) {}
+  // Writes into `grow`, enlarging it as the picture needs, up to what a
+  // 32-bit length can give.
+  explicit Writer(std::vector<std::uint8_t>& grow) : out_(grow.data()), capacity_(grow.size()), grow_(&grow) {}
+
+  // Makes room for n more bytes; false when the output cannot take them.
+  // Growing moves the output, so cursors are taken after this.
+  bool reserve(std::size_t n) {
+    if (capacity_ - pos_ >= n) return true;
+    if (!grow_ || kMaxGrown - pos_ < n) return false;
+    const std::size_t want = std::min(std::max(capacity_ * 2, pos_ + n), kMaxGrown);
+    grow_->resize(want);
+    out_ = grow_->data();
+    capacity_ = want;
+    return true;
+  }
 
   void byte(std::uint8_t b) {
-    if (pos_ < capacity_)
+    if (reserve(1))
       out_[pos_++] = b;
     else
       overflow_ = true;
@@ -45,7 +60,7 @@ class Writer {
     byte(static_cast<std::uint8_t>(w));
   }
   void bytes(const std::uint8_t* p, std::size_t n) {
-    if (capacity_ - pos_ < n) {
+    if (!reserve(n)) {
       overflow_ = true;
       n = capacity_ - pos_;
     }
@@ -53,8 +68,7 @@ class Writer {
     pos_ += n;
   }
 
-  // Raw access for the entropy coder, which checks room() first.
-  std::size_t room() const { return capacity_ - pos_; }
+  // Raw access for the entropy coder, which reserves first.
   std::uint8_t* cursor() { return out_ + pos_; }
   void advance(std::size_t n) { pos_ += n; }
 
@@ -62,10 +76,13 @@ class Writer {
   bool overflow() const { return overflow_; }
 
  private:
+  static constexpr std::size_t kMaxGrown = UINT32_MAX;
+
   std::uint8_t* out_;
   std::size_t capacity_;
   std::size_t pos_ = 0;
   bool overflow_ = false;
+  std::vector<std::uint8_t>* grow_ = nullptr;
 };
 
 int QualityScaling(int quality) {
@@ -234,10 +251,11 @@ void CodeBlock(BitSink& out, const std::int16_t* coefficients, std::uint64_t non
 
 }  // namespace
 
-int EncodeYuv420(const BlockKernels& kernels, const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
-                 int width, int height, int quality, int stride, std::uint8_t* output,
-                 std::uint32_t* output_length) {
-  if (!y || !u || !v || !output || !output_length) return kJpegBadArgument;
+namespace {
+
+int Encode(const BlockKernels& kernels, const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+           int width, int height, int quality, int stride, Writer& w) {
+  if (!y || !u || !v) return kJpegBadArgument;
   if (width < 2 || height < 2 || width > 65535 || height > 65535 || stride < width) return kJpegBadArgument;
 
   std::unique_ptr<tagJPEGINFO> info(new (std::nothrow) tagJPEGINFO{});
@@ -252,7 +270,6 @@ int EncodeYuv420(const BlockKernels& kernels, const std::uint8_t* y, const std::
   BuildSTDHuffTab(STD_AC_Y_NRCODES, STD_AC_Y_VALUES, info->STD_AC_Y_HT);
   BuildSTDHuffTab(STD_AC_UV_NRCODES, STD_AC_UV_VALUES, info->STD_AC_UV_HT);
 
-  Writer w(output, *output_length);
   w.word(0xFFD8);
   WriteAPP0(w);
   WriteDQT(w, *info);
@@ -297,7 +314,7 @@ int EncodeYuv420(const BlockKernels& kernels, const std::uint8_t* y, const std::
         mu = kernels.full(edge_u, 8, info->UVDivisors, zu);
         mv = kernels.full(edge_v, 8, info->UVDivisors, zv);
       }
-      const bool direct = w.room() >= kMcuMaxBytes;
+      const bool direct = w.reserve(kMcuMaxBytes);
       bits.at = direct ? w.cursor() : tail;
       CodeBlock(bits, zy, my, info->STD_DC_Y_HT, info->STD_AC_Y_HT, dc_y);
       CodeBlock(bits, zu, mu, info->STD_DC_UV_HT, info->STD_AC_UV_HT, dc_u);
@@ -312,9 +329,19 @@ int EncodeYuv420(const BlockKernels& kernels, const std::uint8_t* y, const std::
   bits.flush();
   w.bytes(tail, static_cast<std::size_t>(bits.at - tail));
   w.word(0xFFD9);
-  if (w.overflow()) return kJpegOutputTooSmall;
-  *output_length = static_cast<std::uint32_t>(w.size());
-  return kJpegOk;
+  return w.overflow() ? kJpegOutputTooSmall : kJpegOk;
+}
+
+}  // namespace
+
+int EncodeYuv420(const BlockKernels& kernels, const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                 int width, int height, int quality, int stride, std::uint8_t* output,
+                 std::uint32_t* output_length) {
+  if (!output || !output_length) return kJpegBadArgument;
+  Writer w(output, *output_length);
+  const int coded = Encode(kernels, y, u, v, width, height, quality, stride, w);
+  if (coded == kJpegOk) *output_length = static_cast<std::uint32_t>(w.size());
+  return coded;
 }
 
 }  // namespace jpeg
@@ -322,6 +349,14 @@ int EncodeYuv420(const BlockKernels& kernels, const std::uint8_t* y, const std::
 int YUV2Jpg(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width, int height,
             int quality, int stride, std::uint8_t* output, std::uint32_t* output_length) {
   return jpeg::EncodeYuv420(jpeg::best_kernels(), y, u, v, width, height, quality, stride, output, output_length);
+}
+
+int YUV2Jpg(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width, int height,
+            int quality, int stride, std::vector<std::uint8_t>& output) {
+  jpeg::Writer w(output);
+  const int coded = jpeg::Encode(jpeg::best_kernels(), y, u, v, width, height, quality, stride, w);
+  if (coded == kJpegOk) output.resize(w.size());
+  return coded;
 }
 
 }  // namespace norvale::media

@@ -11,6 +11,7 @@
 // Pure function: no shared state, callable from any thread; the caller owns
 // every buffer. Nothing is written past output + *output_length.
 #include <cstdint>
+#include <vector>
 
 namespace norvale::media {
 
@@ -29,5 +30,11 @@ inline constexpr int kJpegOutputTooSmall = -4;
 // kJpegNoMemory.
 int YUV2Jpg(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width, int height,
             int quality, int stride, std::uint8_t* output, std::uint32_t* output_length);
+
+// The same picture into `output`, which grows as the picture needs (its size
+// on entry is the first guess); on success it is cut to the JPEG's length.
+// kJpegOutputTooSmall only when the JPEG would pass 4 GiB.
+int YUV2Jpg(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width, int height,
+            int quality, int stride, std::vector<std::uint8_t>& output);
 
 }  // namespace norvale::media

@@ -37,25 +37,15 @@ bool capturePictureWithFrame(const YFVideoFrame& frame, const std::string& folde
 
   const std::size_t luma = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.high);
   const std::size_t chroma = luma / 4;
-  // Most pictures fit 1.5 bytes a pixel; grain at full chroma resolution
-  // needs more, and 20 bytes a pixel holds any picture this encoder codes.
-  std::vector<std::uint8_t> jpeg;
-  std::uint32_t jpeg_length = 0;
-  int coded = kJpegOutputTooSmall;
-  for (const std::size_t tenths_per_pixel : {15u, 40u, 200u}) {
-    const std::size_t room = luma * tenths_per_pixel / 10 + 4096;
-    if (room > UINT32_MAX) break;
-    jpeg.resize(room);
-    jpeg_length = static_cast<std::uint32_t>(room);
-    coded = YUV2Jpg(yuv.data(), yuv.data() + luma, yuv.data() + luma + chroma, frame.width, frame.high,
-                    kSnapshotJpegQuality, frame.width, jpeg.data(), &jpeg_length);
-    if (coded != kJpegOutputTooSmall) break;
-  }
-  if (coded != kJpegOk) return false;
+  // Most pictures fit 1.5 bytes a pixel; grainy ones grow the buffer.
+  std::vector<std::uint8_t> jpeg(luma * 3 / 2 + 4096);
+  if (YUV2Jpg(yuv.data(), yuv.data() + luma, yuv.data() + luma + chroma, frame.width, frame.high,
+              kSnapshotJpegQuality, frame.width, jpeg) != kJpegOk)
+    return false;
 
   const auto path = std::filesystem::path(folder) / (currentDateStr() + ".jpg");
   if (!platform::writeFileAtomically(
-          path, std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg_length)))
+          path, std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size())))
     return false;
   image.path = path.string();
   if (done) done(image);
