@@ -22,13 +22,10 @@ namespace {
 const char* const kDid = "ABC-123456-DEFGH";
 
 uint16_t FreePort() {
-  const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a = MakeAddr("127.0.0.1", 0);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  socklen_t len = sizeof(a);
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
+  uint16_t port = 0;
+  const int s = norvale::tools::BindUdp("127.0.0.1", 0, &port);
+  if (s >= 0) close(s);
+  return port;
 }
 
 bool DeviceListening() {

@@ -19,7 +19,6 @@ constexpr int kLastTick = 1200;
 constexpr uint32_t kTickMs = 10;
 constexpr uint32_t kSettleMs = 40;
 constexpr uint32_t kRelayPortFreshMs = 3500;
-constexpr int kDetectAgeS = 86400;
 
 struct Attempt {
   int handle;
@@ -211,17 +210,11 @@ int PPPP_Connect_Do(const char* prefix, uint32_t number, const char* did, uint16
     s.number = number;
   }
 
-  if ((flags & E_FLAG_FAST) == 0 && g_nDifWhenMultiDevsOnce.load() == 1) {
-    const int32_t last = gLastNetDetectTime.load();
-    if (last == 0 || NowSeconds() - last > kDetectAgeS) {
-      g_nDifWhenMultiDevsOnce = 0;
-      st_PPPP_NetStatus net{};
-      const int rc = PPPP__DoNetWorkDetect(&net, port, a.servers);
-      g_nDifWhenMultiDevsOnce = 1;
-      if (rc < 0) {
-        FreeSlot(handle);
-        return rc;
-      }
+  if ((flags & E_FLAG_FAST) == 0) {
+    const int rc = DetectIfStale(port, a.servers, true);
+    if (rc < 0) {
+      FreeSlot(handle);
+      return rc;
     }
   }
 
@@ -231,16 +224,7 @@ int PPPP_Connect_Do(const char* prefix, uint32_t number, const char* did, uint16
     FreeSlot(handle);
     return ERROR_PPPP_UDP_PORT_BIND_FAILED;
   }
-  FillLocalAddresses(handle, static_cast<uint16_t>(bound));
-  {
-    std::lock_guard lock(TheLock);
-    s.skt = skt;
-    s.bCorD = 0;
-    s.bExit_recv_proto = 0;
-    s.bSessionReady = 0;
-    s.relay_port_tick = 0;
-    for (int i = 0; i < 3; ++i) s.P2PAddr[i] = a.servers[i];
-  }
+  ArmSession(handle, skt, static_cast<uint16_t>(bound), 0, a.servers);
 
   a.multicast = MakeAddr(a.settings.multicast_group.c_str(), a.settings.mcast_device_port);
   SendMulticastSearch(a, s);

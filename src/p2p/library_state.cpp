@@ -8,7 +8,6 @@ namespace norvale::p2p {
 std::mutex TheLock;
 std::mutex g_lockDetectIpv4_6;
 std::mutex g_lockWrite;
-std::condition_variable g_recvCond;
 
 std::atomic<uint8_t> gFlagInitialized{0};
 std::atomic<uint8_t> gFlagUserBreakConnect{0};
@@ -53,7 +52,6 @@ void Channel::Reset() {
 
 void WakeReaders(Session& s) {
   for (Channel& c : s.ch) c.readable.notify_all();
-  g_recvCond.notify_all();
 }
 
 void Session::Reset() {

@@ -129,11 +129,8 @@ struct SuperDeviceInfo {
 extern std::mutex TheLock;
 extern std::mutex g_lockDetectIpv4_6;
 extern std::mutex g_lockWrite;
-// Signalled (with TheLock) when a session ends, for waiters on no one
-// channel; channel readers wait on their channel's `readable`.
-extern std::condition_variable g_recvCond;
-// Wakes every reader of the session (its channels and g_recvCond), when the
-// session ends or its slot is freed. Any thread.
+// Wakes every reader of the session (each waits on its channel's
+// `readable`), when the session ends or its slot is freed. Any thread.
 void WakeReaders(Session& s);
 
 extern std::atomic<uint8_t> gFlagInitialized;
@@ -172,6 +169,9 @@ int32_t NowSeconds();
 // Server strings and names.
 int parseServString(const char* server_string, char names[3][kServerNameChars + 1], void* unused);
 int PPPP___ResolveHostName(const char* name, sockaddr_in* addr);
+// Copies the three server addresses registered for did (takes TheLock):
+// false, out untouched, when there is no record.
+bool CopyServerAddrs(const char* did, sockaddr_in out[3]);
 
 // Device-id text.
 void PPPP__DIDFormat(const char* source, char* destination);

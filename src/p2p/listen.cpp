@@ -15,7 +15,6 @@ namespace norvale::p2p {
 namespace {
 
 constexpr uint32_t kMaxTimeoutS = 86400;
-constexpr int32_t kDetectAgeS = 86400;
 constexpr uint8_t kVersion[3] = {3, 0, 9};
 
 int LoginRefusalCode(int8_t refusal) {
@@ -51,14 +50,7 @@ int PPPP_Listen_Do(const char* prefix, uint32_t number, const char* did, uint32_
   if (strnlen(prefix, 8) >= 8 || strnlen(did, 64) >= 64) return ERROR_PPPP_INVALID_ID;
 
   sockaddr_in servers[3];
-  {
-    std::lock_guard lock(TheLock);
-    ServerRecord* record = nullptr;
-    if (gMapServer == nullptr || hashmap_get(gMapServer, did, &record) != MAP_OK) {
-      return ERROR_PPPP_NO_SERVER_RECORD;
-    }
-    for (int i = 0; i < 3; ++i) servers[i] = record->addrs[i];
-  }
+  if (!CopyServerAddrs(did, servers)) return ERROR_PPPP_NO_SERVER_RECORD;
   const int handle = ReserveSessionSlot();
   if (handle < 0) return handle;
   Session& s = gSession[handle];
@@ -74,14 +66,10 @@ int PPPP_Listen_Do(const char* prefix, uint32_t number, const char* did, uint32_
   const NetSettings settings = GetNetSettings();
 
   if (!fast) {
-    const int32_t last = gLastNetDetectTime.load();
-    if (last == 0 || NowSeconds() - last > kDetectAgeS) {
-      st_PPPP_NetStatus net{};
-      const int rc = PPPP__DoNetWorkDetect(&net, port, servers);
-      if (rc < 0) {
-        FreeSlot(handle);
-        return rc;
-      }
+    const int rc = DetectIfStale(port, servers, false);
+    if (rc < 0) {
+      FreeSlot(handle);
+      return rc;
     }
   }
 
@@ -108,15 +96,7 @@ int PPPP_Listen_Do(const char* prefix, uint32_t number, const char* did, uint32_
     }
   }
 
-  FillLocalAddresses(handle, static_cast<uint16_t>(bound));
-  {
-    std::lock_guard lock(TheLock);
-    s.skt = skt;
-    s.bCorD = 1;
-    s.bExit_recv_proto = 0;
-    s.bSessionReady = 0;
-    for (int i = 0; i < 3; ++i) s.P2PAddr[i] = servers[i];
-  }
+  ArmSession(handle, skt, static_cast<uint16_t>(bound), 1, servers);
   if (!StartProtoThread(handle)) {
     DropSlot(handle);
     return ERROR_PPPP_FAIL_TO_CREATE_THREAD;

@@ -418,8 +418,17 @@ int detect_IPV6_4(int family) {
   return result;
 }
 
-int AddrIsTheSame(const sockaddr_in* a, const sockaddr_in* b) {
-  return a->sin_addr.s_addr == b->sin_addr.s_addr && a->sin_port == b->sin_port ? 0 : 1;
+bool SameEndpoint(const sockaddr_in& a, const sockaddr_in& b) {
+  return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+
+int AddrIsTheSame(const sockaddr_in* a, const sockaddr_in* b) { return SameEndpoint(*a, *b) ? 0 : 1; }
+
+bool FromAnyServer(const sockaddr_in servers[3], const sockaddr_in& from) {
+  for (int i = 0; i < 3; ++i) {
+    if (servers[i].sin_addr.s_addr != 0 && SameEndpoint(servers[i], from)) return true;
+  }
+  return false;
 }
 
 std::string AddrText(const sockaddr_in& addr) {

@@ -99,8 +99,12 @@ std::vector<NetInterface> GetIP();
 // the probe destination does not resolve. 6 probes IPv6, other values IPv4.
 int detect_IPV6_4(int family);
 
+// Same address and port (family not compared).
+bool SameEndpoint(const sockaddr_in& a, const sockaddr_in& b);
 // 0 when both have the same address and port (family not compared), else 1.
 int AddrIsTheSame(const sockaddr_in* a, const sockaddr_in* b);
+// True when from is one of the three servers; unset (zero) addresses never match.
+bool FromAnyServer(const sockaddr_in servers[3], const sockaddr_in& from);
 
 // Dotted text of an IPv4 socket address's address.
 std::string AddrText(const sockaddr_in& addr);

@@ -27,18 +27,9 @@ constexpr uint32_t kReadyGapMs = 10;
 
 std::atomic<uint16_t> g_icmp_sequence{0};
 
-bool SameEndpoint(const sockaddr_in& a, const sockaddr_in& b) {
-  return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
-}
-
 // Rendezvous messages count only from the session's registered servers: a
 // stranger must not end a connect or aim punches.
-bool FromServer(const Session& s, const sockaddr_in& from) {
-  for (const sockaddr_in& server : s.P2PAddr) {
-    if (server.sin_addr.s_addr != 0 && SameEndpoint(server, from)) return true;
-  }
-  return false;
-}
+bool FromServer(const Session& s, const sockaddr_in& from) { return FromAnyServer(s.P2PAddr, from); }
 
 bool FromListedRelay(const Session& s, const sockaddr_in& from) {
   for (int i = 0; i < s.relay_count; ++i) {
@@ -64,9 +55,14 @@ bool IdentityOf(const Session& s, const uint8_t* p, uint16_t len, uint8_t* algo)
 }
 
 void RefreshLanAddress(Session& s, const sockaddr_in& toward) {
+  // Only the route is looked up; port 9 stands in when the sender gave none.
+  sockaddr_in dest = toward;
+  dest.sin_family = AF_INET;
+  if (dest.sin_port == 0) dest.sin_port = htons(9);
   char text[16] = {};
-  sockaddr_in local{};
-  getLANIPFromSocket(&toward, &local, text, sizeof(text));
+  if (get_ipstr_from_sockaddr(reinterpret_cast<const sockaddr*>(&dest), text, sizeof(text)) == nullptr) {
+    std::snprintf(text, sizeof(text), "%s", "0.0.0.0");
+  }
   SetNetInfoLanIP(text);
   in_addr addr{};
   if (get_ipv4addr_byname(text, &addr) == 0) s.MyLocalAddr.sin_addr = addr;
@@ -278,11 +274,6 @@ bool React(std::unique_lock<std::mutex>& lock, Session& s, int handle, uint8_t t
   }
 }
 
-int OpenLanSocket(uint16_t port) {
-  const int skt = setup_listen_port(port);
-  return skt >= 0 ? skt : -1;
-}
-
 }  // namespace
 
 void PunchSweepRange(uint16_t p, uint16_t* low, uint16_t* high) {
@@ -296,15 +287,19 @@ void PPPP_thread_recv_Proto(int handle) {
   int lan = -1;
   int mcast = -1;
   int skt;
+  bool device;
   {
     std::lock_guard lock(TheLock);
     skt = s.skt;
-    if (s.bCorD == 1) {
-      lan = OpenLanSocket(settings.lan_search_port);
-      mcast = OpenLanSocket(settings.mcast_device_port);
-    } else {
-      mcast = OpenLanSocket(settings.mcast_client_port);
-    }
+    device = s.bCorD == 1;
+  }
+  // The LAN sockets are this thread's own: opened without TheLock, which every
+  // session's send and receive path takes. Negative results are skipped below.
+  if (device) {
+    lan = setup_listen_port(settings.lan_search_port);
+    mcast = setup_listen_port(settings.mcast_device_port);
+  } else {
+    mcast = setup_listen_port(settings.mcast_client_port);
   }
   if (mcast >= 0) setMReqOpt(mcast);
   std::array<uint8_t, PPPP_MAX_PACKET_SIZE> buf{};
@@ -321,27 +316,6 @@ void PPPP_thread_recv_Proto(int handle) {
   }
   if (lan >= 0) close(lan);
   if (mcast >= 0) close(mcast);
-}
-
-void getLANIPFromSocket(const sockaddr_in* remote, sockaddr_in* local, char* text, size_t capacity) {
-  if (text != nullptr && capacity > 0) std::snprintf(text, capacity, "%s", "0.0.0.0");
-  const int skt = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (skt < 0) return;
-  sockaddr_in dest = *remote;
-  dest.sin_family = AF_INET;
-  if (dest.sin_port == 0) dest.sin_port = htons(9);
-  sockaddr_in mine{};
-  socklen_t len = sizeof(mine);
-  if (connect(skt, reinterpret_cast<sockaddr*>(&dest), sizeof(dest)) == 0 &&
-      getsockname(skt, reinterpret_cast<sockaddr*>(&mine), &len) == 0) {
-    if (local != nullptr) *local = mine;
-    if (text != nullptr && capacity > 0) {
-      char dotted[INET_ADDRSTRLEN] = {};
-      inet_ntop(AF_INET, &mine.sin_addr, dotted, sizeof(dotted));
-      std::snprintf(text, capacity, "%s", dotted);
-    }
-  }
-  close(skt);
 }
 
 int setMReqOpt(int skt) {

@@ -12,9 +12,6 @@ namespace norvale::p2p {
 // the session is ready (it then ends itself) or bExit_recv_proto is set.
 void PPPP_thread_recv_Proto(int handle);
 
-// Local address the system would use towards remote (nothing is sent);
-// "0.0.0.0" in text on any socket error.
-void getLANIPFromSocket(const sockaddr_in* remote, sockaddr_in* local, char* text, size_t capacity);
 // Joins the multicast group on any interface: 0, or -1.
 int setMReqOpt(int skt);
 // One ICMP echo request through an unprivileged ICMP socket.

@@ -52,6 +52,14 @@ int PPPP___ResolveHostName(const char* name, sockaddr_in* addr) {
   return 0;
 }
 
+bool CopyServerAddrs(const char* did, sockaddr_in out[3]) {
+  std::lock_guard lock(TheLock);
+  ServerRecord* record = nullptr;
+  if (gMapServer == nullptr || hashmap_get(gMapServer, did, &record) != MAP_OK) return false;
+  for (int i = 0; i < 3; ++i) out[i] = record->addrs[i];
+  return true;
+}
+
 // Decides IPv4 or IPv6 mode with the address-family probe.
 void DecideAddressFamily() {
   if (detect_IPV6_4(4) == 1) {
@@ -69,14 +77,7 @@ extern "C" int PPPP_NetworkDetect(st_PPPP_NetStatus* net, uint16_t local_port, c
   if (gFlagInitialized.load() == 0) return ERROR_PPPP_NOT_INITIALIZED;
   if (net == nullptr) return ERROR_PPPP_INVALID_PARAMETER;
   sockaddr_in servers[3];
-  {
-    std::lock_guard lock(TheLock);
-    ServerRecord* record = nullptr;
-    if (did == nullptr || gMapServer == nullptr || hashmap_get(gMapServer, did, &record) != MAP_OK) {
-      return ERROR_PPPP_TIME_OUT;
-    }
-    for (int i = 0; i < 3; ++i) servers[i] = record->addrs[i];
-  }
+  if (did == nullptr || !CopyServerAddrs(did, servers)) return ERROR_PPPP_TIME_OUT;
   return PPPP__DoNetWorkDetect(net, local_port, servers);
 }
 

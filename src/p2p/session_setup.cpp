@@ -15,6 +15,7 @@
 namespace norvale::p2p {
 namespace {
 constexpr int kBindAttempts = 1000;
+constexpr int32_t kDetectAgeS = 86400;
 }  // namespace
 
 int BindSessionPort(int skt, uint16_t port, const std::atomic<uint8_t>* break_flag) {
@@ -58,6 +59,26 @@ void FillLocalAddresses(int handle, uint16_t port) {
   Session& s = gSession[handle];
   s.MyLocalAddr = MakeAddr(net.MyLanIP, port);
   s.MyWanAddr = MakeAddr(net.MyWanIP, port);
+}
+
+void ArmSession(int handle, int skt, uint16_t port, uint8_t role, const sockaddr_in servers[3]) {
+  FillLocalAddresses(handle, port);
+  std::lock_guard lock(TheLock);
+  Session& s = gSession[handle];
+  s.skt = skt;
+  s.bCorD = role;
+  for (int i = 0; i < 3; ++i) s.P2PAddr[i] = servers[i];
+}
+
+int DetectIfStale(uint16_t port, const sockaddr_in servers[3], bool exclusive) {
+  if (exclusive && g_nDifWhenMultiDevsOnce.load() != 1) return 0;
+  const int32_t last = gLastNetDetectTime.load();
+  if (last != 0 && NowSeconds() - last <= kDetectAgeS) return 0;
+  if (exclusive) g_nDifWhenMultiDevsOnce = 0;
+  st_PPPP_NetStatus net{};
+  const int rc = PPPP__DoNetWorkDetect(&net, port, servers);
+  if (exclusive) g_nDifWhenMultiDevsOnce = 1;
+  return rc;
 }
 
 bool StartProtoThread(int handle) {

@@ -28,6 +28,15 @@ void PaceSleep(const NetSettings& settings, uint32_t ms);
 // of its network, with the bound port.
 void FillLocalAddresses(int handle, uint16_t port);
 
+// Hands a freshly reset slot its bound socket, role (0 client, 1 device) and
+// servers, after filling its addresses; the protocol thread may start next.
+void ArmSession(int handle, int skt, uint16_t port, uint8_t role, const sockaddr_in servers[3]);
+
+// Runs a network detection on port against the servers when the last one is
+// missing or a day old: its result, or 0 when none ran. With `exclusive`
+// (the connect) none runs while another connect's is running.
+int DetectIfStale(uint16_t port, const sockaddr_in servers[3], bool exclusive);
+
 // Starts the protocol thread of a slot: false when it cannot be started.
 bool StartProtoThread(int handle);
 // Tells the protocol thread to end and waits for it.

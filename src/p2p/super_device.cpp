@@ -30,17 +30,6 @@ SuperDeviceInfo& D() { return gSDevInfo; }
 
 bool Running(int state) { return D().state.load() == state && D().share_bandwidth.load() != 0; }
 
-bool Same(const sockaddr_in& a, const sockaddr_in& b) {
-  return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
-}
-
-bool FromServer(const sockaddr_in servers[3], const sockaddr_in& from) {
-  for (int i = 0; i < 3; ++i) {
-    if (servers[i].sin_addr.s_addr != 0 && Same(servers[i], from)) return true;
-  }
-  return false;
-}
-
 int OpenRelaySocket() {
   const int skt = socket_setup();
   if (skt < 0) return -1;
@@ -87,7 +76,7 @@ void LoginPhase(int skt, sockaddr_in servers[3], uint32_t pass_ms) {
     if (PPPP_Proto_Recv_ALL(skt, &from, pass_ms, &type, &len, p.data(), p.size()) != 0) continue;
     switch (type) {
       case MSG_HELLO_TO:
-        if (FromServer(servers, from)) GreetBoth(skt, p.data(), len);
+        if (FromAnyServer(servers, from)) GreetBoth(skt, p.data(), len);
         break;
       case MSG_RLY_HELLO:
         if (len == 0) PPPP_Proto_Send_RlyHelloAck(skt, &from);
@@ -101,10 +90,10 @@ void LoginPhase(int skt, sockaddr_in servers[3], uint32_t pass_ms) {
         D().state = 2;
         break;
       case MSG_SDEV_LGN_ACK:
-        if (FromServer(servers, from)) PPPP_Proto_Read_AddrRecord(p.data(), len, &D().public_addr);
+        if (FromAnyServer(servers, from)) PPPP_Proto_Read_AddrRecord(p.data(), len, &D().public_addr);
         break;
       case MSG_SDEV_LGN_ACK_CRC: {
-        if (!FromServer(servers, from)) break;
+        if (!FromAnyServer(servers, from)) break;
         std::array<uint8_t, PPPP_MAX_PACKET_SIZE + 4> plain{};
         const int n = PPPP_CRCDec(p.data(), len, plain.data(), len + 4, gCRCKey.c_str());
         if (n >= 0) PPPP_Proto_Read_AddrRecord(plain.data(), static_cast<uint16_t>(n), &D().public_addr);
@@ -132,7 +121,7 @@ void PairingPhase(int skt, int handle, sockaddr_in servers[3], uint32_t pass_ms)
     }
     silent = 0;
     if (rc != 0) continue;
-    if (type == MSG_HELLO_TO && FromServer(servers, from)) {
+    if (type == MSG_HELLO_TO && FromAnyServer(servers, from)) {
       GreetBoth(skt, p.data(), len);
       continue;
     }
@@ -185,10 +174,10 @@ void RelayPhase(int skt, uint32_t pass_ms) {
     }
     // Only the two sides of the session are relayed: a third party's datagram
     // must never reach the client.
-    if (Same(from, D().client_addr)) {
+    if (SameEndpoint(from, D().client_addr)) {
       SendMessage(datagram.data(), static_cast<size_t>(n), skt, &D().device_addr);
       heard_client = true;
-    } else if (Same(from, D().device_addr)) {
+    } else if (SameEndpoint(from, D().device_addr)) {
       SendMessage(datagram.data(), static_cast<size_t>(n), skt, &D().client_addr);
       heard_device = true;
     } else {
@@ -215,14 +204,8 @@ void PPPP_thread_SuperDevice(int handle) {
   D().client_addr = D().device_addr = D().public_addr = sockaddr_in{};
 
   sockaddr_in servers[3] = {};
-  {
-    std::lock_guard lock(TheLock);
-    ServerRecord* record = nullptr;
-    if (gMapServer != nullptr && hashmap_get(gMapServer, D().DID, &record) == MAP_OK) {
-      for (int i = 0; i < 3; ++i) servers[i] = record->addrs[i];
-    } else {
-      std::printf("%s failed to get P2PServerAddr.\n", "PPPP_thread_SuperDevice");
-    }
+  if (!CopyServerAddrs(D().DID, servers)) {
+    std::printf("%s failed to get P2PServerAddr.\n", "PPPP_thread_SuperDevice");
   }
   LoginPhase(skt, servers, pass_ms);
   PairingPhase(skt, handle, servers, pass_ms);

@@ -41,9 +41,8 @@ class RawServers {
       skts_[0] = BoundUdp("127.0.0.2", &port);
       bool ok = true;
       for (int i = 1; i < 3 && ok; ++i) {
-        skts_[i] = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a = MakeAddr(i == 1 ? "127.0.0.3" : "127.0.0.4", port);
-        ok = bind(skts_[i], reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+        skts_[i] = tools::BindUdp(i == 1 ? "127.0.0.3" : "127.0.0.4", port, nullptr);
+        ok = skts_[i] >= 0;
       }
       if (ok) {
         port_ = port;
@@ -75,6 +74,21 @@ class RawServers {
         out->push_back({tick, i, buf[1], Bytes(buf.begin() + 4, buf.begin() + n), from});
       }
     }
+  }
+  // Drains every 5 ms, up to `tries` times, until a batch holds a datagram of
+  // `type`: the sender of that batch's last one, or nothing.
+  std::optional<sockaddr_in> AwaitSender(uint8_t type, int tries) {
+    for (int i = 0; i < tries; ++i) {
+      std::vector<Seen> seen;
+      Drain(0, &seen);
+      std::optional<sockaddr_in> sender;
+      for (Seen& s : seen) {
+        if (s.type == type) sender = s.from;
+      }
+      mSecSleep(5);
+      if (sender) return sender;
+    }
+    return std::nullopt;
   }
 
  private:

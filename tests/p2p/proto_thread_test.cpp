@@ -48,14 +48,7 @@ class ProtoThread : public MeetingTest {
     std::vector<Seen> stale;
     raw_.Drain(0, &stale);
     attempt_ = std::async(std::launch::async, [] { return PPPP_Connect(kDid, 0, 15, E_FLAG_FAST | E_FLAG_RELAY, nullptr); });
-    for (int i = 0; i < 2000 && client_.sin_port == 0; ++i) {
-      std::vector<Seen> seen;
-      raw_.Drain(0, &seen);
-      for (Seen& s : seen) {
-        if (s.type == MSG_HELLO) client_ = s.from;
-      }
-      mSecSleep(5);
-    }
+    if (const auto hello = raw_.AwaitSender(MSG_HELLO, 2000)) client_ = *hello;
     ASSERT_NE(client_.sin_port, 0);
     sockaddr_in wan = MakeAddr(wan_seen, 5000);
     PPPP_Proto_Send_HelloAck(raw_.skt(0), &client_, &wan);
@@ -221,13 +214,7 @@ TEST_F(ProtoThread, OnlyAServerStartsTheSuperDevice) {
   mSecSleep(100);
   EXPECT_EQ(gSDevInfo.state.load(), 0);
   PPPP_Proto_Send_SDevRun(raw_.skt(0), &client_);
-  bool logged_in = false;
-  for (int i = 0; i < 200 && !logged_in; ++i) {
-    std::vector<Seen> seen;
-    raw_.Drain(0, &seen);
-    for (Seen& s : seen) logged_in = logged_in || s.type == MSG_SDEV_LGN_CRC;
-    mSecSleep(5);
-  }
+  const bool logged_in = raw_.AwaitSender(MSG_SDEV_LGN_CRC, 200).has_value();
   EXPECT_TRUE(logged_in);
   EXPECT_EQ(gSDevInfo.state.load(), 1);
   PPPP_Share_Bandwidth(0);

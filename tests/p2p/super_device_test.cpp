@@ -56,15 +56,7 @@ TEST_F(SuperDevice, RelaysOnlyBetweenTheSessionsTwoSides) {
   EXPECT_FALSE(StartSuperDevice(a_)) << "one relay at a time";
 
   // It logs in at the servers; its address is where the login came from.
-  sockaddr_in relay{};
-  for (int i = 0; i < 200 && relay.sin_port == 0; ++i) {
-    std::vector<Seen> seen;
-    raw_.Drain(0, &seen);
-    for (Seen& s : seen) {
-      if (s.type == MSG_SDEV_LGN_CRC) relay = s.from;
-    }
-    mSecSleep(5);
-  }
+  sockaddr_in relay = raw_.AwaitSender(MSG_SDEV_LGN_CRC, 200).value_or(sockaddr_in{});
   ASSERT_NE(relay.sin_port, 0);
   relay.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 

@@ -18,10 +18,6 @@ namespace {
 constexpr uint32_t kWaitMs = 20;
 constexpr uint32_t kReadyRepeatMs = 100;
 
-bool Same(const sockaddr_in& a, const sockaddr_in& b) {
-  return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
-}
-
 }  // namespace
 
 struct RelayServer::RelaySession {
@@ -121,6 +117,7 @@ void RelayServer::SendReady(RelaySession& r, sockaddr_in* to) {
 void RelayServer::RunSession(RelaySession* session) {
   RelaySession& r = *session;
   std::array<uint8_t, PPPP_RECV_BUFFER_SIZE> datagram{};
+  std::array<uint8_t, PPPP_MAX_PACKET_SIZE> payload{};
   uint32_t idle_close_ms;
   {
     std::lock_guard lock(mutex_);
@@ -146,12 +143,11 @@ void RelayServer::RunSession(RelaySession* session) {
       continue;
     }
     last_heard = p2p::getTickCount();
-    uint8_t type = 0;
+    // Relayed traffic is forwarded unparsed; only what the type byte calls an
+    // announcement is validated and read.
     uint16_t len = 0;
-    std::array<uint8_t, PPPP_MAX_PACKET_SIZE> payload{};
-    const bool valid =
-        PPPP_Proto_Check_Datagram(datagram.data(), n, &type, &len, payload.data(), payload.size()) == 0;
-    if (valid && type == MSG_RLY_PKT) {
+    if (n >= 4 && datagram[1] == MSG_RLY_PKT &&
+        PPPP_Proto_Check_Datagram(datagram.data(), n, nullptr, &len, payload.data(), payload.size()) == 0) {
       char prefix[8], did[64];
       uint32_t number = 0, magic = 0;
       int8_t role = 0;
@@ -183,10 +179,10 @@ void RelayServer::RunSession(RelaySession* session) {
       continue;
     }
     if (!(r.has_client && r.has_device)) continue;
-    const bool from_client = Same(from, r.client);
+    const bool from_client = p2p::SameEndpoint(from, r.client);
     if (from_client) {
       heard_client = true;
-    } else if (Same(from, r.device)) {
+    } else if (p2p::SameEndpoint(from, r.device)) {
       heard_device = true;
     } else {
       continue;  // only the two sides are relayed
