@@ -23,7 +23,6 @@ KRConnectionManager::KRConnectionManager(std::shared_ptr<CameraFacts> facts, std
       center_(center),
       dialQueue_(std::move(dialQueue)) {
   bridge_->setDelegate(this);
-  std::weak_ptr<int> alive = alive_;
   disconnectionSub_ = center_.addObserver(DisconnectionKey, std::nullopt, [this](const platform::Notification& n) {
     if (!n.object) return;
     after(kDisconnectDelay, [this, id = *n.object] { disConnectedWithCamID(id); });
@@ -149,16 +148,18 @@ void KRConnectionManager::loadCameras() {
       removed.push_back(id);
       return true;
     });
-    for (const auto& id : fresh) {
-      const bool have =
-          std::any_of(cameraList_.begin(), cameraList_.end(), [&](const ModelPtr& m) { return m->cameraID() == id; });
-      if (have) continue;
-      auto m = std::make_shared<CameraConnectionModel>(id);
-      m->setStatus(CameraConnectionModel::kIdle);
-      cameraList_.push_back(std::move(m));
-    }
+    for (const auto& id : fresh) recordLocked(id);
   }
   for (const auto& id : removed) after(kRemovalDelay, [this, id] { disConnectedWithCamID(id); });
+}
+
+KRConnectionManager::ModelPtr KRConnectionManager::recordLocked(const std::string& id) {
+  for (const auto& m : cameraList_)
+    if (m->cameraID() == id) return m;
+  auto m = std::make_shared<CameraConnectionModel>(id);
+  m->setStatus(CameraConnectionModel::kIdle);
+  cameraList_.push_back(m);
+  return m;
 }
 
 void KRConnectionManager::resetConnection() {
@@ -177,8 +178,10 @@ void KRConnectionManager::Clean() {
   }
   resetConnection();
   destoryWakeUpTimer();  // a wake-up never outlives the account
-  std::lock_guard l(mutex_);
-  cameraList_.clear();
+  {
+    std::lock_guard l(mutex_);
+    cameraList_.clear();
+  }
   blockAVTable_.clear();
   blockMsgTable_.clear();
 }
@@ -269,13 +272,7 @@ void KRConnectionManager::connectBatteryThroughGateway(const ModelPtr& camera, c
   }
   if (!gateway) {
     std::lock_guard l(mutex_);
-    for (const auto& m : cameraList_)
-      if (m->cameraID() == gatewayId) gateway = m;
-    if (!gateway) {
-      gateway = std::make_shared<CameraConnectionModel>(gatewayId);
-      gateway->setStatus(CameraConnectionModel::kIdle);
-      cameraList_.push_back(gateway);
-    }
+    gateway = recordLocked(gatewayId);
   }
   gateway->setIsSharedBatteryGateway(true);
   gateway->setSubDevID(id);
@@ -333,10 +330,7 @@ void KRConnectionManager::connctAllCAm() {
 }
 
 void KRConnectionManager::networkChangeAction() {
-  for (const auto& m : cameraList()) {
-    m->setAutoReconnectEnable(false);
-    if (m->status() != CameraConnectionModel::kDisconnected) bridge_->disConnectWithDeviceID(m->cameraID());
-  }
+  DisconnectAllcam();
   afterInAccount(kRedialDelay, [this] { reConnection(); });
 }
 
@@ -392,10 +386,7 @@ void KRConnectionManager::battreySingleWakeupSchedule(const std::string& id) {
     std::lock_guard l(mutex_);
     previous = std::exchange(wakeUpTimers_[id], timer);
   }
-  if (previous) {
-    previous->stop();
-    previous->invalidate();
-  }
+  if (previous) endTimer(*previous);
   mainQueue_.postAfter(std::chrono::milliseconds(100), [weak = std::weak_ptr<XTimer>(timer)] {
     if (auto t = weak.lock()) t->reStart();
   });
@@ -410,8 +401,7 @@ void KRConnectionManager::stopWakeUp(const std::string& id) {
     timer = std::move(it->second);
     wakeUpTimers_.erase(it);
   }
-  timer->stop();
-  timer->invalidate();
+  endTimer(*timer);
 }
 
 void KRConnectionManager::inClassConnected(const std::string& id) { stopWakeUp(id); }
@@ -422,10 +412,12 @@ void KRConnectionManager::destoryWakeUpTimer() {
     std::lock_guard l(mutex_);
     timers.swap(wakeUpTimers_);
   }
-  for (auto& [id, t] : timers) {
-    t->stop();
-    t->invalidate();
-  }
+  for (auto& [id, t] : timers) endTimer(*t);
+}
+
+void KRConnectionManager::endTimer(XTimer& timer) {
+  timer.stop();
+  timer.invalidate();
 }
 
 std::vector<std::string> KRConnectionManager::wakingCameras() const {
@@ -518,64 +510,34 @@ void KRConnectionManager::YFReceiveMsgDataWithSN(const char* deviceId, std::uint
     handleConnectState(static_cast<std::int32_t>(wire::readU32(msg)), id);
   else if (msgType == wire::E_MSG_VIDEO_START_RESP)
     handlePlayStatus(msg, msgSize, id);
-  std::vector<std::pair<std::shared_ptr<const void>, MsgCallback>> live;
-  {
-    std::lock_guard l(mutex_);
-    std::erase_if(blockMsgTable_, [](const auto& o) { return o.owner.expired(); });
-    for (const auto& o : blockMsgTable_)
-      if (auto owner = o.owner.lock()) live.emplace_back(std::move(owner), o.callback);
-  }
-  for (const auto& [owner, cb] : live) cb(deviceId, msgType, msg, msgSize, subDevId, subDevIndex);
+  blockMsgTable_.dispatch(deviceId, msgType, msg, msgSize, subDevId, subDevIndex);
 }
 
 void KRConnectionManager::YFReceiveAVDataWithSN(const char* deviceId, const std::uint8_t* data,
                                                 std::uint32_t dataSize) {
-  std::vector<std::pair<std::shared_ptr<const void>, AVCallback>> live;
-  {
-    std::lock_guard l(mutex_);
-    std::erase_if(blockAVTable_, [](const auto& o) { return o.owner.expired(); });
-    for (const auto& o : blockAVTable_)
-      if (auto owner = o.owner.lock()) live.emplace_back(std::move(owner), o.callback);
-  }
-  for (const auto& [owner, cb] : live) cb(deviceId, data, dataSize);
+  blockAVTable_.dispatch(deviceId, data, dataSize);
 }
 
 // ---- observers ----
 
 void KRConnectionManager::addMsgObserver(const std::shared_ptr<const void>& observer, MsgCallback callback) {
-  std::lock_guard l(mutex_);
-  std::erase_if(blockMsgTable_, [&](const auto& o) { return o.key == observer.get() || o.owner.expired(); });
-  blockMsgTable_.push_back({observer, observer.get(), std::move(callback)});
+  blockMsgTable_.add(observer, std::move(callback));
 }
 
 void KRConnectionManager::addAVObserver(const std::shared_ptr<const void>& observer, AVCallback callback) {
-  std::lock_guard l(mutex_);
-  std::erase_if(blockAVTable_, [&](const auto& o) { return o.key == observer.get() || o.owner.expired(); });
-  blockAVTable_.push_back({observer, observer.get(), std::move(callback)});
+  blockAVTable_.add(observer, std::move(callback));
 }
 
-void KRConnectionManager::removeObserverMsg(const void* observer) {
-  std::lock_guard l(mutex_);
-  std::erase_if(blockMsgTable_, [&](const auto& o) { return o.key == observer; });
-}
+void KRConnectionManager::removeObserverMsg(const void* observer) { blockMsgTable_.remove(observer); }
 
-void KRConnectionManager::removeAVObserver(const void* observer) {
-  std::lock_guard l(mutex_);
-  std::erase_if(blockAVTable_, [&](const auto& o) { return o.key == observer; });
-}
+void KRConnectionManager::removeAVObserver(const void* observer) { blockAVTable_.remove(observer); }
 
 void KRConnectionManager::removeDataCallBack(const void* observer) {
   removeObserverMsg(observer);
   removeAVObserver(observer);
 }
 
-std::size_t KRConnectionManager::observerCount() const {
-  std::lock_guard l(mutex_);
-  std::size_t n = 0;
-  for (const auto& o : blockMsgTable_) n += o.owner.expired() ? 0 : 1;
-  for (const auto& o : blockAVTable_) n += o.owner.expired() ? 0 : 1;
-  return n;
-}
+std::size_t KRConnectionManager::observerCount() const { return blockMsgTable_.count() + blockAVTable_.count(); }
 
 // ---- commands ----
 

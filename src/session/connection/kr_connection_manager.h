@@ -18,8 +18,9 @@
 // Threads: the windows call from the main thread; dials run on the dial
 // queue; the delegate methods (and with them state changes, notifications
 // and observer callbacks) run on the device-session threads. The record list
-// and the observer tables are guarded by one lock that is never held while
+// is guarded by one lock, each observer table by its own; none is held while
 // calling out; records guard themselves. Delayed work runs on the main queue.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -155,13 +156,70 @@ class KRConnectionManager final : public YFManagementProtocol {
   PlayerBridge& connectionManager() { return *bridge_; }
 
  private:
+  // Observers held weakly by owner, one entry per owner: a second add
+  // replaces the first callback. The entries are shared copy-on-write, so a
+  // packet takes the lock only to copy one pointer; changes are rare.
   template <class Callback>
-  struct Observer {
-    std::weak_ptr<const void> owner;
-    const void* key = nullptr;
-    Callback callback;
+  class ObserverTable {
+   public:
+    struct Entry {
+      std::weak_ptr<const void> owner;
+      const void* key = nullptr;
+      Callback callback;
+    };
+    using Entries = std::shared_ptr<const std::vector<Entry>>;
+
+    void add(const std::shared_ptr<const void>& owner, Callback callback) {
+      std::lock_guard l(mutex_);
+      auto next = without(owner.get());
+      next->push_back({owner, owner.get(), std::move(callback)});
+      entries_ = std::move(next);
+    }
+    void remove(const void* key) {
+      std::lock_guard l(mutex_);
+      entries_ = without(key);
+    }
+    void clear() {
+      std::lock_guard l(mutex_);
+      entries_ = std::make_shared<const std::vector<Entry>>();
+    }
+    Entries snapshot() const {
+      std::lock_guard l(mutex_);
+      return entries_;
+    }
+    std::size_t count() const {
+      const auto entries = snapshot();
+      return static_cast<std::size_t>(
+          std::count_if(entries->begin(), entries->end(), [](const Entry& e) { return !e.owner.expired(); }));
+    }
+    // Calls every entry whose owner still lives, keeping the owner alive
+    // during its call; never under the lock.
+    template <class... Args>
+    void dispatch(const Args&... args) const {
+      const auto entries = snapshot();
+      for (const auto& e : *entries)
+        if (const auto owner = e.owner.lock()) e.callback(args...);
+    }
+
+   private:
+    // The entries but `key`'s and the freed ones'; the caller holds the lock.
+    std::shared_ptr<std::vector<Entry>> without(const void* key) const {
+      auto next = std::make_shared<std::vector<Entry>>();
+      next->reserve(entries_->size() + 1);
+      for (const auto& e : *entries_)
+        if (e.key != key && !e.owner.expired()) next->push_back(e);
+      return next;
+    }
+
+    mutable std::mutex mutex_;
+    Entries entries_ = std::make_shared<const std::vector<Entry>>();
   };
 
+  // Stops a timer for good.
+  static void endTimer(XTimer& timer);
+  // The record of `id`, made idle and appended when there is none; the
+  // caller holds mutex_.
+  ModelPtr recordLocked(const std::string& id);
   void applyState(std::int32_t state, const std::string& id, std::set<std::string>& visited);
   void post(const char* name, const std::string& id);
   void after(std::chrono::milliseconds delay, std::function<void()> task);
@@ -182,10 +240,11 @@ class KRConnectionManager final : public YFManagementProtocol {
   DialQueue dialQueue_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // delayed work checks it; timers target it
 
+  ObserverTable<MsgCallback> blockMsgTable_;
+  ObserverTable<AVCallback> blockAVTable_;
+
   mutable std::mutex mutex_;
   std::vector<ModelPtr> cameraList_;
-  std::vector<Observer<MsgCallback>> blockMsgTable_;
-  std::vector<Observer<AVCallback>> blockAVTable_;
   std::map<std::string, std::shared_ptr<XTimer>> wakeUpTimers_;
   std::set<std::string> pendingRedials_;
   std::uint64_t account_ = 0;  // counts sign-outs

@@ -80,15 +80,9 @@ YFManagement::~YFManagement() {
   SEAudio_Destroy(&m_pAudioHandleG711);
 }
 
-void YFManagement::setDelegate(YFManagementProtocol* delegate) {
-  std::lock_guard l(mutex_);
-  delegate_ = delegate;
-}
+void YFManagement::setDelegate(YFManagementProtocol* delegate) { delegate_.store(delegate); }
 
-YFManagementProtocol* YFManagement::delegate() const {
-  std::lock_guard l(mutex_);
-  return delegate_;
-}
+YFManagementProtocol* YFManagement::delegate() const { return delegate_.load(); }
 
 std::string YFManagement::currentTalkDid() const {
   std::lock_guard l(mutex_);
@@ -145,6 +139,12 @@ void YFManagement::dial(const std::string& id, const std::string& key, std::uint
                         bool authenticate) {
   std::vector<std::uint8_t> sign(kSignBlockSize, 0);
   if (authenticate) sign = signBlock(id, true);
+  if (authenticate && !lan.empty()) {
+    // The digest only: the sign text holds the access key, which never reaches a log.
+    std::printf("'%s' app_sign:\n", id.c_str());
+    for (int i = 0; i < 16; ++i) std::printf("%02X ", sign[static_cast<std::size_t>(i)]);
+    std::printf("\n");
+  }
   const auto* keyBytes = reinterpret_cast<const std::uint8_t*>(key.data());
   const int r = APP_connect(id.c_str(), authenticate ? keyBytes : nullptr,
                             authenticate ? static_cast<int>(key.size()) : 0, sign.data(), flags,
@@ -173,18 +173,10 @@ void YFManagement::connectWithDeviceId(const std::string& id, const std::string&
     const std::string lanAddress = lan.value_or("");
     if (priv) {
       std::printf("APP_setServInfo(.)=%d \n", r);
-      if (lanAddress.empty()) {
+      if (lanAddress.empty())
         dial(id, key, facts_->cameraType(id) == 4 ? kFlagsFastRelay : kFlagsAll, "", true);
-      } else {
-        // The digest only: the sign text holds the access key, which never reaches a log.
-        const auto sign = signBlock(id, true);
-        std::printf("'%s' app_sign:\n", id.c_str());
-        for (int i = 0; i < 16; ++i) std::printf("%02X ", sign[static_cast<std::size_t>(i)]);
-        std::printf("\n");
-        const int c = APP_connect(id.c_str(), reinterpret_cast<const std::uint8_t*>(key.data()),
-                                  static_cast<int>(key.size()), sign.data(), kFlagsAll, lanAddress.c_str());
-        if (c < 0) reportRefused(id, c);
-      }
+      else
+        dial(id, key, kFlagsAll, lanAddress, true);
       return;
     }
     facts_->sendP2PCommandToIPC(id, [this, gate, id, lanAddress](CameraFacts::Text server, CameraFacts::Text url) {

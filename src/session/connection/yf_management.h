@@ -104,6 +104,7 @@ class YFManagement final : public PlayerBridge {
   Target parentRule(const std::string& id);
   Target typeThreeRule(const std::string& id);
   int send(const Target& target, std::uint32_t type, std::vector<std::uint8_t> payload);
+  // An authenticated dial with a LAN address prints its sign digest first.
   void dial(const std::string& id, const std::string& key, std::uint32_t flags, const std::string& lan,
             bool authenticate);
   void reportRefused(const std::string& id, int result);
@@ -136,8 +137,9 @@ class YFManagement final : public PlayerBridge {
   tagAPP_ENV sCallback{};
   bool ownsLibrary_ = false;
 
-  mutable std::mutex mutex_;  // delegate, currentTalkDid
-  YFManagementProtocol* delegate_ = nullptr;
+  // Read for every packet, so not behind mutex_.
+  std::atomic<YFManagementProtocol*> delegate_{nullptr};
+  mutable std::mutex mutex_;  // currentTalkDid
   std::string currentTalkDid_;
   // Separate from mutex_: deleting the recorder waits for the capture
   // callback, which reads currentTalkDid.
