@@ -26,7 +26,8 @@ namespace norvale {
 namespace {
 
 using e2e::ClientSide;
-using e2e::pumpUntil;
+using cloudtest::pumpUntil;
+using e2e::kPumpLimit;
 
 constexpr const char* kAccount = "ann@example.test";
 constexpr const char* kPassword = "correct horse";
@@ -57,7 +58,7 @@ TEST(AccountSessionSecondProcess, RestoresRefreshesAndSignsOut) {
     error = std::move(e);
     done = true;
   });
-  ASSERT_TRUE(pumpUntil(client.queue(), [&] { return done; }));
+  ASSERT_TRUE(pumpUntil(client.queue(), [&] { return done; }, kPumpLimit));
   ASSERT_FALSE(error) << error->eMessage;
   ASSERT_TRUE(list);
 
@@ -77,13 +78,8 @@ TEST(AccountSession, SignInRestoreInANewProcessRefreshAndSignOut) {
   if (std::getenv(kChildFlag)) GTEST_SKIP() << "the second process runs only its own part";
   test::TempDir dir;
   simcloud::Credential ca = simcloud::makeAuthority("e2e cloud CA");
-  simcloud::CertificateProfile profile;
-  profile.commonName = "*.cloud.test";
-  profile.dnsNames = {"*.cloud.test", "cloud.test"};
-  simcloud::Credential server = simcloud::issue(profile, &ca);
   const auto caFile = dir.path() / "ca.pem";
-  ca.writeCertificate(caFile);
-  simcloud::SimCloud cloud(server, {ca});
+  simcloud::SimCloud cloud(e2e::cloudServerCredential(ca, caFile), {ca});
   const int port = cloud.start();
   simcloud::AccountService accounts(cloud);
   accounts.addAccount(kAccount, kPassword);
@@ -105,7 +101,7 @@ TEST(AccountSession, SignInRestoreInANewProcessRefreshAndSignOut) {
                       node = std::move(n);
                       done = true;
                     });
-    ASSERT_TRUE(pumpUntil(client.queue(), [&] { return done; }));
+    ASSERT_TRUE(pumpUntil(client.queue(), [&] { return done; }, kPumpLimit));
     ASSERT_TRUE(node);
     ASSERT_TRUE(client.api().setAccessNode(*node));
     account::Login::saveUacNode(kAccount, *node);
@@ -116,7 +112,7 @@ TEST(AccountSession, SignInRestoreInANewProcessRefreshAndSignOut) {
       error = std::move(e);
       done = true;
     });
-    ASSERT_TRUE(pumpUntil(client.queue(), [&] { return done; }));
+    ASSERT_TRUE(pumpUntil(client.queue(), [&] { return done; }, kPumpLimit));
     ASSERT_FALSE(error) << error->eMessage;
     account::Login::doLogin(kAccount, kPassword);
 

@@ -30,12 +30,8 @@ constexpr const char* kPassword = "battery staple";
 TEST(DeviceFetch, SignedInAccountGetsEveryCameraReportedOnceWithItsState) {
   test::TempDir dir;
   simcloud::Credential ca = simcloud::makeAuthority("e2e cloud CA");
-  simcloud::CertificateProfile profile;
-  profile.commonName = "*.cloud.test";
-  profile.dnsNames = {"*.cloud.test", "cloud.test"};
   const auto caFile = dir.path() / "ca.pem";
-  ca.writeCertificate(caFile);
-  simcloud::SimCloud cloud(simcloud::issue(profile, &ca), {ca});
+  simcloud::SimCloud cloud(e2e::cloudServerCredential(ca, caFile), {ca});
   const int port = cloud.start();
   const std::string p = ":" + std::to_string(port);
   simcloud::AccountService accounts(cloud);
@@ -72,7 +68,8 @@ TEST(DeviceFetch, SignedInAccountGetsEveryCameraReportedOnceWithItsState) {
       else
         ++reports[stage];
     });
-    EXPECT_TRUE(e2e::pumpUntil(client.queue(), [&] { return reports.size() >= account.ids.size(); }));
+    EXPECT_TRUE(
+        cloudtest::pumpUntil(client.queue(), [&] { return reports.size() >= account.ids.size(); }, e2e::kPumpLimit));
     client.queue().runUntilIdle();
 
     EXPECT_EQ(listReports, 1);

@@ -1,12 +1,12 @@
 #pragma once
 // The client side of an end-to-end run: the service table and a sender that
-// reach the simulated cloud on loopback, with a clock the test sets.
+// reach the simulated cloud on loopback, with a clock the test sets; and the
+// simulated cloud's server certificate.
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "account/login.h"
 #include "account/uac_net_manager.h"
 #include "cloud/client_identity.h"
+#include "cloud/cloud_test_support.h"
 #include "cloud/cloud_config.h"
 #include "cloud/cloud_environment.h"
 #include "cloud/cloud_session.h"
@@ -25,21 +26,21 @@
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
+#include "simcloud/cert_forge.h"
 
 namespace norvale::e2e {
 
-// Runs the queue until `done` holds; false when it still does not after a
-// generous limit (a hang guard, not a timing check).
-template <class Done>
-bool pumpUntil(platform::MainQueue& queue, Done done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done()) {
-    if (queue.runUntilIdle() == 0) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  return true;
+// How long an end-to-end run pumps its queue for one answer (cloudtest::pumpUntil).
+inline constexpr std::chrono::seconds kPumpLimit{30};
+
+// The simulated cloud's server credential for "*.cloud.test", issued by `ca`,
+// whose certificate goes to `caFile` for the client to trust.
+inline simcloud::Credential cloudServerCredential(const simcloud::Credential& ca, const std::filesystem::path& caFile) {
+  simcloud::CertificateProfile profile;
+  profile.commonName = "*.cloud.test";
+  profile.dnsNames = {"*.cloud.test", "cloud.test"};
+  ca.writeCertificate(caFile);
+  return simcloud::issue(profile, &ca);
 }
 
 // The client side of the world: the service table and a sender that reach
@@ -126,7 +127,7 @@ inline void signIn(ClientSide& client, const std::string& account, const std::st
                     node = std::move(n);
                     done = true;
                   });
-  ASSERT_TRUE(pumpUntil(client.queue(), [&] { return done; }));
+  ASSERT_TRUE(cloudtest::pumpUntil(client.queue(), [&] { return done; }, kPumpLimit));
   ASSERT_TRUE(node);
   ASSERT_TRUE(client.api().setAccessNode(*node));
   done = false;
@@ -135,7 +136,7 @@ inline void signIn(ClientSide& client, const std::string& account, const std::st
     error = std::move(e);
     done = true;
   });
-  ASSERT_TRUE(pumpUntil(client.queue(), [&] { return done; }));
+  ASSERT_TRUE(cloudtest::pumpUntil(client.queue(), [&] { return done; }, kPumpLimit));
   ASSERT_FALSE(error) << error->eMessage;
   account::Login::doLogin(account, password);
 }

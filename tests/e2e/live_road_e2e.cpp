@@ -30,6 +30,7 @@
 #include "devices/devices_manager.h"
 #include "devices/play_view_data_manager.h"
 #include "devices/play_view_queries.h"
+#include "e2e/device_process.h"
 #include "e2e/e2e_client.h"
 #include "foundation/app_variable.h"
 #include "media/pipeline/yf_handle_av_data.h"
@@ -71,20 +72,10 @@ class CameraProcess : public norvale::test::ChildProcess {
  public:
   bool Start(const std::string& id, const std::string& servers, uint16_t server_port, uint16_t lan_port,
              bool asleep) {
-    std::vector<std::string> args{
-        std::string(NORVALE_BINARY_DIR) + "/tools/simcamera/norvale_simcamera_server",
-        id,
-        servers,
-        "30",
-        "--key",
-        keyOf(id),
-        "--interval",
-        "5"};
+    auto args = e2e::simCameraArguments(id, servers, "30", keyOf(id));
+    args.insert(args.end(), {"--interval", "5"});
     if (asleep) args.push_back("--asleep");
-    return ChildProcess::Start(
-        args, {"NORVALE_P2P_SERVER_PORT=" + std::to_string(server_port),
-               "NORVALE_P2P_LAN_PORT=" + std::to_string(lan_port), "NORVALE_P2P_PROBE_V4=127.0.0.1",
-               "NORVALE_P2P_PROBE_V6=::1", "NORVALE_P2P_MULTICAST_GROUP=127.0.0.1"});
+    return ChildProcess::Start(args, e2e::loopbackP2PEnvironment(server_port, lan_port, true));
   }
 };
 
@@ -185,12 +176,8 @@ class LiveRoad : public MeetingTest {
   // rendezvous trio and the one gateway prefix that serves the settings and
   // the wake-up. The wake-up of the battery camera wakes its process.
   void StartCloud() {
-    simcloud::CertificateProfile profile;
-    profile.commonName = "*.cloud.test";
-    profile.dnsNames = {"*.cloud.test", "cloud.test"};
     const auto caFile = dir_.path() / "ca.pem";
-    ca_.writeCertificate(caFile);
-    cloud_ = std::make_unique<simcloud::SimCloud>(simcloud::issue(profile, &ca_), std::vector{ca_});
+    cloud_ = std::make_unique<simcloud::SimCloud>(e2e::cloudServerCredential(ca_, caFile), std::vector{ca_});
     const int port = cloud_->start();
     ASSERT_GT(port, 0);
     const std::string p = ":" + std::to_string(port);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../p2p/meeting_support.h"
+#include "e2e/device_process.h"
 #include "p2p/SE_API.h"
 #include "relay/relay_server.h"
 #include "support/child_process.h"
@@ -27,8 +28,7 @@ class DeviceProcess : public norvale::test::ChildProcess {
     return ChildProcess::Start(
         {std::string(NORVALE_BINARY_DIR) + "/tools/p2pdevice/norvale_p2p_device", kMeetingDid, server_list,
          std::to_string(flags)},
-        {"NORVALE_P2P_SERVER_PORT=" + std::to_string(server_port), "NORVALE_P2P_LAN_PORT=" + std::to_string(lan_port),
-         "NORVALE_P2P_PROBE_V4=127.0.0.1", "NORVALE_P2P_PROBE_V6=::1", "NORVALE_P2P_MULTICAST_GROUP=127.0.0.1"});
+        e2e::loopbackP2PEnvironment(server_port, lan_port, true));
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "../p2p/meeting_support.h"
 #include "../session/app_recorder.h"
+#include "e2e/device_process.h"
 #include "media/video/h264_decoder.h"
 #include "session/app/APP_API.h"
 #include "session/app/se_session_transport.h"
@@ -25,11 +26,8 @@ constexpr char kKey[] = "camera-key";
 class CameraProcess : public norvale::test::ChildProcess {
  public:
   bool Start(const std::string& server_list, uint16_t server_port, uint16_t lan_port) {
-    return ChildProcess::Start(
-        {std::string(NORVALE_BINARY_DIR) + "/tools/simcamera/norvale_simcamera_server", kMeetingDid, server_list, "20",
-         "--key", kKey},
-        {"NORVALE_P2P_SERVER_PORT=" + std::to_string(server_port), "NORVALE_P2P_LAN_PORT=" + std::to_string(lan_port),
-         "NORVALE_P2P_PROBE_V4=127.0.0.1", "NORVALE_P2P_PROBE_V6=::1"});
+    return ChildProcess::Start(e2e::simCameraArguments(kMeetingDid, server_list, "20", kKey),
+                               e2e::loopbackP2PEnvironment(server_port, lan_port, false));
   }
 };
 
@@ -40,11 +38,7 @@ class SimCameraProcess : public MeetingTest {
     ASSERT_TRUE(trio_.Start());
     UseServers(trio_.port(), trio_.ServerString());
     session::setSessionTransport(std::make_shared<session::SeSessionTransport>());
-    tagAPP_ENV env{};
-    env.pCbMsg = &Recorder::onMsg;
-    env.pMsgUserData = &rec_;
-    env.pCbAv = &Recorder::onAv;
-    env.pAvUserData = &rec_;
+    const tagAPP_ENV env = rec_.env();
     ASSERT_EQ(APP_init(&env), 0);
   }
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include "media/pipeline/av_head.h"
 #include "media/pipeline/pipeline_clock.h"
 #include "media/pipeline/player_view.h"
+#include "support/eventually.h"
 #include "video_streams.h"
 
 namespace norvale::media::test {
@@ -92,11 +93,7 @@ class GateClock final : public PipelineClock {
 // Polls `done` for up to 20 s; the result says whether it came true.
 template <class F>
 bool wait_until(F done) {
-  for (int i = 0; i < 4000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
+  return norvale::test::eventually(std::move(done), std::chrono::seconds(20), std::chrono::milliseconds(5));
 }
 
 inline std::vector<std::uint8_t> framed(int codec, std::uint64_t ts, bool key, int fps,

@@ -26,14 +26,7 @@ class AppLibrary : public ::testing::Test {
     setAuthTimeout_ms(10000);
   }
   void init(uint8_t msgEnc = 0, uint8_t avEnc = 0) {
-    tagAPP_ENV env{};
-    env.bAutoReconnect = 1;
-    env.nEncryMethodOfMsg = msgEnc;
-    env.nEncryMethodOfAV = avEnc;
-    env.pCbMsg = &Recorder::onMsg;
-    env.pMsgUserData = &rec;
-    env.pCbAv = &Recorder::onAv;
-    env.pAvUserData = &rec;
+    const tagAPP_ENV env = rec.env(1, msgEnc, avEnc);
     ASSERT_EQ(APP_init(&env), 0);
   }
   void TearDown() override {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "session/app/APP_API.h"
 #include "session/wire/device_wire.h"
 
 namespace norvale::session::test {
@@ -36,6 +37,19 @@ struct Recorder {
   std::vector<State> states;
   std::vector<Msg> msgs;
   std::vector<Av> avs;
+
+  // The library's set-up with both callbacks reporting here.
+  tagAPP_ENV env(uint8_t autoReconnect = 0, uint8_t msgEncryption = 0, uint8_t avEncryption = 0) {
+    tagAPP_ENV e{};
+    e.bAutoReconnect = autoReconnect;
+    e.nEncryMethodOfMsg = msgEncryption;
+    e.nEncryMethodOfAV = avEncryption;
+    e.pCbMsg = &Recorder::onMsg;
+    e.pMsgUserData = this;
+    e.pCbAv = &Recorder::onAv;
+    e.pAvUserData = this;
+    return e;
+  }
 
   template <class Pred>
   bool waitFor(Pred pred) {

@@ -16,6 +16,7 @@
 #include "session/wire/device_wire.h"
 #include "simcamera/in_memory_link.h"
 #include "simcamera/sim_camera.h"
+#include "support/eventually.h"
 
 namespace norvale::session {
 namespace {
@@ -27,6 +28,7 @@ using simcamera::InMemoryLink;
 using simcamera::Misbehaviour;
 using simcamera::SimCamera;
 using simcamera::SimCameraConfig;
+using norvale::test::eventually;  // every 5 ms for 5 s
 using test::Recorder;
 
 constexpr char kId[] = "NORV-000001-ABCDE";
@@ -45,15 +47,6 @@ std::shared_ptr<const CameraMedia> mediaFor(uint16_t codec) {
     EXPECT_TRUE(media) << error;
   }
   return media;
-}
-
-template <class Pred>
-bool eventually(Pred pred) {
-  for (int i = 0; i < 1000; ++i) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return pred();
 }
 
 bool isVideo(const std::vector<uint8_t>& packet) {
@@ -83,13 +76,7 @@ class SimCameraSession : public ::testing::Test {
     camera->start();
   }
   void init(uint8_t encryption = 0) {
-    tagAPP_ENV env{};
-    env.nEncryMethodOfMsg = encryption;
-    env.nEncryMethodOfAV = encryption;
-    env.pCbMsg = &Recorder::onMsg;
-    env.pMsgUserData = &rec;
-    env.pCbAv = &Recorder::onAv;
-    env.pAvUserData = &rec;
+    const tagAPP_ENV env = rec.env(0, encryption, encryption);
     ASSERT_EQ(APP_init(&env), 0);
   }
   void dial(const std::string& key = kKey) {

@@ -3,29 +3,20 @@
 // session, the redial.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "../fake_session_transport.h"
 #include "connection_fakes.h"
 #include "platform/clock.h"
 #include "session/connection/kr_connection_manager.h"
 #include "session/connection/yf_management.h"
 #include "session/wire/device_wire.h"
+#include "support/eventually.h"
 
 namespace norvale::session {
 namespace {
 
 using namespace std::chrono_literals;
 using Strings = std::vector<std::string>;
-
-template <class Pred>
-bool eventually(Pred pred) {
-  for (int i = 0; i < 500; ++i) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
+using norvale::test::eventually;
 
 TEST(ManagerOverLibrary, DialStreamLoseAndRedial) {
   auto transport = std::make_shared<test::FakeSessionTransport>();
@@ -56,7 +47,7 @@ TEST(ManagerOverLibrary, DialStreamLoseAndRedial) {
       return eventually([&] {
         for (auto& s : notes.take()) seen.push_back(s);
         return seen.size() >= n;
-      });
+      }, 5s, 10ms);
     };
     ASSERT_TRUE(noted(2));
     EXPECT_EQ(manager.statusForCamera("CAM"), 2);
@@ -67,7 +58,7 @@ TEST(ManagerOverLibrary, DialStreamLoseAndRedial) {
     ASSERT_TRUE(eventually([&] {
       std::lock_guard l(m);
       return frameSizes.size() == 1;
-    }));
+    }, 5s, 10ms));
     EXPECT_EQ(frameSizes[0], wire::kHeadSize + 100) << "the frame with its head";
 
     transport->setReadableError(0, -13);  // the camera fell silent
@@ -77,7 +68,7 @@ TEST(ManagerOverLibrary, DialStreamLoseAndRedial) {
     queue.runFor(999ms);
     EXPECT_EQ(transport->sessionsOpened(), 1);
     queue.runFor(1ms);
-    ASSERT_TRUE(eventually([&] { return manager.statusForCamera("CAM") == 2; }));
+    ASSERT_TRUE(eventually([&] { return manager.statusForCamera("CAM") == 2; }, 5s, 10ms));
     EXPECT_EQ(transport->sessionsOpened(), 2) << "redialled 1.0 s after the loss";
     manager.Clean();
   }

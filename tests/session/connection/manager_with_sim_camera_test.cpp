@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <numbers>
-#include <thread>
 
 #include "connection_fakes.h"
 #include "platform/clock.h"
@@ -14,23 +13,16 @@
 #include "session/wire/device_wire.h"
 #include "simcamera/in_memory_link.h"
 #include "simcamera/sim_camera.h"
+#include "support/eventually.h"
 
 namespace norvale::session {
 namespace {
 
 using namespace std::chrono_literals;
+using norvale::test::eventually;  // every 5 ms for 5 s
 
 constexpr char kId[] = "NORV-000001-ABCDE";
 constexpr char kKey[] = "camera-key";
-
-template <class Pred>
-bool eventually(Pred pred) {
-  for (int i = 0; i < 1000; ++i) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return pred();
-}
 
 // Plays the given PCM as microphone input, 640 samples a buffer, then stays silent.
 class PcmMicrophone : public media::CaptureDevice {
