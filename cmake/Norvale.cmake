@@ -99,3 +99,18 @@ function(norvale_fuzz name)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY NORVALE_FUZZERS fuzz_${name})
 endfunction()
+
+# norvale_qt_target(<target>)
+# A target that includes Qt: the Qt headers every widget file uses are
+# precompiled once per target. ccache keeps its hits with a precompiled
+# header only when told to ignore the header's time stamps.
+function(norvale_qt_target target)
+  target_precompile_headers(${target} PRIVATE
+    <QtCore/QObject> <QtCore/QString> <QtCore/QTimer> <QtGui/QColor> <QtGui/QFont> <QtGui/QImage>
+    <QtGui/QPainter> <QtGui/QPainterPath> <QtGui/QIcon> <QtGui/QMouseEvent> <QtWidgets/QWidget>
+    <QtWidgets/QLabel> <QtWidgets/QAbstractButton> <QtWidgets/QApplication>)
+  if(CCACHE_PROGRAM)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+  endif()
+endfunction()
