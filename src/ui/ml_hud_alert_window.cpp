@@ -1,0 +1,39 @@
+#include "ui/ml_hud_alert_window.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace norvale::ui {
+
+MLHudAlertWindow::MLHudAlertWindow(QWidget* parent)
+    : QWidget(parent), opacity_(new QGraphicsOpacityEffect(this)) {
+  setAttribute(Qt::WA_NoSystemBackground);
+  opacity_->setOpacity(alpha_);
+  setGraphicsEffect(opacity_);
+}
+
+void MLHudAlertWindow::setCornerRadius(float radius) {
+  cornerRadius_ = radius;
+  update();
+}
+
+void MLHudAlertWindow::setAlphaValue(double alpha) {
+  alpha_ = alpha;
+  opacity_->setOpacity(alpha);
+}
+
+void MLHudAlertWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath panel;
+  panel.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+  painter.fillPath(panel, Qt::black);
+}
+
+void MLHudAlertWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) emit pressed();
+}
+
+}  // namespace norvale::ui
