@@ -5,8 +5,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" "$root/build"
 app="$root/build/src/app/norvale"
-if [ ! -x "$app" ]; then
-  echo "The client has no window yet: this build holds the libraries and their tests only."
+if [ ! -x "$app" ] || [ ! -x "$root/scripts/demo.sh" ]; then
+  echo "The client has no window yet: this build holds the libraries, their tests and the control"
+  echo "gallery (build/src/app/norvale-gallery)."
   echo "Run scripts/test.sh to exercise them."
   exit 0
 fi

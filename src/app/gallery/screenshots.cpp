@@ -1,0 +1,128 @@
+#include "app/gallery/screenshots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "app/gallery/gallery_window.h"
+#include "ui/lottie_animation_view.h"
+#include "ui/ml_hud_alert.h"
+#include "ui/popover.h"
+
+namespace norvale::gallery {
+namespace {
+
+// Runs the event loop (and the main queue bound to it) until `ready` holds
+// or `limit_ms` has passed; whether it came true.
+bool settle(const std::function<bool()>& ready, int limit_ms = 5000) {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < limit_ms) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (ready()) return true;
+    QThread::msleep(10);
+  }
+  return ready();
+}
+
+bool allAnimationsDrawn(const GalleryWindow& window) {
+  for (const ui::LottieAnimationView* view : window.animations())
+    if (view->renderedImage().isNull()) return false;
+  return true;
+}
+
+bool hudShown() {
+  const ui::MLHudAlert* hud = ui::MLHudAlert::staticHudAlert();
+  return hud && hud->window() && hud->window()->alphaValue() >= ui::MLHudAlert::kShownAlpha;
+}
+
+struct State {
+  const char* name;
+  // Brings the gallery into the state; returns the area to grab, in screen
+  // coordinates.
+  std::function<QRect(GalleryWindow&)> enter;
+};
+
+QRect windowArea(const QWidget& window) { return QRect(window.mapToGlobal(QPoint(0, 0)), window.size()); }
+
+const std::vector<State>& states() {
+  static const std::vector<State> all = {
+      {"gallery",
+       [](GalleryWindow& w) {
+         ui::MLHudAlert::alertWithWindow(&w, 4, QStringLiteral("MLHudAlert: a message that stays (type 4)"));
+         settle(hudShown);
+         return windowArea(w);
+       }},
+      {"hud-fitted",
+       [](GalleryWindow& w) {
+         ui::MLHudAlert::alertWithWindow(
+             &w, 5, QStringLiteral("Type 5 fits its panel to the text: 20 points wider than this line"));
+         settle(hudShown);
+         return windowArea(w);
+       }},
+      {"popover",
+       [](GalleryWindow& w) {
+         ui::MLHudAlert::dismisWindow();
+         w.openPopover();
+         settle([&w] { return w.popover() && w.popover()->isVisible(); });
+         settle([] { return false; }, 300);
+         return windowArea(w).united(QRect(w.popover()->pos(), w.popover()->size()));
+       }},
+  };
+  return all;
+}
+
+}  // namespace
+
+QStringList screenshotStateNames() {
+  QStringList names;
+  for (const State& state : states()) names << state.name;
+  return names;
+}
+
+int writeScreenshots(const QString& folder, const QStringList& names) {
+  for (const QString& name : names) {
+    if (!screenshotStateNames().contains(name)) {
+      std::fprintf(stderr, "screenshots: no state named %s (states: %s)\n", qPrintable(name),
+                   qPrintable(screenshotStateNames().join(", ")));
+      return -1;
+    }
+  }
+  if (!QDir().mkpath(folder)) {
+    std::fprintf(stderr, "screenshots: cannot make %s\n", qPrintable(folder));
+    return -1;
+  }
+  GalleryWindow window;
+  window.adjustSize();
+  window.move(0, 0);
+  window.show();
+  if (!settle([&window] { return window.windowHandle() && window.windowHandle()->isExposed(); }) ||
+      !settle([&window] { return allAnimationsDrawn(window); })) {
+    std::fprintf(stderr, "screenshots: the gallery did not come up on the display\n");
+    return -1;
+  }
+  int written = 0;
+  for (const State& state : states()) {
+    if (!names.isEmpty() && !names.contains(state.name)) continue;
+    const QRect area = state.enter(window);
+    settle([] { return false; }, 150);
+    QScreen* screen = window.screen();
+    const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QString file = QDir(folder).filePath(QString::fromLatin1(state.name) + ".png");
+    if (shot.isNull() || !shot.save(file, "PNG")) {
+      std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
+      return -1;
+    }
+    std::printf("%s\n", qPrintable(file));
+    ++written;
+  }
+  return written;
+}
+
+}  // namespace norvale::gallery
