@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "ui/painting.h"
+
 namespace norvale::ui {
 
 void BaseImageView::setImage(const QImage& image) {
@@ -15,17 +17,9 @@ void BaseImageView::setImageScaling(Scaling scaling) {
 }
 
 void BaseImageView::paintEvent(QPaintEvent*) {
-  if (image_.isNull()) return;
   QPainter painter(this);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (scaling_ == Scaling::kAxesIndependently) {
-    painter.drawImage(QRectF(rect()), image_);
-    return;
-  }
-  QSizeF drawn = QSizeF(image_.size()) / image_.devicePixelRatio();
-  if (drawn.width() > width() || drawn.height() > height()) drawn.scale(size(), Qt::KeepAspectRatio);
-  painter.drawImage(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn),
-                    image_);
+  drawImageIn(painter, rect(), image_,
+              scaling_ == Scaling::kAxesIndependently ? ImageFit::kStretch : ImageFit::kShrinkToFitCentred);
 }
 
 }  // namespace norvale::ui

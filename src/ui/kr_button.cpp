@@ -32,18 +32,16 @@ void KRButton::setCorRadisWithBord(double radius, std::int64_t Bord) {
 
 void KRButton::setBgColor(const QColor& colour) {
   bgColor_ = colour;
-  setBackgroundNormalColor(colour);
-  setBackgroundHoverColor(colour);
-  setBackgroundHighlightColor(colour);
-  setBackgroundSelectedColor(colour);
+  for (auto set : {&KRButton::setBackgroundNormalColor, &KRButton::setBackgroundHoverColor,
+                   &KRButton::setBackgroundHighlightColor, &KRButton::setBackgroundSelectedColor})
+    (this->*set)(colour);
 }
 
 void KRButton::setTitleColor(const QColor& colour) {
   titleColor_ = colour;
-  setNormalColor(colour);
-  setHoverColor(colour);
-  setHighlightColor(colour);
-  setSelectedColor(colour);
+  for (auto set : {&KRButton::setNormalColor, &KRButton::setHoverColor, &KRButton::setHighlightColor,
+                   &KRButton::setSelectedColor})
+    (this->*set)(colour);
 }
 
 }  // namespace norvale::ui

@@ -2,10 +2,10 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
-#include <QPainterPath>
 
 #include "ui/color.h"
 #include "ui/lottie_animation_view.h"
+#include "ui/painting.h"
 
 namespace norvale::ui {
 namespace {
@@ -20,10 +20,7 @@ class LoadingCard : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 4, 4);
-    painter.fillPath(card, Qt::white);
+    fillRoundedRect(painter, rect(), 4, Qt::white);
   }
 };
 

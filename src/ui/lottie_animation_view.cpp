@@ -11,6 +11,7 @@
 #include <rlottie.h>
 
 #include "ui/bundle.h"
+#include "ui/painting.h"
 
 namespace norvale::ui {
 
@@ -189,17 +190,10 @@ void LottieAnimationView::resizeEvent(QResizeEvent* event) {
 }
 
 void LottieAnimationView::paintEvent(QPaintEvent*) {
-  if (image_.isNull()) return;
   QPainter painter(this);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (contentMode_ == ContentMode::kScaleToFill) {
-    painter.drawImage(QRectF(rect()), image_);
-    return;
-  }
-  // Centred; what an aspect-filled image holds beyond the view is clipped.
-  const QSizeF drawn = QSizeF(image_.size()) / image_.devicePixelRatio();
-  painter.drawImage(QRectF(QPointF((width() - drawn.width()) / 2, (height() - drawn.height()) / 2), drawn),
-                    image_);
+  // An aspect-filled image is larger than the view and clipped to it.
+  drawImageIn(painter, rect(), image_,
+              contentMode_ == ContentMode::kScaleToFill ? ImageFit::kStretch : ImageFit::kOwnSizeCentred);
 }
 
 }  // namespace norvale::ui

@@ -3,7 +3,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
+
+#include "ui/painting.h"
 
 namespace norvale::ui {
 
@@ -26,10 +27,7 @@ void MLHudAlertWindow::setAlphaValue(double alpha) {
 
 void MLHudAlertWindow::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath panel;
-  panel.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
-  painter.fillPath(panel, Qt::black);
+  fillRoundedRect(painter, rect(), cornerRadius_, Qt::black);
 }
 
 void MLHudAlertWindow::mousePressEvent(QMouseEvent* event) {

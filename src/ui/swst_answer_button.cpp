@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ui/color.h"
+#include "ui/painting.h"
 #include "ui/system_font.h"
 
 namespace norvale::ui {
@@ -120,9 +121,7 @@ void SWSTAnswerButton::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF bounds = rect();
   const double radius = std::clamp(layerRadius_, 0.0, std::min(bounds.width(), bounds.height()) / 2);
-  QPainterPath shape;
-  shape.addRoundedRect(bounds, radius, radius);
-  if (layerBackground_.alpha() > 0) painter.fillPath(shape, layerBackground_);
+  if (layerBackground_.alpha() > 0) fillRoundedRect(painter, bounds, radius, layerBackground_);
 
   // Image and title side by side, centred together.
   painter.save();
@@ -150,6 +149,8 @@ void SWSTAnswerButton::paintEvent(QPaintEvent*) {
   // The border lies inside the bounds, over the content.
   if (layerBorderWidth_ > 0 && layerBorderColor_.alpha() > 0) {
     const double w = std::min(layerBorderWidth_, std::min(bounds.width(), bounds.height()) / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, radius, radius);
     QPainterPath inner;
     const double innerRadius = std::max(0.0, radius - w);
     inner.addRoundedRect(bounds.adjusted(w, w, -w, -w), innerRadius, innerRadius);

@@ -26,6 +26,29 @@ QSize pixelSize(const QSizeF& size) {
   return QSize(static_cast<int>(std::lround(size.width())), static_cast<int>(std::lround(size.height())));
 }
 
+// The sides of an image and a target, their ratios and the larger one, the
+// scale at which the image covers the target.
+struct Cover {
+  double iw, ih, tw, th, sx, sy, s;
+  Cover(const QImage& image, const QSizeF& target)
+      : iw(image.width()),
+        ih(image.height()),
+        tw(target.width()),
+        th(target.height()),
+        sx(tw / iw),
+        sy(th / ih),
+        s(std::max(sx, sy)) {}
+};
+
+// Copies `source` of `image` over `target` of `out` (the copy operation:
+// the pixels replace what was there).
+void copyInto(QImage& out, const QRectF& target, const QImage& image, const QRectF& source) {
+  QPainter painter(&out);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(target, image, source);
+}
+
 QImage blank(const QSize& size) {
   if (size.isEmpty()) return {};
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -104,36 +127,26 @@ QImage ZLImage::resizeImage(const QImage& image, const QSizeF& size) {
 QImage ZLImage::resizeImage1(const QImage& image, const QSizeF& size) {
   QImage out = blank(pixelSize(size));
   if (out.isNull() || image.isNull()) return out;
-  const double iw = image.width(), ih = image.height();
-  const double tw = size.width(), th = size.height();
-  const double sx = tw / iw, sy = th / ih, s = std::max(sx, sy);
-  const double w = tw / s, h = th / s;
-  const double x = sx > sy ? 0 : (iw - w) * 0.5;
-  const double y = sy > sx ? 0 : (ih - h) * 0.5;
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(QRectF(0, 0, tw, th), image, fromYUp(QRectF(x, y, w, h), ih));
+  const Cover c(image, size);
+  const double w = c.tw / c.s, h = c.th / c.s;
+  const double x = c.sx > c.sy ? 0 : (c.iw - w) * 0.5;
+  const double y = c.sy > c.sx ? 0 : (c.ih - h) * 0.5;
+  copyInto(out, QRectF(0, 0, c.tw, c.th), image, fromYUp(QRectF(x, y, w, h), c.ih));
   return out;
 }
 
 QImage ZLImage::resizeImage2(const QImage& image, const QSizeF& size) {
   QImage out = blank(pixelSize(size));
   if (out.isNull() || image.isNull()) return out;
-  const double iw = image.width(), ih = image.height();
-  const double tw = size.width(), th = size.height();
-  QRectF at(0, 0, iw, ih);
+  const Cover c(image, size);
+  QRectF at(0, 0, c.iw, c.ih);
   if (image.size() != out.size()) {
-    const double sx = tw / iw, sy = th / ih, s = std::max(sx, sy);
-    const double w = std::ceil(iw * s), h = std::ceil(ih * s);
-    const double x = sy > sx ? (tw - w) * 0.5 : 0;
-    const double y = sx > sy ? (th - h) * 0.5 : 0;
-    at = fromYUp(QRectF(x, y, w, h), th);
+    const double w = std::ceil(c.iw * c.s), h = std::ceil(c.ih * c.s);
+    const double x = c.sy > c.sx ? (c.tw - w) * 0.5 : 0;
+    const double y = c.sx > c.sy ? (c.th - h) * 0.5 : 0;
+    at = fromYUp(QRectF(x, y, w, h), c.th);
   }
-  QPainter painter(&out);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(at, image);
+  copyInto(out, at, image, image.rect());
   return out;
 }
 

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QStringListModel>
 #include <QVBoxLayout>
+#include <functional>
+#include <vector>
 
 #include "app/gallery/gallery_parts.h"
 #include "ui/base_image_view.h"
@@ -49,6 +51,31 @@ Button* inState(int column, Setup setup) {
   }
   button->updateButtonApperaceWithState(button->buttonState());
   return button;
+}
+
+// One row of a state grid: a caption and how to make the button.
+template <class Button>
+struct StateRow {
+  const char* name;
+  std::function<void(Button&)> setup;
+};
+
+// Adds `rows` under the state captions, `columns` states each, from grid row
+// 1 on; the next free row.
+template <class Button>
+int addStateRows(QGridLayout* grid, const std::vector<StateRow<Button>>& rows, int columns, QSize size) {
+  for (int c = 0; c < columns; ++c) grid->addWidget(caption(kStateNames[c]), 0, c + 1, Qt::AlignHCenter);
+  int r = 1;
+  for (const StateRow<Button>& row : rows) {
+    grid->addWidget(caption(row.name), r, 0);
+    for (int c = 0; c < columns; ++c) {
+      auto* button = inState<Button>(c, row.setup);
+      button->setFixedSize(size);
+      grid->addWidget(button, r, c + 1);
+    }
+    ++r;
+  }
+  return r;
 }
 
 QStringList countryRows(int count) {
@@ -110,12 +137,7 @@ GalleryWindow::GalleryWindow(QWidget* parent) : QWidget(parent) {
 QWidget* GalleryWindow::buildButtons() {
   QGridLayout* grid = nullptr;
   QWidget* card = sectionCard(QStringLiteral("SWSTAnswerButton: the four states and disabled"), &grid);
-  for (int c = 0; c < 5; ++c) grid->addWidget(caption(kStateNames[c]), 0, c + 1, Qt::AlignHCenter);
-  struct Row {
-    const char* name;
-    std::function<void(SWSTAnswerButton&)> setup;
-  };
-  const Row rows[] = {
+  const std::vector<StateRow<SWSTAnswerButton>> rows = {
       {"plain", [](SWSTAnswerButton& b) { b.setTitle("Button"); }},
       {"hasBorder, radius 6",
        [](SWSTAnswerButton& b) {
@@ -140,16 +162,7 @@ QWidget* GalleryWindow::buildButtons() {
          b.setTitle("Next");
        }},
   };
-  int r = 1;
-  for (const Row& row : rows) {
-    grid->addWidget(caption(row.name), r, 0);
-    for (int c = 0; c < 5; ++c) {
-      auto* button = inState<SWSTAnswerButton>(c, row.setup);
-      button->setFixedSize(108, 36);
-      grid->addWidget(button, r, c + 1);
-    }
-    ++r;
-  }
+  const int r = addStateRows(grid, rows, 5, QSize(108, 36));
   auto* cannotHover = new SWSTAnswerButton();
   cannotHover->setCannotHover(true);
   cannotHover->setTitleFontSize(13);
@@ -163,12 +176,7 @@ QWidget* GalleryWindow::buildButtons() {
 QWidget* GalleryWindow::buildVariants() {
   QGridLayout* grid = nullptr;
   QWidget* card = sectionCard(QStringLiteral("KRButton and the retry button"), &grid);
-  for (int c = 0; c < 3; ++c) grid->addWidget(caption(kStateNames[c]), 0, c + 1, Qt::AlignHCenter);
-  struct Row {
-    const char* name;
-    std::function<void(KRButton&)> setup;
-  };
-  const Row rows[] = {
+  const std::vector<StateRow<KRButton>> rows = {
       {"setCorRadis(6)",
        [](KRButton& b) {
          b.setCorRadis(6);
@@ -196,16 +204,7 @@ QWidget* GalleryWindow::buildVariants() {
          b.setTitle("Add group");
        }},
   };
-  int r = 1;
-  for (const Row& row : rows) {
-    grid->addWidget(caption(row.name), r, 0);
-    for (int c = 0; c < 3; ++c) {
-      auto* button = inState<KRButton>(c, row.setup);
-      button->setFixedSize(120, 36);
-      grid->addWidget(button, r, c + 1);
-    }
-    ++r;
-  }
+  int r = addStateRows(grid, rows, 3, QSize(120, 36));
   grid->addWidget(caption("retry (radius 25)"), r, 0);
   for (int c = 0; c < 3; ++c) {
     auto* retry = inState<SWSTAnswerButton>(c, [](SWSTAnswerButton& b) {
