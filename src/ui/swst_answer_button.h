@@ -130,8 +130,6 @@ class SWSTAnswerButton : public QAbstractButton {
   // The pointer came over or left the button (also while a press drags).
   virtual void pointerEntered();
   virtual void pointerExited();
-  // Whether the pointer is over the button, as the last enter or exit said.
-  bool hover() const { return hover_; }
   // Sends the action on the next turn of the event loop.
   void fireAction();
 

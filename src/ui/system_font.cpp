@@ -1,6 +1,7 @@
 #include "ui/system_font.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cmath>
 
 namespace norvale::ui {
