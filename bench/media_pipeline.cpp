@@ -43,14 +43,15 @@ struct Stream {
     for (std::size_t i = 0; i < units.size(); ++i) {
       const Bytes& au = units[i];
       Bytes packet(norvale::media::kAVHeadSize + au.size());
-      norvale::media::AVHeadFields f;
-      f.codec = norvale::media::kAVCodecH264;
-      f.time_stamp_ms = i * kFrameMs;
-      f.frame_type = h264.key[i] ? 0 : 1;
-      f.fps = 25;
-      norvale::media::write_av_head(
-          std::span<std::uint8_t, norvale::media::kAVHeadSize>(packet.data(), norvale::media::kAVHeadSize), f,
-          static_cast<std::uint32_t>(au.size()));
+      norvale::media::AVHead h;
+      h.codec = norvale::media::kAVCodecH264;
+      h.timestamp_ms = i * kFrameMs;
+      h.frameType = h264.key[i] ? 0 : 1;
+      h.frameRate = 25;
+      h.payloadSize = static_cast<std::int32_t>(au.size());
+      norvale::media::writeAVHead(
+          std::span<std::uint8_t, norvale::media::kAVHeadSize>(packet.data(), norvale::media::kAVHeadSize),
+          h);
       std::copy(au.begin(), au.end(), packet.begin() + norvale::media::kAVHeadSize);
       packets.push_back(std::move(packet));
     }

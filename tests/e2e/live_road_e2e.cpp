@@ -388,7 +388,7 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
       });
   manager.addAVObserver(observer, [&](const char* id, const uint8_t* p, uint32_t n) {
     if (std::strcmp(id, kPlain) != 0) return;
-    if (n >= session::wire::kHeadSize && session::wire::readU16(p + 6) == session::wire::kCodecAAC)
+    if (n >= session::wire::kHeadSize && session::wire::readU16(p + 6) == session::wire::kAVCodecAAC)
       ++audioPackets;
     pipeline->handleAVDataWithSNCode(id, p, n);
   });

@@ -87,7 +87,7 @@ TEST_F(SimCameraProcess, AuthenticatesAndStreamsVideoAndAudioWhole) {
   ASSERT_EQ(Send(E_MSG_AUDIO_START), 48);
   ASSERT_TRUE(rec_.waitFor([](Recorder& r) {
     size_t video = 0, audio = 0;
-    for (auto& av : r.avs) (readU16(av.packet.data() + 6) == kCodecAAC ? audio : video)++;
+    for (auto& av : r.avs) (readU16(av.packet.data() + 6) == kAVCodecAAC ? audio : video)++;
     return video >= 12 && audio >= 4;
   }));
   std::lock_guard l(rec_.m);
@@ -102,7 +102,7 @@ TEST_F(SimCameraProcess, AuthenticatesAndStreamsVideoAndAudioWhole) {
     const auto head = readAVHead(av.packet);
     ASSERT_TRUE(head);
     ASSERT_EQ(static_cast<size_t>(head->payloadSize) + kHeadSize, av.packet.size());
-    if (head->codec == kCodecAAC) {
+    if (head->codec == kAVCodecAAC) {
       EXPECT_EQ(av.packet[kHeadSize], 0xFF) << "an ADTS frame";
       if (lastAudio) {
         EXPECT_EQ(head->timestamp_ms - lastAudio, 64u);
@@ -110,7 +110,7 @@ TEST_F(SimCameraProcess, AuthenticatesAndStreamsVideoAndAudioWhole) {
       lastAudio = head->timestamp_ms;
       continue;
     }
-    ASSERT_EQ(head->codec, kCodecH264);
+    ASSERT_EQ(head->codec, kAVCodecH264);
     if (firstVideo) {
       EXPECT_EQ(head->frameType, 0) << "video starts at a key frame";
     } else {

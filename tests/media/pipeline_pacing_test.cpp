@@ -11,23 +11,24 @@ namespace {
 TEST(PipelineHead, ReadsFieldsAndRefusesPacketsWithoutAHead) {
   std::vector<std::uint8_t> payload{1, 2, 3};
   auto packet = test::framed(kAVCodecH265, 0x0102030405060708ull, true, 25, payload);
-  auto head = read_av_head(packet);
+  auto head = readFrameHead(packet);
   ASSERT_TRUE(head);
   EXPECT_EQ(head->codec, kAVCodecH265);
-  EXPECT_EQ(head->time_stamp_ms, 0x0102030405060708ull);
-  EXPECT_TRUE(head->key_frame());
-  EXPECT_EQ(head->fps, 25);
+  EXPECT_EQ(head->timestamp_ms, 0x0102030405060708ull);
+  EXPECT_TRUE(head->isKeyFrame());
+  EXPECT_EQ(head->frameRate, 25);
 
   packet[3] = '3';  // playback frames
-  EXPECT_TRUE(read_av_head(packet));
+  EXPECT_TRUE(readFrameHead(packet));
+  EXPECT_FALSE(readAVHead(packet)) << "only the pipeline takes playback frames";
   packet[3] = '1';  // a message head is no frame
-  EXPECT_FALSE(read_av_head(packet));
+  EXPECT_FALSE(readFrameHead(packet));
   packet[3] = '2';
-  EXPECT_FALSE(read_av_head(std::span(packet).first(kAVHeadSize - 1)));
+  EXPECT_FALSE(readFrameHead(std::span(packet).first(kAVHeadSize - 1)));
   // A legacy packet: 4-byte prefix, no head.
   std::vector<std::uint8_t> legacy(64, 0);
   legacy[0] = 16;
-  EXPECT_FALSE(read_av_head(legacy));
+  EXPECT_FALSE(readFrameHead(legacy));
 }
 
 TEST(PipelinePacing, BaseIntervalByFrameRate) {

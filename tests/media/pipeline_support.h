@@ -99,13 +99,13 @@ bool wait_until(F done) {
 inline std::vector<std::uint8_t> framed(int codec, std::uint64_t ts, bool key, int fps,
                                         std::span<const std::uint8_t> payload) {
   std::vector<std::uint8_t> packet(kAVHeadSize + payload.size());
-  AVHeadFields f;
-  f.codec = codec;
-  f.time_stamp_ms = ts;
-  f.frame_type = key ? 0 : 1;
-  f.fps = fps;
-  write_av_head(std::span<std::uint8_t, kAVHeadSize>(packet.data(), kAVHeadSize), f,
-                static_cast<std::uint32_t>(payload.size()));
+  AVHead h;
+  h.codec = static_cast<std::uint16_t>(codec);
+  h.timestamp_ms = ts;
+  h.frameType = key ? 0 : 1;
+  h.frameRate = static_cast<std::uint8_t>(fps);
+  h.payloadSize = static_cast<std::int32_t>(payload.size());
+  writeAVHead(std::span<std::uint8_t, kAVHeadSize>(packet.data(), kAVHeadSize), h);
   std::copy(payload.begin(), payload.end(), packet.begin() + kAVHeadSize);
   return packet;
 }

@@ -165,8 +165,8 @@ TEST_F(AppLibrary, PacketsAreCutFromTheStreamWhateverTheReads) {
   init();
   const int h = connected("RX");
   auto msg = message(E_MSG_DEV_PARAM, std::vector<uint8_t>(32, 7), "SUBCAM");
-  auto av1 = frame(kCodecH264, 1000, 40);
-  auto av2 = frame(kCodecAAC, 200, 41);
+  auto av1 = frame(kAVCodecH264, 1000, 40);
+  auto av2 = frame(kAVCodecAAC, 200, 41);
   std::vector<uint8_t> all = msg;
   all.insert(all.end(), av1.begin(), av1.end());
   all.insert(all.end(), av2.begin(), av2.end());
@@ -186,7 +186,7 @@ TEST_F(AppLibrary, PacketsAreCutFromTheStreamWhateverTheReads) {
 TEST_F(AppLibrary, LargeKeyFrameIsDelivered) {
   init();
   const int h = connected("BIG");
-  auto big = frame(kCodecH265, 1500000, 1, 0x11);  // larger than the usual receive buffer
+  auto big = frame(kAVCodecH265, 1500000, 1, 0x11);  // larger than the usual receive buffer
   transport->push(h, big);
   ASSERT_TRUE(rec.waitFor([](Recorder& r) { return r.avs.size() == 1; }));
   std::lock_guard l(rec.m);
@@ -198,7 +198,7 @@ TEST_F(AppLibrary, ImpossibleSizeEndsTheConnectionWithStateSix) {
   for (int32_t bad : {-1, 0x7FFFFFFF}) {
     const std::string id = "BAD" + std::to_string(bad);
     const int h = connected(id.c_str());
-    auto f = frame(kCodecH264, 0, 1);
+    auto f = frame(kAVCodecH264, 0, 1);
     writeU32(f.data() + 12, static_cast<uint32_t>(bad));
     transport->push(h, f);
     ASSERT_TRUE(rec.waitFor([&](Recorder& r) {
@@ -270,7 +270,7 @@ TEST_F(AppLibrary, SendsMessagesTalkFramesAndTunnelPackets) {
   EXPECT_EQ(APP_send("TX", "SUB", E_MSG_PTZ, big.data(), 3000, 127), 3048);
   std::vector<uint8_t> talk(48 + 160, 0x33);
   AVHead th;
-  th.codec = kCodecG711A;
+  th.codec = kAVCodecG711A;
   th.sampleRate = 8000;
   th.channels = 1;
   th.payloadSize = 160;
@@ -310,7 +310,7 @@ TEST_F(AppLibrary, EncryptedMessagesTravelCipheredAndArriveClear) {
   EXPECT_EQ(wirePayload, (std::vector<uint8_t>{3, 0, 0, 0}));
 
   std::vector<uint8_t> body(5000, 0x42);
-  auto f = frame(kCodecH264, 5000, 9, 0x42);
+  auto f = frame(kAVCodecH264, 5000, 9, 0x42);
   cipherPayload(std::span<uint8_t>(f.data() + 48, 5000), key, kEncryptedPrefixBytes);
   auto m = message(E_MSG_VIDEO_START_RESP, {0, 0, 0, 0});
   cipherPayload(std::span<uint8_t>(m.data() + 48, 4), key, SIZE_MAX);

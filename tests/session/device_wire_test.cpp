@@ -35,7 +35,7 @@ TEST(DeviceWire, MessageHeadIsByteExact) {
 
 TEST(DeviceWire, AVHeadRoundTripsAndReadsSignedSize) {
   AVHead h;
-  h.codec = kCodecG711A;
+  h.codec = kAVCodecG711A;
   h.sampleRate = 8000;
   h.channels = 1;
   h.payloadSize = 320;
@@ -102,20 +102,15 @@ TEST(DeviceWire, SignBlockAndStateReport) {
 }
 
 TEST(DeviceWire, DeviceParametersAndAudioReply) {
-  DevParam p;
-  p.width = {1920, 640, 320};
-  p.height = {1080, 360, 180};
-  p.sampleRate = 16000;
-  p.dataBits = 16;
-  p.channels = 1;
+  tagMSG_DEV_PARAM_SET p{{1920, 640, 320}, {1080, 360, 180}, 16000, 16, 1, {}};
   auto raw = writeDevParam(p);
   EXPECT_EQ(readU16(raw.data()), 1920);
   EXPECT_EQ(readU16(raw.data() + 6), 1080);
   EXPECT_EQ(readU16(raw.data() + 12), 16000);
   auto back = readDevParam(raw);
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->height[2], 180);
-  EXPECT_EQ(back->channels, 1);
+  EXPECT_EQ(back->v_nHeight[2], 180);
+  EXPECT_EQ(back->a_nChn, 1);
   EXPECT_FALSE(readDevParam(std::span<const uint8_t>(raw.data(), 10)));
   auto audio = readAudioStartReply(bytes({0, 0, 0, 0, 0x80, 0x3e, 16, 1}));
   ASSERT_TRUE(audio);

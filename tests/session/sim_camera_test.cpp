@@ -51,7 +51,7 @@ std::shared_ptr<const CameraMedia> mediaFor(uint16_t codec) {
 
 bool isVideo(const std::vector<uint8_t>& packet) {
   const uint16_t codec = readU16(packet.data() + 6);
-  return codec == kCodecH264 || codec == kCodecH265;
+  return codec == kAVCodecH264 || codec == kAVCodecH265;
 }
 
 class SimCameraSession : public ::testing::Test {
@@ -66,7 +66,7 @@ class SimCameraSession : public ::testing::Test {
     if (camera) camera->stop();
     setSessionTransport(nullptr);
   }
-  void startCamera(SimCameraConfig config = {}, uint16_t codec = kCodecH264) {
+  void startCamera(SimCameraConfig config = {}, uint16_t codec = kAVCodecH264) {
     config.deviceId = kId;
     config.accessKey = kKey;
     if (config.frameInterval_ms == 0) config.frameInterval_ms = 5;
@@ -150,9 +150,9 @@ TEST_P(SimCameraAuth, SignBlockDecidesTheState) {
     ASSERT_TRUE(param);
     auto p = readDevParam(param->payload);
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->width[0], 320);
-    EXPECT_EQ(p->height[1], 120);
-    EXPECT_EQ(p->sampleRate, 16000);
+    EXPECT_EQ(p->v_nWidth[0], 320);
+    EXPECT_EQ(p->v_nHeight[1], 120);
+    EXPECT_EQ(p->a_nSampleRate, 16000);
   }
 }
 
@@ -183,7 +183,7 @@ class SimCameraStream : public SimCameraSession, public ::testing::WithParamInte
 
 TEST_P(SimCameraStream, VideoAndAudioArriveIntactWithTheirHeads) {
   const uint16_t codec = GetParam();
-  const bool hevc = codec == kCodecH265;
+  const bool hevc = codec == kAVCodecH265;
   startCamera({}, codec);
   init();
   dial();
@@ -236,7 +236,7 @@ TEST_P(SimCameraStream, VideoAndAudioArriveIntactWithTheirHeads) {
   const auto a0 = *readAVHead(audioFrames[0]);
   for (size_t i = 0; i < audioFrames.size(); ++i) {
     const auto head = *readAVHead(audioFrames[i]);
-    EXPECT_EQ(head.codec, kCodecAAC);
+    EXPECT_EQ(head.codec, kAVCodecAAC);
     EXPECT_EQ(head.sampleRate, 16000);
     EXPECT_EQ(head.channels, 1);
     EXPECT_EQ(head.timestamp_ms - a0.timestamp_ms, i * 64);
@@ -248,8 +248,8 @@ TEST_P(SimCameraStream, VideoAndAudioArriveIntactWithTheirHeads) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, SimCameraStream, ::testing::Values(kCodecH264, kCodecH265),
-                         [](const auto& p) { return p.param == kCodecH264 ? "H264" : "H265"; });
+INSTANTIATE_TEST_SUITE_P(Codecs, SimCameraStream, ::testing::Values(kAVCodecH264, kAVCodecH265),
+                         [](const auto& p) { return p.param == kAVCodecH264 ? "H264" : "H265"; });
 
 TEST_F(SimCameraSession, QualityChangeStartsAKeyFrameAtTheNewSizeAndPanTiltIsRecorded) {
   startCamera();
@@ -305,7 +305,7 @@ TEST_F(SimCameraSession, TalkFramesAreCheckedAgainstTheSentPcm) {
   for (int f = 0; f < kFrames; ++f) {
     std::vector<uint8_t> buf(kHeadSize + kSamples);
     AVHead head;
-    head.codec = kCodecG711A;
+    head.codec = kAVCodecG711A;
     head.sampleRate = 8000;
     head.channels = 1;
     head.payloadSize = kSamples;

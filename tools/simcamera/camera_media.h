@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "media/camera_codec.h"
+
 namespace norvale::simcamera {
 
 struct MediaOptions {
-  uint16_t codec = 2;  // frame-head codec: 2 H.264, 3 H.265
+  uint16_t codec = media::kAVCodecH264;  // or media::kAVCodecH265
   int fps = 15;
   // One stream per quality code: quality code q plays sizes[q].
   std::vector<std::pair<int, int>> sizes{{320, 240}, {160, 120}};

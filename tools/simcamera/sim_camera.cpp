@@ -120,7 +120,7 @@ struct SimCamera::Serving {
     audioPos = (audioPos + 1) % frames.size();
     AVHead head;
     head.mark = 0;
-    head.codec = kCodecAAC;
+    head.codec = kAVCodecAAC;
     head.sampleRate = CameraMedia::kAudioSampleRate;
     head.dataBits = 16;
     head.channels = 1;
@@ -132,15 +132,15 @@ struct SimCamera::Serving {
   }
 
   void accept() {
-    DevParam param;
+    tagMSG_DEV_PARAM_SET param;
     const auto& sizes = cam.media_->options().sizes;
     for (size_t i = 0; i < std::min<size_t>(3, sizes.size()); ++i) {
-      param.width[i] = static_cast<uint16_t>(sizes[i].first);
-      param.height[i] = static_cast<uint16_t>(sizes[i].second);
+      param.v_nWidth[i] = static_cast<uint16_t>(sizes[i].first);
+      param.v_nHeight[i] = static_cast<uint16_t>(sizes[i].second);
     }
-    param.sampleRate = CameraMedia::kAudioSampleRate;
-    param.dataBits = 16;
-    param.channels = 1;
+    param.a_nSampleRate = CameraMedia::kAudioSampleRate;
+    param.a_nDataBit = 16;
+    param.a_nChn = 1;
     sendMessage(E_MSG_DEV_PARAM, writeDevParam(param));
     if (config().misbehave.exceedMaxUser) sendMessage(E_MSG_CONN_STATUS, makeConnStatus(E_CONN_STATUS_EXCEED_MAX_USER, 1));
     if (config().misbehave.badSize) {
@@ -249,7 +249,7 @@ struct SimCamera::Serving {
     std::lock_guard l(cam.m_);
     TalkReport& t = cam.talk_;
     ++t.frames;
-    if (head.codec != kCodecG711A || head.sampleRate != 8000 || head.channels != 1) ++t.badHeads;
+    if (head.codec != kAVCodecG711A || head.sampleRate != 8000 || head.channels != 1) ++t.badHeads;
     const auto& ref = config().talkReference;
     for (uint8_t code : payload) {
       const int16_t got = media::g711a_alaw2linear(code);

@@ -9,6 +9,7 @@
 #include "media/bitstream/h264_sps.h"
 #include "media/bitstream/h265_sps.h"
 #include "media/bitstream/nal_scan.h"
+#include "media/camera_codec.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -22,26 +23,22 @@ extern "C" {
 namespace norvale::media {
 namespace {
 
-constexpr int kAudioImaAdpcm = 256;
-constexpr int kAudioG726 = 257;
-constexpr int kAudioAlaw = 258;
-constexpr int kAudioAac = 259;
 constexpr int kTicksPerMs = 90;
 constexpr AVRational kVideoTimeBase{1, 90000};
 
 AVCodecID video_codec_for(int video_type) {
-  if (video_type == 1) return AV_CODEC_ID_MJPEG;
-  if (video_type == 3) return AV_CODEC_ID_HEVC;
+  if (video_type == kAVCodecMJPEG) return AV_CODEC_ID_MJPEG;
+  if (video_type == kAVCodecH265) return AV_CODEC_ID_HEVC;
   return AV_CODEC_ID_H264;
 }
 
 AVCodecID audio_codec_for(int audio_type) {
   switch (audio_type) {
-    case kAudioImaAdpcm:
+    case kAVCodecIMAADPCM:
       return AV_CODEC_ID_ADPCM_IMA_QT;
-    case kAudioG726:
+    case kAVCodecG726:
       return AV_CODEC_ID_ADPCM_G726;
-    case kAudioAlaw:
+    case kAVCodecG711A:
       return AV_CODEC_ID_PCM_ALAW;
     default:
       return AV_CODEC_ID_AAC;
@@ -135,10 +132,10 @@ int MP4::OpenMp4File(const char* path, int width, int height, int video_type, in
                      int audio_type, int rotation) {
   std::lock_guard lock(mutex_);
   if (!path || width < 0 || height < 0) return -1;
-  if (video_type < 1 || video_type > 259) return -2;
-  if (audio_type > 0 && (audio_type < kAudioImaAdpcm || audio_type > kAudioAac)) return -3;
+  if (video_type < kAVCodecMJPEG || video_type > kAVCodecAAC) return -2;
+  if (audio_type > 0 && (audio_type < kAVCodecIMAADPCM || audio_type > kAVCodecAAC)) return -3;
   if (audio_type > 0 && (sample_rate <= 0 || channels < 1 || channels > 2)) return -4;
-  if (audio_type == kAudioAac && adts_sampling_index(sample_rate) < 0) return -4;
+  if (audio_type == kAVCodecAAC && adts_sampling_index(sample_rate) < 0) return -4;
 
   // A recording still open here is finished, so its frames are kept.
   open_ = false;
@@ -146,7 +143,7 @@ int MP4::OpenMp4File(const char* path, int width, int height, int video_type, in
 
   const AVCodecID vcodec = video_codec_for(video_type);
   video_codec_id_ = vcodec;
-  const bool mp4 = vcodec == AV_CODEC_ID_H264 && (audio_type == kAudioAac || audio_type <= 0);
+  const bool mp4 = vcodec == AV_CODEC_ID_H264 && (audio_type == kAVCodecAAC || audio_type <= 0);
   AVFormatContext* oc = nullptr;
   int rc = avformat_alloc_output_context2(&oc, nullptr, mp4 ? "mp4" : "mov", path);
   if (rc < 0 || !oc) return rc < 0 ? rc : AVERROR(ENOMEM);

@@ -2,46 +2,53 @@
 
 #include <algorithm>
 
+#include "media/pipeline/wire_fields.h"
+
 namespace norvale::media {
 namespace {
 
-std::uint64_t read_le(const std::uint8_t* p, int bytes) {
-  std::uint64_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
-void write_le(std::uint8_t* p, std::uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+AVHead parse(std::span<const std::uint8_t> in) {
+  AVHead h;
+  h.mark = in[4];
+  h.codec = readU16(in.data() + 6);
+  h.sampleRate = readU16(in.data() + 8);
+  h.dataBits = in[10];
+  h.channels = in[11];
+  h.payloadSize = static_cast<std::int32_t>(readU32(in.data() + 12));
+  h.timestamp_ms = readU64(in.data() + 16);
+  h.frameType = in[24];
+  h.frameRate = in[25];
+  h.subDevId = readFixedText(in.data() + 26, kSubDevIdSize);
+  return h;
 }
 
 }  // namespace
 
-std::optional<AVHeadFields> read_av_head(std::span<const std::uint8_t> packet) {
-  if (packet.size() < kAVHeadSize) return std::nullopt;
-  if (packet[0] != 'H' || packet[1] != 'H' || packet[2] != '0' || (packet[3] != '2' && packet[3] != '3'))
-    return std::nullopt;
-  AVHeadFields f;
-  f.codec = static_cast<int>(read_le(packet.data() + 6, 2));
-  f.time_stamp_ms = read_le(packet.data() + 16, 8);
-  f.frame_type = packet[24];
-  f.fps = packet[25];
-  return f;
+void writeAVHead(std::span<std::uint8_t, kAVHeadSize> out, const AVHead& h) {
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
+  writeU32(out.data(), kMagicAV);
+  out[4] = h.mark;
+  writeU16(out.data() + 6, h.codec);
+  writeU16(out.data() + 8, h.sampleRate);
+  out[10] = h.dataBits;
+  out[11] = h.channels;
+  writeU32(out.data() + 12, static_cast<std::uint32_t>(h.payloadSize));
+  writeU64(out.data() + 16, h.timestamp_ms);
+  out[24] = h.frameType;
+  out[25] = h.frameRate;
+  writeFixedText(out.data() + 26, kSubDevIdSize, h.subDevId);
 }
 
-void write_av_head(std::span<std::uint8_t, kAVHeadSize> out, const AVHeadFields& fields,
-                   std::uint32_t payload_length) {
-  std::fill(out.begin(), out.end(), std::uint8_t{0});
-  out[0] = 'H';
-  out[1] = 'H';
-  out[2] = '0';
-  out[3] = '2';
-  out[4] = 127;
-  write_le(out.data() + 6, static_cast<std::uint64_t>(fields.codec), 2);
-  write_le(out.data() + 12, payload_length, 4);
-  write_le(out.data() + 16, fields.time_stamp_ms, 8);
-  out[24] = static_cast<std::uint8_t>(fields.frame_type);
-  out[25] = static_cast<std::uint8_t>(fields.fps);
+std::optional<AVHead> readAVHead(std::span<const std::uint8_t> in) {
+  if (in.size() < kAVHeadSize || readU32(in.data()) != kMagicAV) return std::nullopt;
+  return parse(in);
+}
+
+std::optional<AVHead> readFrameHead(std::span<const std::uint8_t> packet) {
+  if (packet.size() < kAVHeadSize) return std::nullopt;
+  const std::uint32_t magic = readU32(packet.data());
+  if (magic != kMagicAV && magic != kMagicPlayback) return std::nullopt;
+  return parse(packet);
 }
 
 }  // namespace norvale::media

@@ -5,12 +5,11 @@
 #include <set>
 #include <vector>
 
+#include "media/camera_codec.h"
 #include "media/mp4/se_mp4.h"
 
 namespace norvale::media {
 namespace {
-
-constexpr int kAudioTypeAAC = 259;
 
 // Every live recorder of the process, for the quit path. Taken before a
 // recorder's own lock.
@@ -91,7 +90,7 @@ int LocalRecord::start(const std::string& path, const RecordParams& params) {
 
 int LocalRecord::openLocked(const std::string& path) {
   return SEMP4_OpenMp4File(writer_, path.c_str(), params_.width, params_.height, params_.video_type,
-                           params_.sample_rate, params_.channels, kAudioTypeAAC, 0);
+                           params_.sample_rate, params_.channels, kAVCodecAAC, 0);
 }
 
 int LocalRecord::stopLocked() {

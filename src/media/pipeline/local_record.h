@@ -21,6 +21,8 @@
 #include <mutex>
 #include <string>
 
+#include "media/camera_codec.h"
+
 namespace norvale::media {
 
 inline constexpr std::uint64_t kRecordSegmentMs = 1800000;
@@ -28,7 +30,7 @@ inline constexpr std::uint64_t kRecordSegmentMs = 1800000;
 struct RecordParams {
   int width = 0;
   int height = 0;
-  int video_type = 2;  // 2 H.264, 3 H.265
+  int video_type = kAVCodecH264;  // or kAVCodecH265
   int sample_rate = 8000;
   int channels = 1;
 };

@@ -92,7 +92,7 @@ void YFHandleAVData::handleAVDataWithSNCode(std::string_view sn_code, const std:
     std::lock_guard lock(info_mutex_);
     if (sn_code_ != sn_code) sn_code_ = sn_code;
   }
-  if (!data || !read_av_head({data, size})) return;
+  if (!data || !readFrameHead({data, size})) return;
   if (raw_count_.load() >= kRawListLimit) {
     flushRawAVDataList();
     // Frames were lost: decoding and recording wait for the next key frame.
@@ -206,7 +206,7 @@ void YFHandleAVData::decodeAVData() {
     }
     if (!packet.data) continue;
     const auto& bytes = *packet.data;
-    const auto head = read_av_head(bytes);
+    const auto head = readFrameHead(bytes);
     if (!head) continue;
     const std::uint8_t* payload = bytes.data() + kAVHeadSize;
     const auto length = static_cast<std::uint32_t>(bytes.size() - kAVHeadSize);
@@ -226,16 +226,16 @@ void YFHandleAVData::decodeAVData() {
   std::fprintf(stderr, "end decode AVData...\n");
 }
 
-void YFHandleAVData::decodeVideo(const AVHeadFields& head, const std::uint8_t* payload, std::uint32_t length,
+void YFHandleAVData::decodeVideo(const AVHead& head, const std::uint8_t* payload, std::uint32_t length,
                                  std::uint64_t& last_recorded_ms) {
   if (head.codec == kAVCodecH265 && !video_h265_) SEVideo_Create(SEVIDEO_TYPE_H265, &video_h265_);
-  if (!is_playing_video_ || (is_first_frame_ && !head.key_frame())) return;
+  if (!is_playing_video_ || (is_first_frame_ && !head.isKeyFrame())) return;
   is_first_frame_ = false;
   if (record_.isRecording()) {
-    std::uint64_t ts = head.time_stamp_ms;
+    std::uint64_t ts = head.timestamp_ms;
     if (ts != 0 && ts < last_recorded_ms) ts = last_recorded_ms + 1;
     last_recorded_ms = ts;
-    record_.addVideoFrame(payload, length, ts, head.key_frame(), head.codec);
+    record_.addVideoFrame(payload, length, ts, head.isKeyFrame(), head.codec);
   }
   video_encode_type_ = head.codec;
   void* decoder = head.codec == kAVCodecH265 ? video_h265_ : video_h264_;
@@ -252,25 +252,24 @@ void YFHandleAVData::decodeVideo(const AVHeadFields& head, const std::uint8_t* p
   if (result <= 0 || out_length == 0) return;
   YFVideoFrame frame{out_length,
                      make_buffer(yuv_buffer_.data(), out_length),
-                     head.time_stamp_ms,
+                     head.timestamp_ms,
                      width,
                      height,
-                     head.fps,
-                     head.frame_type};
+                     head.frameRate,
+                     head.frameType};
   std::lock_guard lock(video_mutex_);
   if (previous_width_ == 0) previous_width_ = width;
   if (width == previous_width_) {
     video_list_.push_back(std::move(frame));
     ++video_count_;
-  } else if (head.key_frame()) {
+  } else if (head.isKeyFrame()) {
     previous_width_ = width;
     video_list_.push_back(std::move(frame));
     ++video_count_;
   }
 }
 
-void YFHandleAVData::decodeAudio(const AVHeadFields& head, const std::uint8_t* payload,
-                                 std::uint32_t length) {
+void YFHandleAVData::decodeAudio(const AVHead& head, const std::uint8_t* payload, std::uint32_t length) {
   // Sound follows the picture: nothing is decoded before the first one is shown.
   if (!is_playing_audio_ || !picture_shown_) return;
   std::lock_guard lock(audio_decoder_mutex_);
@@ -283,7 +282,7 @@ void YFHandleAVData::decodeAudio(const AVHeadFields& head, const std::uint8_t* p
   if (audio_offset_ == kAACRoom && record_.isRecording()) {
     assembleAACHead(decode_buffer_.data(), kAudioRecordRateIndex,
                     static_cast<std::int32_t>(length + kAACRoom));
-    record_.addAudioFrame(decode_buffer_.data(), length + kAACRoom, head.time_stamp_ms);
+    record_.addAudioFrame(decode_buffer_.data(), length + kAACRoom, head.timestamp_ms);
   }
   pcm_buffer_.fill(0);
   std::uint32_t pcm_length = kAudioBufferBytes;
@@ -300,7 +299,7 @@ void YFHandleAVData::decodeAudio(const AVHeadFields& head, const std::uint8_t* p
                              0, length, pcm_buffer_.data(), 0, &pcm_length);
   }
   if (result <= 0 || pcm_length == 0) return;
-  YFAudioFrame frame{pcm_length, make_buffer(pcm_buffer_.data(), pcm_length), head.time_stamp_ms};
+  YFAudioFrame frame{pcm_length, make_buffer(pcm_buffer_.data(), pcm_length), head.timestamp_ms};
   std::lock_guard list_lock(audio_mutex_);
   audio_list_.push_back(std::move(frame));
   ++audio_count_;

@@ -26,6 +26,7 @@
 
 #include "media/audio_io/openal_player.h"
 #include "media/pipeline/av_head.h"
+#include "media/pipeline/dev_param.h"
 #include "media/pipeline/frame_records.h"
 #include "media/pipeline/local_record.h"
 #include "media/pipeline/pacing.h"
@@ -38,17 +39,6 @@ class SerialQueue;
 }
 
 namespace norvale::media {
-
-// The camera's 32-byte device-parameter record (message 149).
-struct tagMSG_DEV_PARAM_SET {
-  std::uint16_t v_nWidth[3] = {0, 0, 0};
-  std::uint16_t v_nHeight[3] = {0, 0, 0};
-  std::uint16_t a_nSampleRate = 0;
-  std::uint8_t a_nDataBit = 0;
-  std::uint8_t a_nChn = 0;
-  std::uint8_t reserve[16] = {};
-};
-static_assert(sizeof(tagMSG_DEV_PARAM_SET) == 32);
 
 inline constexpr std::uint64_t kRawListLimit = 50;
 inline constexpr std::uint64_t kVideoBufferBytes = 5529728;
@@ -114,9 +104,9 @@ class YFHandleAVData {
 
  private:
   void decodeAVData();
-  void decodeVideo(const AVHeadFields& head, const std::uint8_t* payload, std::uint32_t length,
+  void decodeVideo(const AVHead& head, const std::uint8_t* payload, std::uint32_t length,
                    std::uint64_t& last_recorded_ms);
-  void decodeAudio(const AVHeadFields& head, const std::uint8_t* payload, std::uint32_t length);
+  void decodeAudio(const AVHead& head, const std::uint8_t* payload, std::uint32_t length);
   void renderVideoData();
   void renderAudioData();
 

@@ -341,7 +341,7 @@ void YFManagement::processRecordAudioBuf(media::YFPcmRecorder* queue, media::YFA
     if (encoded > 0 && outSize != 0) {
       AVHead head;
       head.mark = 0;
-      head.codec = kCodecG711A;
+      head.codec = kAVCodecG711A;
       head.sampleRate = 8000;
       head.channels = 1;
       head.payloadSize = static_cast<std::int32_t>(outSize);

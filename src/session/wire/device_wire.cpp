@@ -11,43 +11,25 @@ namespace norvale::session::wire {
 
 std::string_view connStatusName(int32_t status) {
   switch (status) {
-    case E_CONN_STATUS_UNKNOWN: return "E_CONN_STATUS_UNKNOWN";
-    case E_CONN_STATUS_CONNECTING: return "E_CONN_STATUS_CONNECTING";
-    case E_CONN_STATUS_WRONG_TOKEN: return "E_CONN_STATUS_WRONG_TOKEN";
-    case E_CONN_STATUS_EXCEED_MAX_USER: return "E_CONN_STATUS_EXCEED_MAX_USER";
-    case E_CONN_STATUS_OFFLINE: return "E_CONN_STATUS_OFFLINE";
-    case E_CONN_STATUS_TIMEOUT: return "E_CONN_STATUS_TIMEOUT";
-    case E_CONN_STATUS_DISCONNECT: return "E_CONN_STATUS_DISCONNECT";
-    case E_CONN_STATUS_CONNECTED: return "E_CONN_STATUS_CONNECTED";
-    default: return "";
+    case E_CONN_STATUS_UNKNOWN:
+      return "E_CONN_STATUS_UNKNOWN";
+    case E_CONN_STATUS_CONNECTING:
+      return "E_CONN_STATUS_CONNECTING";
+    case E_CONN_STATUS_WRONG_TOKEN:
+      return "E_CONN_STATUS_WRONG_TOKEN";
+    case E_CONN_STATUS_EXCEED_MAX_USER:
+      return "E_CONN_STATUS_EXCEED_MAX_USER";
+    case E_CONN_STATUS_OFFLINE:
+      return "E_CONN_STATUS_OFFLINE";
+    case E_CONN_STATUS_TIMEOUT:
+      return "E_CONN_STATUS_TIMEOUT";
+    case E_CONN_STATUS_DISCONNECT:
+      return "E_CONN_STATUS_DISCONNECT";
+    case E_CONN_STATUS_CONNECTED:
+      return "E_CONN_STATUS_CONNECTED";
+    default:
+      return "";
   }
-}
-
-uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t readU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint64_t readU64(const uint8_t* p) { return uint64_t(readU32(p)) | uint64_t(readU32(p + 4)) << 32; }
-void writeU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void writeU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void writeU64(uint8_t* p, uint64_t v) {
-  writeU32(p, static_cast<uint32_t>(v));
-  writeU32(p + 4, static_cast<uint32_t>(v >> 32));
-}
-
-void writeFixedText(uint8_t* field, std::size_t size, std::string_view id) {
-  std::memset(field, 0, size);
-  std::memcpy(field, id.data(), std::min(size, id.size()));
-}
-
-std::string readFixedText(const uint8_t* field, std::size_t size) {
-  const auto* end = static_cast<const uint8_t*>(std::memchr(field, 0, size));
-  return std::string(reinterpret_cast<const char*>(field), end ? static_cast<std::size_t>(end - field) : size);
 }
 
 void writeMsgHead(std::span<uint8_t, kHeadSize> out, const MsgHead& h) {
@@ -73,44 +55,17 @@ std::optional<MsgHead> readMsgHead(std::span<const uint8_t> in) {
   return h;
 }
 
-void writeAVHead(std::span<uint8_t, kHeadSize> out, const AVHead& h) {
-  std::fill(out.begin(), out.end(), 0);
-  writeU32(out.data(), kMagicAV);
-  out[4] = h.mark;
-  writeU16(out.data() + 6, h.codec);
-  writeU16(out.data() + 8, h.sampleRate);
-  out[10] = h.dataBits;
-  out[11] = h.channels;
-  writeU32(out.data() + 12, static_cast<uint32_t>(h.payloadSize));
-  writeU64(out.data() + 16, h.timestamp_ms);
-  out[24] = h.frameType;
-  out[25] = h.frameRate;
-  writeFixedText(out.data() + 26, kSubDevIdSize, h.subDevId);
-}
-
-std::optional<AVHead> readAVHead(std::span<const uint8_t> in) {
-  if (in.size() < kHeadSize || readU32(in.data()) != kMagicAV) return std::nullopt;
-  AVHead h;
-  h.mark = in[4];
-  h.codec = readU16(in.data() + 6);
-  h.sampleRate = readU16(in.data() + 8);
-  h.dataBits = in[10];
-  h.channels = in[11];
-  h.payloadSize = static_cast<int32_t>(readU32(in.data() + 12));
-  h.timestamp_ms = readU64(in.data() + 16);
-  h.frameType = in[24];
-  h.frameRate = in[25];
-  h.subDevId = readFixedText(in.data() + 26, kSubDevIdSize);
-  return h;
-}
-
 std::optional<int64_t> headPayloadSize(std::span<const uint8_t> head) {
   if (head.size() < kHeadSize) return std::nullopt;
   switch (readU32(head.data())) {
-    case kMagicMsg: return static_cast<int64_t>(readU32(head.data() + 8));
-    case kMagicAV: return static_cast<int32_t>(readU32(head.data() + 12));
-    case kMagicPlayback: return static_cast<int32_t>(readU32(head.data() + 8));
-    default: return std::nullopt;
+    case kMagicMsg:
+      return static_cast<int64_t>(readU32(head.data() + 8));
+    case kMagicAV:
+      return static_cast<int32_t>(readU32(head.data() + 12));
+    case kMagicPlayback:
+      return static_cast<int32_t>(readU32(head.data() + 8));
+    default:
+      return std::nullopt;
   }
 }
 
@@ -132,7 +87,8 @@ std::array<uint8_t, kSignBlockSize> makeSignBlock(uint32_t time1, uint32_t time2
   std::string text = std::to_string(time1) + ":" + std::to_string(time2) + ":";
   text.append(accessKey.data(), accessKey.size());
   std::array<uint8_t, kSignBlockSize> block{};
-  MD5String(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned int>(text.size()), block.data());
+  MD5String(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned int>(text.size()),
+            block.data());
   writeU32(block.data() + 16, time1);
   writeU32(block.data() + 20, time2);
   block[24] = authenticate ? 1 : 0;
@@ -149,31 +105,6 @@ std::array<uint8_t, kConnStatusSize> makeConnStatus(int32_t status, uint8_t mode
 std::optional<ConnStatus> readConnStatus(std::span<const uint8_t> in) {
   if (in.size() < 5) return std::nullopt;
   return ConnStatus{static_cast<int32_t>(readU32(in.data())), in[4]};
-}
-
-std::array<uint8_t, kDevParamSize> writeDevParam(const DevParam& p) {
-  std::array<uint8_t, kDevParamSize> out{};
-  for (int i = 0; i < 3; ++i) {
-    writeU16(out.data() + 2 * i, p.width[i]);
-    writeU16(out.data() + 6 + 2 * i, p.height[i]);
-  }
-  writeU16(out.data() + 12, p.sampleRate);
-  out[14] = p.dataBits;
-  out[15] = p.channels;
-  return out;
-}
-
-std::optional<DevParam> readDevParam(std::span<const uint8_t> in) {
-  if (in.size() < 16) return std::nullopt;
-  DevParam p;
-  for (int i = 0; i < 3; ++i) {
-    p.width[i] = readU16(in.data() + 2 * i);
-    p.height[i] = readU16(in.data() + 6 + 2 * i);
-  }
-  p.sampleRate = readU16(in.data() + 12);
-  p.dataBits = in[14];
-  p.channels = in[15];
-  return p;
 }
 
 std::array<uint8_t, 4> codePayload(uint8_t code) { return {code, 0, 0, 0}; }

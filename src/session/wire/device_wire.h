@@ -1,9 +1,10 @@
 #pragma once
 // The device-session wire format spoken on a P2P session's channels:
-// 48-byte message ("HH01"), audio/video ("HH02") and playback ("HH03") heads,
-// the legacy 4-byte prefix, the 32-byte sign block, the connection state
-// report and the small command payloads. Every number is little-endian;
-// fixed-size texts are NUL-padded and read to at most their field size.
+// 48-byte message ("HH01") and playback ("HH03") heads beside the media
+// layer's audio/video head ("HH02"), the legacy 4-byte prefix, the 32-byte
+// sign block, the connection state report and the small command payloads.
+// Every number is little-endian; fixed-size texts are NUL-padded and read to
+// at most their field size.
 //
 // Writers fill caller buffers of the stated size; readers take a span and
 // answer std::nullopt when it is too short or carries the wrong magic.
@@ -15,17 +16,41 @@
 #include <string>
 #include <string_view>
 
+#include "media/pipeline/av_head.h"
+#include "media/pipeline/dev_param.h"
+#include "media/pipeline/wire_fields.h"
+
 namespace norvale::session::wire {
 
-inline constexpr std::size_t kHeadSize = 48;
+// The frame head, the device-parameter record, the codec numbers and the
+// field helpers are the media layer's; the session frames and sends them.
+using media::AVHead;
+using media::kClientMark;
+using media::kMagicAV;
+using media::kMagicPlayback;
+using media::kSubDevIdSize;
+using media::readAVHead;
+using media::writeAVHead;
+using enum media::CameraCodec;
+using media::kDevParamSize;
+using media::readDevParam;
+using media::readFixedText;
+using media::readU16;
+using media::readU32;
+using media::readU64;
+using media::tagMSG_DEV_PARAM_SET;
+using media::writeDevParam;
+using media::writeFixedText;
+using media::writeU16;
+using media::writeU32;
+using media::writeU64;
+
+// Every head of the protocol is as long as the frame head.
+inline constexpr std::size_t kHeadSize = media::kAVHeadSize;
 inline constexpr std::size_t kPrefixSize = 4;
 inline constexpr std::size_t kSignBlockSize = 32;
 inline constexpr std::size_t kConnStatusSize = 56;
-inline constexpr std::size_t kSubDevIdSize = 18;
-inline constexpr uint32_t kMagicMsg = 0x31304848;       // "HH01"
-inline constexpr uint32_t kMagicAV = 0x32304848;        // "HH02"
-inline constexpr uint32_t kMagicPlayback = 0x33304848;  // "HH03"
-inline constexpr uint8_t kClientMark = 127;
+inline constexpr uint32_t kMagicMsg = 0x31304848;  // "HH01"
 inline constexpr uint32_t kMaxLegacyLength = 0xFFFFFF;
 inline constexpr std::size_t kEncryptedPrefixBytes = 2048;
 
@@ -71,21 +96,6 @@ enum E_CONN_STATUS : int32_t {
 // The log name of a state code, or "" for codes without one.
 std::string_view connStatusName(int32_t status);
 
-enum AVCodec : uint16_t { kCodecH264 = 2, kCodecH265 = 3, kCodecG711A = 258, kCodecAAC = 259 };
-
-// Little-endian access to a byte buffer.
-uint16_t readU16(const uint8_t* p);
-uint32_t readU32(const uint8_t* p);
-uint64_t readU64(const uint8_t* p);
-void writeU16(uint8_t* p, uint16_t v);
-void writeU32(uint8_t* p, uint32_t v);
-void writeU64(uint8_t* p, uint64_t v);
-
-// Copies at most `size` bytes of `id` into a zeroed field of `size` bytes.
-void writeFixedText(uint8_t* field, std::size_t size, std::string_view id);
-// Reads a NUL-padded field, stopping at the first NUL or at `size` bytes.
-std::string readFixedText(const uint8_t* field, std::size_t size);
-
 struct MsgHead {  // tagMSGHead
   uint8_t msgEncryption = 0;
   uint8_t avEncryption = 0;
@@ -96,21 +106,6 @@ struct MsgHead {  // tagMSGHead
 };
 void writeMsgHead(std::span<uint8_t, kHeadSize> out, const MsgHead& head);
 std::optional<MsgHead> readMsgHead(std::span<const uint8_t> in);
-
-struct AVHead {  // tagAVHead
-  uint8_t mark = kClientMark;
-  uint16_t codec = 0;
-  uint16_t sampleRate = 0;  // audio form of the parameter union
-  uint8_t dataBits = 0;
-  uint8_t channels = 0;
-  int32_t payloadSize = 0;
-  uint64_t timestamp_ms = 0;
-  uint8_t frameType = 0;  // 0 key frame
-  uint8_t frameRate = 0;
-  std::string subDevId;
-};
-void writeAVHead(std::span<uint8_t, kHeadSize> out, const AVHead& head);
-std::optional<AVHead> readAVHead(std::span<const uint8_t> in);
 
 // The payload size a packet head announces ("HH02" at offset 12, "HH03" at
 // offset 8, "HH01" at offset 8 unsigned), or none for other magics. Signed so
@@ -137,17 +132,6 @@ struct ConnStatus {
   uint8_t mode = 0;
 };
 std::optional<ConnStatus> readConnStatus(std::span<const uint8_t> in);
-
-struct DevParam {  // tagMSG_DEV_PARAM_SET
-  std::array<uint16_t, 3> width{};
-  std::array<uint16_t, 3> height{};
-  uint16_t sampleRate = 0;
-  uint8_t dataBits = 0;
-  uint8_t channels = 0;
-};
-inline constexpr std::size_t kDevParamSize = 32;
-std::array<uint8_t, kDevParamSize> writeDevParam(const DevParam& p);
-std::optional<DevParam> readDevParam(std::span<const uint8_t> in);
 
 // Command payloads the client sends.
 std::array<uint8_t, 4> codePayload(uint8_t code);  // video start (resolution), quality

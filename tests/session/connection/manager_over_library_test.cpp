@@ -54,7 +54,7 @@ TEST(ManagerOverLibrary, DialStreamLoseAndRedial) {
     EXPECT_EQ(std::exchange(seen, {}), (Strings{"kShouldUpdateOnlineStatusKey CAM", "kShouldUpdateOnlineStatusKey CAM"}))
         << "connecting, then connected";
 
-    transport->push(0, test::frame(wire::kCodecH264, 100, 40));
+    transport->push(0, test::frame(wire::kAVCodecH264, 100, 40));
     ASSERT_TRUE(eventually([&] {
       std::lock_guard l(m);
       return frameSizes.size() == 1;

@@ -79,7 +79,7 @@ TEST(ManagerWithSimCamera, DialPlayTalkLoseAndReconnect) {
     manager.addAVObserver(observer, [&](const char*, const uint8_t* p, uint32_t) {
       const uint16_t codec = wire::readU16(p + 6);
       std::lock_guard l(m);
-      (codec == wire::kCodecAAC ? audio : video)++;
+      (codec == wire::kAVCodecAAC ? audio : video)++;
     });
     auto counts = [&] {
       std::lock_guard l(m);

@@ -286,7 +286,7 @@ TEST_F(PlayerBridgeTest, AcceptedTalkSendsOneG711FramePerCapturedBuffer) {
     ASSERT_EQ(messages[i].payload.size(), kHeadSize + 640);
     auto av = readAVHead(messages[i].payload);
     ASSERT_TRUE(av);
-    EXPECT_EQ(av->codec, kCodecG711A);
+    EXPECT_EQ(av->codec, kAVCodecG711A);
     EXPECT_EQ(av->sampleRate, 8000);
     EXPECT_EQ(av->channels, 1);
     EXPECT_EQ(av->payloadSize, 640);
