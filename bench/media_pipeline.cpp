@@ -21,6 +21,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include "media/c_handle.h"
 #include "media/pipeline/av_head.h"
 #include "media/pipeline/yf_handle_av_data.h"
 #include "media/video/se_video.h"
@@ -179,15 +180,14 @@ void BM_Reference_FourDecoders(benchmark::State& state) {
   Bytes yuv(norvale::media::kVideoBufferBytes);
   for (auto _ : state) {
     for (int i = 0; i < kStreams; ++i) {
-      void* h = nullptr;
-      SEVideo_Create(SEVIDEO_TYPE_H264, &h);
+      norvale::media::SEVideoHandle h;
+      SEVideo_Create(SEVIDEO_TYPE_H264, h.put());
       for (const auto& au : s.units) {
         std::uint64_t len = yuv.size();
         std::int32_t w = 0, hgt = 0;
         benchmark::DoNotOptimize(
-            SEVideo_Decode2YUV(h, au.data(), 0, au.size(), yuv.data(), 0, &len, &w, &hgt));
+            SEVideo_Decode2YUV(h.get(), au.data(), 0, au.size(), yuv.data(), 0, &len, &w, &hgt));
       }
-      SEVideo_Destroy(&h);
     }
   }
 }

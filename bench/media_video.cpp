@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "media/c_handle.h"
+#include "media/camera_codec.h"
 #include "media/mp4/se_mp4.h"
 #include "media/video/h264_decoder.h"
 #include "media/video/se_video.h"
@@ -64,19 +66,18 @@ void decode_with_handle(benchmark::State& state, bool rgb) {
   const auto& s = stream();
   Bytes yuv(5529728), out(1920 * 1080 * 3);
   for (auto _ : state) {
-    void* h = nullptr;
-    SEVideo_Create(SEVIDEO_TYPE_H264, &h);
+    norvale::media::SEVideoHandle h;
+    SEVideo_Create(SEVIDEO_TYPE_H264, h.put());
     for (const auto& au : s.units) {
       std::uint64_t len = yuv.size();
       std::int32_t w = 0, hgt = 0;
-      if (SEVideo_Decode2YUV(h, au.data(), 0, au.size(), yuv.data(), 0, &len, &w, &hgt) == 1 && rgb) {
+      if (SEVideo_Decode2YUV(h.get(), au.data(), 0, au.size(), yuv.data(), 0, &len, &w, &hgt) == 1 && rgb) {
         std::uint64_t out_len = out.size();
         SEVideo_YUV420toRGB24(yuv.data(), len, out.data(), &out_len, w, hgt);
       }
       benchmark::DoNotOptimize(yuv.data());
       benchmark::DoNotOptimize(out.data());
     }
-    SEVideo_Destroy(&h);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(s.units.size()));
 }
@@ -98,16 +99,15 @@ void BM_Reference_FileWrite(benchmark::State& state) {
 void BM_Mp4Write(benchmark::State& state) {
   const auto& s = stream();
   const fs::path path = s.dir / "rec.mp4";
-  void* w = nullptr;
-  SEMP4_Create(&w);
+  norvale::media::SEMP4Handle w;
+  SEMP4_Create(w.put());
   for (auto _ : state) {
-    SEMP4_OpenMp4File(w, path.c_str(), 1920, 1080, 2, 0, 0, 0, 0);
+    SEMP4_OpenMp4File(w.get(), path.c_str(), 1920, 1080, norvale::media::kAVCodecH264, 0, 0, 0, 0);
     for (std::size_t i = 0; i < s.units.size(); ++i)
-      SEMP4_AddVideoFrame(w, s.units[i].data(), 0, static_cast<int>(s.units[i].size()),
+      SEMP4_AddVideoFrame(w.get(), s.units[i].data(), 0, static_cast<int>(s.units[i].size()),
                           static_cast<std::uint32_t>(40 * i), s.key[i] ? 1 : 0);
-    SEMP4_CloseMp4File(w);
+    SEMP4_CloseMp4File(w.get());
   }
-  SEMP4_Destroy(&w);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(s.bytes));
 }
 

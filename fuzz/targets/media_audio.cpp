@@ -8,6 +8,7 @@
 
 #include "media/audio/adts.h"
 #include "media/audio/se_audio.h"
+#include "media/c_handle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
@@ -20,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const int type = 1 + (selector & 3);
-  void* h = nullptr;
-  if (SEAudio_Create(type, &h) != 1) __builtin_trap();
+  norvale::media::SEAudioHandle handle;
+  if (SEAudio_Create(type, handle.put()) != 1) __builtin_trap();
+  void* h = handle.get();
   std::vector<uint8_t> pcm(65536);
   std::vector<uint8_t> in(body, body + body_size);
   in.resize(body_size + 7);
@@ -51,6 +53,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SEAudio_Decode(h, in.data(), static_cast<uint32_t>(body_size), pcm.data(), &cap);
     if (cap > body_size) __builtin_trap();
   }
-  SEAudio_Destroy(&h);
   return 0;
 }

@@ -2,18 +2,20 @@
 // Parameter-set readers and NAL scanners over arbitrary bytes: the first byte
 // picks the parser, the rest is its input.
 #include <cstddef>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "media/bitstream/bitstream.h"
 #include "media/bitstream/h264_sps.h"
 #include "media/bitstream/h265_sps.h"
 #include "media/bitstream/nal_scan.h"
+#include "media/c_handle.h"
+#include "media/camera_codec.h"
 #include "media/mp4/se_mp4.h"
 
 using namespace norvale::media;
@@ -66,17 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       static const std::string path =
           (std::filesystem::temp_directory_path() / ("fuzz_media_bitstream_" + std::to_string(getpid()) + ".mp4"))
               .string();
-      void* w = nullptr;
-      SEMP4_Create(&w);
-      const int video = (which >> 3) & 1 ? 3 : 2;
-      if (SEMP4_OpenMp4File(w, path.c_str(), 0, 0, video, 0, 0, 0, 0) == 0) {
+      norvale::media::SEMP4Handle w;
+      SEMP4_Create(w.put());
+      const int video = (which >> 3) & 1 ? norvale::media::kAVCodecH265 : norvale::media::kAVCodecH264;
+      if (SEMP4_OpenMp4File(w.get(), path.c_str(), 0, 0, video, 0, 0, 0, 0) == 0) {
         const std::size_t half = n / 2;
-        SEMP4_AddVideoFrame(w, p, 0, static_cast<int>(half), 0, 1);
-        SEMP4_AddVideoFrame(w, p, static_cast<int>(half), static_cast<int>(n - half), 40, 1);
-        SEMP4_AddVideoFrame(w, p, 0, static_cast<int>(n), 80, 1);
+        SEMP4_AddVideoFrame(w.get(), p, 0, static_cast<int>(half), 0, 1);
+        SEMP4_AddVideoFrame(w.get(), p, static_cast<int>(half), static_cast<int>(n - half), 40, 1);
+        SEMP4_AddVideoFrame(w.get(), p, 0, static_cast<int>(n), 80, 1);
       }
-      SEMP4_CloseMp4File(w);
-      SEMP4_Destroy(&w);
+      SEMP4_CloseMp4File(w.get());
+      w.reset();
       std::remove(path.c_str());
       break;
     }

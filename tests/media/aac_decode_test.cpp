@@ -68,7 +68,7 @@ TEST(AacDecode, EqualsFfmpegsOwnDecode) {
 
     // Whole frames with their heads (flag 1), and raw frames given a head by
     // the library (flag 0) must give the same PCM.
-    SEAudioHandle with_heads(4), raw(4);
+    TestAudioHandle with_heads(4), raw(4);
     Samples ours_heads, ours_raw;
     for (const auto& frame : s.frames) {
       Bytes pcm(8192);
@@ -108,7 +108,7 @@ TEST(AacDecode, PiecesOfAnySizeGiveTheSamePcm) {
   const Stream s = make_stream(dir.path(), 16000, 1);
   ASSERT_GT(s.frames.size(), 5u);
   for (std::size_t piece : {1u, 97u, 500u}) {
-    SEAudioHandle h(4);
+    TestAudioHandle h(4);
     Samples ours;
     std::size_t consumed = 0;
     for (std::size_t pos = 0; pos < s.adts.size(); pos += piece) {
@@ -135,7 +135,7 @@ TEST(AacDecode, PendingBytesCapacityAndOverflow) {
   const std::size_t half = frame.size() / 2;
 
   {  // Half a frame: nothing consumed, kept; the rest completes it.
-    SEAudioHandle h(4);
+    TestAudioHandle h(4);
     Bytes pcm(4096);
     std::uint32_t cap = 4096;
     EXPECT_EQ(SEAudio_Decode(h.get(), frame.data(), static_cast<std::uint32_t>(half), pcm.data(), &cap), 0);
@@ -147,7 +147,7 @@ TEST(AacDecode, PendingBytesCapacityAndOverflow) {
     EXPECT_EQ(cap, 2048u);
   }
   {  // A capacity below one frame: -7, and the pending bytes are gone.
-    SEAudioHandle h(4);
+    TestAudioHandle h(4);
     Bytes pcm(4096);
     std::uint32_t cap = 100;
     EXPECT_EQ(
@@ -160,7 +160,7 @@ TEST(AacDecode, PendingBytesCapacityAndOverflow) {
               static_cast<int>(s.frames[4].size()));
   }
   {  // 1000 undecodable bytes pending, then 100 more: -2 and emptied.
-    SEAudioHandle h(4);
+    TestAudioHandle h(4);
     Bytes junk(1000, 0x11);
     Bytes pcm(4096);
     std::uint32_t cap = 4096;
@@ -176,7 +176,7 @@ TEST(AacDecode, PendingBytesCapacityAndOverflow) {
 }
 
 TEST(AacDecode, HeadFollowsTheCurrentRate) {
-  SEAudioHandle h(4);
+  TestAudioHandle h(4);
   Bytes buf(7 + 20, 0);
   Bytes pcm(4096);
   std::uint32_t cap = 4096;
@@ -201,7 +201,7 @@ TEST(AacDecode, LateRateChangeStillDecodes) {
   norvale::test::TempDir dir;
   const Stream s = make_stream(dir.path(), 16000, 1);
   ASSERT_GT(s.frames.size(), 5u);
-  SEAudioHandle h(4);
+  TestAudioHandle h(4);
   Bytes pcm(8192);
   // The first frame arrives before the parameters: decoded with the fallback 8000.
   Bytes first = s.frames[0];
@@ -233,7 +233,7 @@ TEST(AacEncode, FfmpegDecodesOurFrames) {
   Samples tone(16000 * 2);
   for (std::size_t i = 0; i < tone.size(); ++i)
     tone[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / 16000));
-  SEAudioHandle h(4);
+  TestAudioHandle h(4);
   Bytes stream;
   Bytes out(1031);
   for (std::size_t pos = 0; pos + 1024 <= tone.size(); pos += 1024) {

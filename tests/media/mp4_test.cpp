@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -8,7 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "media/audio/adts.h"
+#include "media/c_handle.h"
+#include "media/camera_codec.h"
 #include "media/mp4/se_mp4.h"
 #include "video_streams.h"
 
@@ -18,16 +20,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
-constexpr int kVideoH264 = 2;
-constexpr int kVideoH265 = 3;
-constexpr int kAac = 259;
-
-struct Writer {
-  Writer() { EXPECT_EQ(SEMP4_Create(&h), 0); }
-  ~Writer() {
-    if (h) SEMP4_Destroy(&h);
-  }
-  void* h = nullptr;
+// A writer of the test, its creation checked.
+struct Writer : SEMP4Handle {
+  Writer() { EXPECT_EQ(SEMP4_Create(put()), 0); }
 };
 
 struct Frame {
@@ -173,9 +168,9 @@ TEST_F(Mp4Writer, H264WithAacIsAnMp4ThatFfmpegReadsCleanly) {
   const auto audio = aac_frames(16000);
   const fs::path out = file("h264.mp4");
   Writer w;
-  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 100, 100, kVideoH264, 16000, 1, kAac, 0), 0);
-  record(w.h, video, audio, 5000, 64);
-  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 100, 100, kAVCodecH264, 16000, 1, kAVCodecAAC, 0), 0);
+  record(w.get(), video, audio, 5000, 64);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.get()), 0);
 
   EXPECT_EQ(decode_errors(out), "");
   const auto boxes = top_boxes(out);
@@ -213,9 +208,9 @@ TEST_F(Mp4Writer, H265RecordingIsMovWithHvc1AndStartsAtAnyIrapPicture) {
   ASSERT_GT(video.front().bytes.size(), 816u);
   const fs::path out = file("h265.mov");
   Writer w;
-  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH265, 16000, 1, kAac, 0), 0);
-  record(w.h, video, aac_frames(16000), 100, 64);
-  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 0, 0, kAVCodecH265, 16000, 1, kAVCodecAAC, 0), 0);
+  record(w.get(), video, aac_frames(16000), 100, 64);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.get()), 0);
 
   EXPECT_EQ(decode_errors(out), "");
   const Bytes head = test::read_file(out);
@@ -235,9 +230,9 @@ TEST_F(Mp4Writer, FullHdH265ReportsCroppedHeight) {
   const auto video = video_frames(test::h265_1080p(), true);
   const fs::path out = file("hd.mov");
   Writer w;
-  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH265, 0, 0, 0, 0), 0);
-  record(w.h, video, {}, 0, 64);
-  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 0, 0, kAVCodecH265, 0, 0, 0, 0), 0);
+  record(w.get(), video, {}, 0, 64);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.get()), 0);
   const auto streams = probe(out, "-show_entries stream=width,height");
   ASSERT_EQ(streams.size(), 1u);
   EXPECT_EQ(streams[0].at("width"), "1920");
@@ -251,13 +246,15 @@ TEST_F(Mp4Writer, ContainerFollowsCodecs) {
     const char* brand;
   };
   const auto h264 = video_frames(test::h264_live(), false);
-  for (const auto& c : {Case{kVideoH264, kAac, "isom"}, Case{kVideoH264, 0, "isom"}, Case{kVideoH264, 258, "qt  "},
-                        Case{200, -1, "isom"}}) {
+  for (const auto& c : {Case{kAVCodecH264, kAVCodecAAC, "isom"}, Case{kAVCodecH264, 0, "isom"},
+                        Case{kAVCodecH264, 258, "qt  "}, Case{200, -1, "isom"}}) {
     const fs::path out = file("c" + std::to_string(c.video) + "_" + std::to_string(c.audio) + ".mp4");
     Writer w;
-    ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, c.video, 8000, 1, c.audio, 0), 0);
-    ASSERT_EQ(SEMP4_AddVideoFrame(w.h, h264[0].bytes.data(), 0, static_cast<int>(h264[0].bytes.size()), 0, 1), 0);
-    ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+    ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 0, 0, c.video, 8000, 1, c.audio, 0), 0);
+    ASSERT_EQ(
+        SEMP4_AddVideoFrame(w.get(), h264[0].bytes.data(), 0, static_cast<int>(h264[0].bytes.size()), 0, 1),
+        0);
+    ASSERT_EQ(SEMP4_CloseMp4File(w.get()), 0);
     const Bytes head = test::read_file(out);
     ASSERT_GE(head.size(), 12u);
     EXPECT_EQ(std::string(head.begin() + 8, head.begin() + 12), c.brand) << c.video << "/" << c.audio;
@@ -276,11 +273,12 @@ TEST_F(Mp4Writer, OpenChecksItsArguments) {
                         Case{p.c_str(), 0, 2, 8000, 1, 300, -3}, Case{p.c_str(), 0, 2, 0, 1, 259, -4},
                         Case{p.c_str(), 0, 2, 12345, 1, 259, -4}, Case{p.c_str(), 0, 2, 8000, 0, 258, -4},
                         Case{p.c_str(), 0, 2, 8000, 1, 259, 0}}) {
-    EXPECT_EQ(SEMP4_OpenMp4File(w.h, c.path, c.width, 0, c.video, c.rate, c.channels, c.audio, 0), c.result)
+    EXPECT_EQ(SEMP4_OpenMp4File(w.get(), c.path, c.width, 0, c.video, c.rate, c.channels, c.audio, 0),
+              c.result)
         << c.width << " " << c.video << " " << c.rate << " " << c.audio;
   }
   EXPECT_EQ(SEMP4_OpenMp4File(nullptr, p.c_str(), 0, 0, 2, 8000, 1, 259, 0), -1);
-  EXPECT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  EXPECT_EQ(SEMP4_CloseMp4File(w.get()), 0);
   EXPECT_FALSE(fs::exists(p));  // no key frame ever came: no file
 }
 
@@ -289,24 +287,32 @@ TEST_F(Mp4Writer, FramesBeforeParameterSetsAreRefusedWithoutAFile) {
   const auto h265 = video_frames(test::h265_small(), true);
   const fs::path out = file("wait.mp4");
   Writer w;
-  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH264, 16000, 1, kAac, 0), 0);
+  ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 0, 0, kAVCodecH264, 16000, 1, kAVCodecAAC, 0), 0);
   const auto audio = aac_frames(16000);
-  EXPECT_EQ(SEMP4_AddAudioFrame(w.h, audio[0].data(), 0, static_cast<int>(audio[0].size()), 0), -4);
-  EXPECT_EQ(SEMP4_AddVideoFrame(w.h, h264[1].bytes.data(), 0, static_cast<int>(h264[1].bytes.size()), 0, 0), -1);
+  EXPECT_EQ(SEMP4_AddAudioFrame(w.get(), audio[0].data(), 0, static_cast<int>(audio[0].size()), 0), -4);
+  EXPECT_EQ(
+      SEMP4_AddVideoFrame(w.get(), h264[1].bytes.data(), 0, static_cast<int>(h264[1].bytes.size()), 0, 0),
+      -1);
   EXPECT_FALSE(fs::exists(out));
-  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.get()), 0);
   EXPECT_FALSE(fs::exists(out));
-  EXPECT_EQ(SEMP4_AddVideoFrame(w.h, h264[0].bytes.data(), 0, static_cast<int>(h264[0].bytes.size()), 0, 1), -6);
+  EXPECT_EQ(
+      SEMP4_AddVideoFrame(w.get(), h264[0].bytes.data(), 0, static_cast<int>(h264[0].bytes.size()), 0, 1),
+      -6);
 
-  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH265, 0, 0, 0, 0), 0);
+  ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 0, 0, kAVCodecH265, 0, 0, 0, 0), 0);
   // An H.265 key frame flagged 0 does not start a recording.
-  EXPECT_EQ(SEMP4_AddVideoFrame(w.h, h265[0].bytes.data(), 0, static_cast<int>(h265[0].bytes.size()), 0, 0), -1);
+  EXPECT_EQ(
+      SEMP4_AddVideoFrame(w.get(), h265[0].bytes.data(), 0, static_cast<int>(h265[0].bytes.size()), 0, 0),
+      -1);
   EXPECT_FALSE(fs::exists(out));
-  EXPECT_EQ(SEMP4_AddAudioFrame(w.h, audio[0].data(), 0, static_cast<int>(audio[0].size()), 0), -4);
-  ASSERT_EQ(SEMP4_AddVideoFrame(w.h, h265[0].bytes.data(), 0, static_cast<int>(h265[0].bytes.size()), 500, 1), 0);
-  EXPECT_EQ(SEMP4_AddAudioFrame(w.h, audio[0].data(), 0, static_cast<int>(audio[0].size()), 600), -5);
-  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
-  EXPECT_EQ(SEMP4_AddAudioFrame(w.h, audio[0].data(), 0, static_cast<int>(audio[0].size()), 600), -2);
+  EXPECT_EQ(SEMP4_AddAudioFrame(w.get(), audio[0].data(), 0, static_cast<int>(audio[0].size()), 0), -4);
+  ASSERT_EQ(
+      SEMP4_AddVideoFrame(w.get(), h265[0].bytes.data(), 0, static_cast<int>(h265[0].bytes.size()), 500, 1),
+      0);
+  EXPECT_EQ(SEMP4_AddAudioFrame(w.get(), audio[0].data(), 0, static_cast<int>(audio[0].size()), 600), -5);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.get()), 0);
+  EXPECT_EQ(SEMP4_AddAudioFrame(w.get(), audio[0].data(), 0, static_cast<int>(audio[0].size()), 600), -2);
 }
 
 TEST_F(Mp4Writer, EqualAndBackwardTimesStayStrictlyIncreasing) {
@@ -314,7 +320,7 @@ TEST_F(Mp4Writer, EqualAndBackwardTimesStayStrictlyIncreasing) {
   const auto audio = aac_frames(16000);
   const fs::path out = file("times.mp4");
   Writer w;
-  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH264, 16000, 1, kAac, 0), 0);
+  ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 0, 0, kAVCodecH264, 16000, 1, kAVCodecAAC, 0), 0);
   // Device times with repeats, a step back and a 32-bit wrap.
   const std::uint32_t x = 0xFFFFFF00u;
   const std::vector<std::uint32_t> vt = {x, x, x + 1, x + 40, x + 20, x + 60, x + 200, x + 300, x + 340, x + 340,
@@ -322,16 +328,17 @@ TEST_F(Mp4Writer, EqualAndBackwardTimesStayStrictlyIncreasing) {
   const std::vector<std::uint32_t> at = {x, x, x, x + 64, x + 30, x + 280, x + 280, x + 344};
   std::size_t a = 0;
   for (std::size_t i = 0; i < vt.size(); ++i) {
-    ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[i].bytes.data(), 0, static_cast<int>(video[i].bytes.size()), vt[i],
-                                  video[i].key ? 1 : 0),
+    ASSERT_EQ(SEMP4_AddVideoFrame(w.get(), video[i].bytes.data(), 0, static_cast<int>(video[i].bytes.size()),
+                                  vt[i], video[i].key ? 1 : 0),
               0)
         << i;
     if (i % 2 == 1 && a < at.size()) {
-      EXPECT_EQ(SEMP4_AddAudioFrame(w.h, audio[a].data(), 0, static_cast<int>(audio[a].size()), at[a]), 0) << a;
+      EXPECT_EQ(SEMP4_AddAudioFrame(w.get(), audio[a].data(), 0, static_cast<int>(audio[a].size()), at[a]), 0)
+          << a;
       ++a;
     }
   }
-  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.get()), 0);
   // Frames 1 ms apart would share a tick of ffmpeg's 25 fps output clock;
   // keep the file's own time base for the check.
   EXPECT_EQ(decode_errors(out, "-enc_time_base -1"), "");
@@ -352,19 +359,21 @@ TEST_F(Mp4Writer, AudioTimesAreExactAt44100Hz) {
   const auto audio = aac_frames(44100);
   const fs::path out = file("cd.mp4");
   Writer w;
-  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH264, 44100, 1, kAac, 0), 0);
-  ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[0].bytes.data(), 0, static_cast<int>(video[0].bytes.size()), 1000, 1), 0);
+  ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 0, 0, kAVCodecH264, 44100, 1, kAVCodecAAC, 0), 0);
+  ASSERT_EQ(SEMP4_AddVideoFrame(w.get(), video[0].bytes.data(), 0, static_cast<int>(video[0].bytes.size()),
+                                1000, 1),
+            0);
   // Audio 20 ms and 1000 ms after the first video frame.
-  ASSERT_EQ(SEMP4_AddAudioFrame(w.h, audio[0].data(), 0, static_cast<int>(audio[0].size()), 1020), 0);
-  ASSERT_EQ(SEMP4_AddAudioFrame(w.h, audio[1].data(), 0, static_cast<int>(audio[1].size()), 2000), 0);
-  EXPECT_EQ(SEMP4_AddAudioFrame(w.h, audio[2].data(), 0, static_cast<int>(audio[2].size()), 999), -3);
+  ASSERT_EQ(SEMP4_AddAudioFrame(w.get(), audio[0].data(), 0, static_cast<int>(audio[0].size()), 1020), 0);
+  ASSERT_EQ(SEMP4_AddAudioFrame(w.get(), audio[1].data(), 0, static_cast<int>(audio[1].size()), 2000), 0);
+  EXPECT_EQ(SEMP4_AddAudioFrame(w.get(), audio[2].data(), 0, static_cast<int>(audio[2].size()), 999), -3);
   Bytes no_head(audio[3].begin() + 7, audio[3].end());
-  EXPECT_LT(SEMP4_AddAudioFrame(w.h, no_head.data(), 0, static_cast<int>(no_head.size()), 2100), 0);
+  EXPECT_LT(SEMP4_AddAudioFrame(w.get(), no_head.data(), 0, static_cast<int>(no_head.size()), 2100), 0);
   for (std::size_t i = 1; i < 4; ++i)
-    ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[i].bytes.data(), 0, static_cast<int>(video[i].bytes.size()),
+    ASSERT_EQ(SEMP4_AddVideoFrame(w.get(), video[i].bytes.data(), 0, static_cast<int>(video[i].bytes.size()),
                                   1000 + 40 * static_cast<std::uint32_t>(i), 0),
               0);
-  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.get()), 0);
   const Packets a = packets(out, 1);
   ASSERT_EQ(a.dts.size(), 2u);
   EXPECT_EQ(a.dts[0], 882);
@@ -381,9 +390,9 @@ TEST_F(Mp4Writer, ParameterSetsAreStrippedByParsingAndChangedOnesKept) {
   mixed.push_back(a[0]);
   const fs::path out = file("mixed.mp4");
   Writer w;
-  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH264, 0, 0, 0, 0), 0);
-  record(w.h, mixed, {}, 0, 64);
-  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 0, 0, kAVCodecH264, 0, 0, 0, 0), 0);
+  record(w.get(), mixed, {}, 0, 64);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.get()), 0);
   EXPECT_EQ(decode_errors(out), "");
   const auto frames = probe(out, "-count_frames -show_entries stream=nb_read_frames");
   ASSERT_EQ(frames.size(), 1u);
@@ -405,10 +414,14 @@ TEST_F(Mp4Writer, KeyFlagTwoKeepsParameterSets) {
   const auto video = video_frames(test::h264_live(), false);
   const fs::path out = file("keep.mp4");
   Writer w;
-  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH264, 0, 0, 0, 0), 0);
-  ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[0].bytes.data(), 0, static_cast<int>(video[0].bytes.size()), 0, 2), 0);
-  ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[1].bytes.data(), 0, static_cast<int>(video[1].bytes.size()), 40, 0), 0);
-  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 0, 0, kAVCodecH264, 0, 0, 0, 0), 0);
+  ASSERT_EQ(
+      SEMP4_AddVideoFrame(w.get(), video[0].bytes.data(), 0, static_cast<int>(video[0].bytes.size()), 0, 2),
+      0);
+  ASSERT_EQ(
+      SEMP4_AddVideoFrame(w.get(), video[1].bytes.data(), 0, static_cast<int>(video[1].bytes.size()), 40, 0),
+      0);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.get()), 0);
   const Packets p = packets(out, 0);
   ASSERT_EQ(p.size.size(), 2u);
   EXPECT_TRUE(p.key[0]);
@@ -420,18 +433,21 @@ TEST_F(Mp4Writer, ReopeningAndDestroyingFinishTheOpenFile) {
   const fs::path first = file("first.mp4"), second = file("second.mp4");
   {
     Writer w;
-    ASSERT_EQ(SEMP4_OpenMp4File(w.h, first.c_str(), 0, 0, kVideoH264, 0, 0, 0, 0), 0);
+    ASSERT_EQ(SEMP4_OpenMp4File(w.get(), first.c_str(), 0, 0, kAVCodecH264, 0, 0, 0, 0), 0);
     for (std::size_t i = 0; i < 5; ++i)
-      ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[i].bytes.data(), 0, static_cast<int>(video[i].bytes.size()),
-                                    40 * static_cast<std::uint32_t>(i), video[i].key ? 1 : 0),
-                0);
-    ASSERT_EQ(SEMP4_OpenMp4File(w.h, second.c_str(), 0, 0, kVideoH264, 0, 0, 0, 0), 0);
+      ASSERT_EQ(
+          SEMP4_AddVideoFrame(w.get(), video[i].bytes.data(), 0, static_cast<int>(video[i].bytes.size()),
+                              40 * static_cast<std::uint32_t>(i), video[i].key ? 1 : 0),
+          0);
+    ASSERT_EQ(SEMP4_OpenMp4File(w.get(), second.c_str(), 0, 0, kAVCodecH264, 0, 0, 0, 0), 0);
     for (std::size_t i = 5; i < 10; ++i)
-      ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[i].bytes.data(), 0, static_cast<int>(video[i].bytes.size()),
-                                    40 * static_cast<std::uint32_t>(i), video[i].key ? 1 : 0),
-                0);
-    ASSERT_EQ(SEMP4_Destroy(&w.h), 0);
-    EXPECT_EQ(w.h, nullptr);
+      ASSERT_EQ(
+          SEMP4_AddVideoFrame(w.get(), video[i].bytes.data(), 0, static_cast<int>(video[i].bytes.size()),
+                              40 * static_cast<std::uint32_t>(i), video[i].key ? 1 : 0),
+          0);
+    void* raw = w.release();
+    ASSERT_EQ(SEMP4_Destroy(&raw), 0);
+    EXPECT_EQ(raw, nullptr);
   }
   for (const auto& f : {first, second}) {
     ASSERT_TRUE(fs::exists(f)) << f;
@@ -445,19 +461,23 @@ TEST_F(Mp4Writer, CloseFromAnotherThreadWhileFramesArrive) {
   const auto video = video_frames(test::h264_live(), false);
   const fs::path out = file("race.mp4");
   Writer w;
-  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH264, 0, 0, 0, 0), 0);
-  ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[0].bytes.data(), 0, static_cast<int>(video[0].bytes.size()), 0, 1), 0);
+  ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 0, 0, kAVCodecH264, 0, 0, 0, 0), 0);
+  ASSERT_EQ(
+      SEMP4_AddVideoFrame(w.get(), video[0].bytes.data(), 0, static_cast<int>(video[0].bytes.size()), 0, 1),
+      0);
   std::thread feeder([&] {
     for (std::uint32_t i = 1; i < 400; ++i) {
       const auto& f = video[1 + i % 4];
-      const int rc = SEMP4_AddVideoFrame(w.h, f.bytes.data(), 0, static_cast<int>(f.bytes.size()), 40 * i, 0);
+      const int rc =
+          SEMP4_AddVideoFrame(w.get(), f.bytes.data(), 0, static_cast<int>(f.bytes.size()), 40 * i, 0);
       if (rc == -6) break;
       EXPECT_EQ(rc, 0);
     }
   });
-  EXPECT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  EXPECT_EQ(SEMP4_CloseMp4File(w.get()), 0);
   feeder.join();
-  EXPECT_EQ(SEMP4_AddVideoFrame(w.h, video[1].bytes.data(), 0, static_cast<int>(video[1].bytes.size()), 99999, 0),
+  EXPECT_EQ(SEMP4_AddVideoFrame(w.get(), video[1].bytes.data(), 0, static_cast<int>(video[1].bytes.size()),
+                                99999, 0),
             -6);
   EXPECT_EQ(top_boxes(out).back(), "moov");
 }
@@ -522,14 +542,15 @@ TEST_F(Mp4Writer, MjpegWithAlawAudioIsAMovThatFfmpegReads) {
   ASSERT_EQ(pics.size(), 6u);
   const fs::path out = file("mjpeg.mov");
   Writer w;
-  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 320, 240, 1, 8000, 1, 258, 90), 0);
+  ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 320, 240, 1, 8000, 1, 258, 90), 0);
   const Bytes alaw(320, 0xD5);  // 40 ms of A-law silence
   for (std::size_t i = 0; i < pics.size(); ++i) {
     const auto t = static_cast<std::uint32_t>(1000 + 40 * i);
-    ASSERT_EQ(SEMP4_AddVideoFrame(w.h, pics[i].data(), 0, static_cast<int>(pics[i].size()), t, 1), 0) << i;
-    ASSERT_EQ(SEMP4_AddAudioFrame(w.h, alaw.data(), 0, static_cast<int>(alaw.size()), t), 0) << i;
+    ASSERT_EQ(SEMP4_AddVideoFrame(w.get(), pics[i].data(), 0, static_cast<int>(pics[i].size()), t, 1), 0)
+        << i;
+    ASSERT_EQ(SEMP4_AddAudioFrame(w.get(), alaw.data(), 0, static_cast<int>(alaw.size()), t), 0) << i;
   }
-  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.get()), 0);
   EXPECT_EQ(decode_errors(out), "");
   const Bytes head = test::read_file(out);
   EXPECT_EQ(std::string(head.begin() + 8, head.begin() + 12), "qt  ");
@@ -557,13 +578,17 @@ TEST_F(Mp4Writer, ConvertedStreamAudioCountsFromItsFirstFrame) {
   const auto audio = aac_frames(16000);
   const fs::path out = file("ts.mp4");
   Writer w;
-  ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, kVideoH264, 16000, 1, kAac, 0), 0);
-  EXPECT_EQ(SEMP4_AddAudioFrame_ts(w.h, audio[0].data(), 0, static_cast<int>(audio[0].size()), 7000), -4);
-  ASSERT_EQ(SEMP4_AddVideoFrame(w.h, video[0].bytes.data(), 0, static_cast<int>(video[0].bytes.size()), 9000, 1), 0);
+  ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 0, 0, kAVCodecH264, 16000, 1, kAVCodecAAC, 0), 0);
+  EXPECT_EQ(SEMP4_AddAudioFrame_ts(w.get(), audio[0].data(), 0, static_cast<int>(audio[0].size()), 7000), -4);
+  ASSERT_EQ(SEMP4_AddVideoFrame(w.get(), video[0].bytes.data(), 0, static_cast<int>(video[0].bytes.size()),
+                                9000, 1),
+            0);
   // Audio older than the first video frame is fine here: it has its own base.
   for (std::uint32_t i = 0; i < 4; ++i)
-    ASSERT_EQ(SEMP4_AddAudioFrame_ts(w.h, audio[i].data(), 0, static_cast<int>(audio[i].size()), 5000 + 64 * i), 0);
-  ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+    ASSERT_EQ(
+        SEMP4_AddAudioFrame_ts(w.get(), audio[i].data(), 0, static_cast<int>(audio[i].size()), 5000 + 64 * i),
+        0);
+  ASSERT_EQ(SEMP4_CloseMp4File(w.get()), 0);
   const Packets a = packets(out, 1);
   ASSERT_EQ(a.dts.size(), 4u);
   EXPECT_EQ(a.dts[0], 0);
@@ -594,14 +619,15 @@ TEST_F(Mp4Writer, ParameterSetsSentAsFramesOfTheirOwnStartTheFile) {
     ASSERT_EQ(sets.size(), hevc ? 3u : 2u);
     const fs::path out = file(hevc ? "split.mov" : "split.mp4");
     Writer w;
-    ASSERT_EQ(SEMP4_OpenMp4File(w.h, out.c_str(), 0, 0, hevc ? kVideoH265 : kVideoH264, 0, 0, 0, 0), 0);
+    ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 0, 0, hevc ? kAVCodecH265 : kAVCodecH264, 0, 0, 0, 0),
+              0);
     for (const auto& s : sets) {
-      EXPECT_EQ(SEMP4_AddVideoFrame(w.h, s.data(), 0, static_cast<int>(s.size()), 0, 1), -1);
+      EXPECT_EQ(SEMP4_AddVideoFrame(w.get(), s.data(), 0, static_cast<int>(s.size()), 0, 1), -1);
       EXPECT_FALSE(fs::exists(out));
     }
     video[0].bytes = rest;
-    record(w.h, video, {}, 0, 64);
-    ASSERT_EQ(SEMP4_CloseMp4File(w.h), 0);
+    record(w.get(), video, {}, 0, 64);
+    ASSERT_EQ(SEMP4_CloseMp4File(w.get()), 0);
     EXPECT_EQ(decode_errors(out), "");
     const auto streams = probe(out, "-count_frames -show_entries stream=width,height,nb_read_frames");
     ASSERT_EQ(streams.size(), 1u);
@@ -625,10 +651,10 @@ TEST_F(Mp4Writer, FileWithoutHeaderIsRemovedOnlyWhenTheWriterMadeIt) {
   { std::ofstream(existing) << "keep me"; }
   for (const auto& path : {fresh, existing}) {
     Writer w;
-    ASSERT_EQ(SEMP4_OpenMp4File(w.h, path.c_str(), 0, 0, 1, 0, 0, 0, 0), 0);
-    EXPECT_EQ(SEMP4_AddVideoFrame(w.h, pics[0].data(), 0, static_cast<int>(pics[0].size()), 0, 1), -2);
-    EXPECT_EQ(SEMP4_AddVideoFrame(w.h, pics[1].data(), 0, static_cast<int>(pics[1].size()), 40, 1), -2);
-    EXPECT_EQ(SEMP4_CloseMp4File(w.h), 0);
+    ASSERT_EQ(SEMP4_OpenMp4File(w.get(), path.c_str(), 0, 0, 1, 0, 0, 0, 0), 0);
+    EXPECT_EQ(SEMP4_AddVideoFrame(w.get(), pics[0].data(), 0, static_cast<int>(pics[0].size()), 0, 1), -2);
+    EXPECT_EQ(SEMP4_AddVideoFrame(w.get(), pics[1].data(), 0, static_cast<int>(pics[1].size()), 40, 1), -2);
+    EXPECT_EQ(SEMP4_CloseMp4File(w.get()), 0);
   }
   EXPECT_FALSE(fs::exists(fresh));
   EXPECT_TRUE(fs::exists(existing));

@@ -1,21 +1,14 @@
 #pragma once
-// An SEAudio handle that a test owns for its scope.
 #include <gtest/gtest.h>
 
-#include "media/audio/se_audio.h"
+#include "media/c_handle.h"
 
 namespace norvale::media::test {
 
-class SEAudioHandle {
+// A codec of the test, its creation checked.
+class TestAudioHandle : public SEAudioHandle {
  public:
-  explicit SEAudioHandle(int type) { EXPECT_EQ(SEAudio_Create(type, &h_), 1); }
-  ~SEAudioHandle() { SEAudio_Destroy(&h_); }
-  SEAudioHandle(const SEAudioHandle&) = delete;
-  SEAudioHandle& operator=(const SEAudioHandle&) = delete;
-  void* get() const { return h_; }
-
- private:
-  void* h_ = nullptr;
+  explicit TestAudioHandle(int type) { EXPECT_EQ(SEAudio_Create(type, put()), 1); }
 };
 
 }  // namespace norvale::media::test

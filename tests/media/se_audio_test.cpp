@@ -58,7 +58,7 @@ TEST(SEAudio, VersionText) {
 }
 
 TEST(SEAudio, MissingArgumentsGiveZero) {
-  SEAudioHandle h(3);
+  TestAudioHandle h(3);
   std::uint8_t buf[64] = {};
   std::uint32_t n = 64;
   EXPECT_EQ(SEAudio_Encode(nullptr, buf, 32, buf, &n), 0);
@@ -85,7 +85,7 @@ TEST(SEAudio, SpeechTypesBlockSizes) {
   const Case cases[] = {{1, 320, 1280, 1}, {2, 160, 1280, 160}, {3, 640, 1280, 1}};
   const Bytes pcm = to_bytes(sine(640, 300, 8000));
   for (const auto& c : cases) {
-    SEAudioHandle h(c.type);
+    TestAudioHandle h(c.type);
     Bytes out(1280);
     std::uint32_t n = 0;
     EXPECT_EQ(SEAudio_Encode(h.get(), pcm.data(), 1280, out.data(), &n), 1) << c.type;
@@ -109,7 +109,7 @@ TEST(SEAudio, SpeechDecodeHonoursTheCapacity) {
   };
   const Case cases[] = {{1, 100, 400}, {2, 100, 800}, {3, 100, 200}};
   for (const auto& c : cases) {
-    SEAudioHandle h(c.type);
+    TestAudioHandle h(c.type);
     Bytes in(c.in_bytes, 0x5A);
     Bytes out(c.fits + 16, 0xEE);
     std::uint32_t cap = c.fits - 1;
@@ -124,7 +124,7 @@ TEST(SEAudio, SpeechDecodeHonoursTheCapacity) {
 }
 
 TEST(SEAudio, AdpcmOddSampleCountReportsTheLastByte) {
-  SEAudioHandle h(1);
+  TestAudioHandle h(1);
   const Bytes pcm = to_bytes(Samples{1000, 2000, -3000});
   Bytes out(4, 0);
   std::uint32_t n = 0;
@@ -134,7 +134,7 @@ TEST(SEAudio, AdpcmOddSampleCountReportsTheLastByte) {
 }
 
 TEST(SEAudio, AacEncodeBuffersThenCodesEveryOtherBlock) {
-  SEAudioHandle h(4);
+  TestAudioHandle h(4);
   const Samples pcm = sine(512 * 40, 440, 16000);
   Bytes out(1031);
   int packets = 0;
@@ -166,7 +166,7 @@ TEST(SEAudio, AacEncodeBuffersThenCodesEveryOtherBlock) {
 }
 
 TEST(SEAudio, AacEncodeRefusesLongBlocksAndMissingLength) {
-  SEAudioHandle h(4);
+  TestAudioHandle h(4);
   Bytes pcm(4096, 0);
   Bytes out(1031);
   std::uint32_t n = 77;

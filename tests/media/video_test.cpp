@@ -1,5 +1,3 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -8,6 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "media/c_handle.h"
 #include "media/video/h264_decoder.h"
 #include "media/video/se_video.h"
 #include "video_streams.h"
@@ -23,10 +24,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kPipelineBuffer = 5529728;
 
-struct Handle {
-  explicit Handle(std::uint8_t type) { EXPECT_EQ(SEVideo_Create(type, &h), 1); }
-  ~Handle() { SEVideo_Destroy(&h); }
-  void* h = nullptr;
+// A decoder of the test, its creation checked.
+struct Handle : SEVideoHandle {
+  explicit Handle(std::uint8_t type) { EXPECT_EQ(SEVideo_Create(type, put()), 1); }
 };
 
 std::string md5_hex(const std::uint8_t* data, std::size_t n) {
@@ -63,7 +63,7 @@ std::vector<Picture> decode_all(std::uint8_t type, const std::filesystem::path& 
   for (const auto& au : test::split_access_units(test::read_file(stream), type == SEVIDEO_TYPE_H265)) {
     std::uint64_t len = out.size();
     std::int32_t w = 0, h = 0;
-    const int rc = SEVideo_Decode2YUV(dec.h, au.data(), 0, au.size(), out.data(), 0, &len, &w, &h);
+    const int rc = SEVideo_Decode2YUV(dec.get(), au.data(), 0, au.size(), out.data(), 0, &len, &w, &h);
     if (rc == -3) continue;
     EXPECT_EQ(rc, 1);
     pictures.push_back({Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(len)), w, h});
@@ -104,13 +104,15 @@ TEST(VideoCodecHandle, MissingArgumentsGiveZero) {
   Bytes in(16, 0), out(16);
   std::uint64_t len = out.size();
   EXPECT_EQ(SEVideo_Decode2YUV(nullptr, in.data(), 0, in.size(), out.data(), 0, &len, nullptr, nullptr), 0);
-  EXPECT_EQ(SEVideo_Decode2YUV(dec.h, nullptr, 0, in.size(), out.data(), 0, &len, nullptr, nullptr), 0);
-  EXPECT_EQ(SEVideo_Decode2YUV(dec.h, in.data(), 0, in.size(), nullptr, 0, &len, nullptr, nullptr), 0);
-  EXPECT_EQ(SEVideo_Decode2YUV(dec.h, in.data(), 0, in.size(), out.data(), 0, nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(SEVideo_Decode2RGB565(dec.h, in.data(), in.size(), out.data(), nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(SEVideo_Encode(dec.h, in.data(), in.size(), out.data(), &len), 0);
+  EXPECT_EQ(SEVideo_Decode2YUV(dec.get(), nullptr, 0, in.size(), out.data(), 0, &len, nullptr, nullptr), 0);
+  EXPECT_EQ(SEVideo_Decode2YUV(dec.get(), in.data(), 0, in.size(), nullptr, 0, &len, nullptr, nullptr), 0);
+  EXPECT_EQ(SEVideo_Decode2YUV(dec.get(), in.data(), 0, in.size(), out.data(), 0, nullptr, nullptr, nullptr),
+            0);
+  EXPECT_EQ(SEVideo_Decode2RGB565(dec.get(), in.data(), in.size(), out.data(), nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(SEVideo_Encode(dec.get(), in.data(), in.size(), out.data(), &len), 0);
   // Garbage is no picture, not an error.
-  EXPECT_EQ(SEVideo_Decode2YUV(dec.h, in.data(), 0, in.size(), out.data(), 0, &len, nullptr, nullptr), -3);
+  EXPECT_EQ(SEVideo_Decode2YUV(dec.get(), in.data(), 0, in.size(), out.data(), 0, &len, nullptr, nullptr),
+            -3);
 }
 
 // Our pictures must be ffmpeg's, byte for byte, in the same order. Pictures
@@ -150,9 +152,10 @@ TEST(VideoDecode, FullHdPictureSizeAndOptionalSizeOutputs) {
       std::uint64_t len = kPipelineBuffer;
       std::int32_t w = 0, h = 0;
       // The first call passes no size addresses; the picture is still written.
-      const int rc = pictures == 0
-                         ? SEVideo_Decode2YUV(dec.h, au.data(), 0, au.size(), out.data(), 16, &len, nullptr, nullptr)
-                         : SEVideo_Decode2YUV(dec.h, au.data(), 0, au.size(), out.data(), 16, &len, &w, &h);
+      const int rc =
+          pictures == 0
+              ? SEVideo_Decode2YUV(dec.get(), au.data(), 0, au.size(), out.data(), 16, &len, nullptr, nullptr)
+              : SEVideo_Decode2YUV(dec.get(), au.data(), 0, au.size(), out.data(), 16, &len, &w, &h);
       if (rc != 1) continue;
       EXPECT_EQ(len, 3110400u);
       if (pictures > 0) {
@@ -173,7 +176,7 @@ TEST(VideoDecode, PictureLargerThanBufferIsRefusedWithNeededSize) {
   Bytes out(1000, 0xEE);
   std::uint64_t len = 999;
   std::int32_t w = 0, h = 0;
-  ASSERT_EQ(SEVideo_Decode2YUV(dec.h, aus[0].data(), 0, aus[0].size(), out.data(), 0, &len, &w, &h), -4);
+  ASSERT_EQ(SEVideo_Decode2YUV(dec.get(), aus[0].data(), 0, aus[0].size(), out.data(), 0, &len, &w, &h), -4);
   EXPECT_EQ(len, 115200u);
   EXPECT_EQ(w, 320);
   EXPECT_EQ(h, 240);
@@ -181,7 +184,8 @@ TEST(VideoDecode, PictureLargerThanBufferIsRefusedWithNeededSize) {
   // The handle goes on decoding once the buffer is large enough.
   Bytes big(len);
   std::uint64_t big_len = big.size();
-  EXPECT_EQ(SEVideo_Decode2YUV(dec.h, aus[1].data(), 0, aus[1].size(), big.data(), 0, &big_len, &w, &h), 1);
+  EXPECT_EQ(SEVideo_Decode2YUV(dec.get(), aus[1].data(), 0, aus[1].size(), big.data(), 0, &big_len, &w, &h),
+            1);
 }
 
 TEST(VideoDecode, CorruptUnitThenRecoversAtNextKeyFrame) {
@@ -191,11 +195,13 @@ TEST(VideoDecode, CorruptUnitThenRecoversAtNextKeyFrame) {
   std::uint64_t len = out.size();
   Bytes junk(aus[0].begin(), aus[0].begin() + 40);
   junk.insert(junk.end(), 200, 0x5A);
-  EXPECT_EQ(SEVideo_Decode2YUV(dec.h, junk.data(), 0, junk.size(), out.data(), 0, &len, nullptr, nullptr), -3);
+  EXPECT_EQ(SEVideo_Decode2YUV(dec.get(), junk.data(), 0, junk.size(), out.data(), 0, &len, nullptr, nullptr),
+            -3);
   int ok = 0;
   for (std::size_t i = 6; i < aus.size(); ++i) {  // from the second key frame
     len = out.size();
-    if (SEVideo_Decode2YUV(dec.h, aus[i].data(), 0, aus[i].size(), out.data(), 0, &len, nullptr, nullptr) == 1)
+    if (SEVideo_Decode2YUV(dec.get(), aus[i].data(), 0, aus[i].size(), out.data(), 0, &len, nullptr,
+                           nullptr) == 1)
       ++ok;
   }
   EXPECT_GE(ok, 5);
@@ -210,7 +216,7 @@ TEST(VideoDecode, DamagedPicturesPrintNothing) {
     Bytes cut = aus[i];
     for (std::size_t k = cut.size() / 2; k < cut.size(); k += 7) cut[k] ^= 0x5A;  // damage the slice data
     std::uint64_t len = out.size();
-    SEVideo_Decode2YUV(dec.h, cut.data(), 0, cut.size(), out.data(), 0, &len, nullptr, nullptr);
+    SEVideo_Decode2YUV(dec.get(), cut.data(), 0, cut.size(), out.data(), 0, &len, nullptr, nullptr);
   }
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
@@ -347,7 +353,7 @@ TEST(VideoRgb, OddSizesStayInsideTheOutput) {
     Handle dec(1);
     Bytes out565(static_cast<std::size_t>(w * h * 2) + 8, 0xEE);
     std::uint32_t len565 = static_cast<std::uint32_t>(out565.size() - 8);
-    ASSERT_EQ(SEVideo_YUV420toRGB565(dec.h, in.data(), out565.data(), &len565, w, h), 1);
+    ASSERT_EQ(SEVideo_YUV420toRGB565(dec.get(), in.data(), out565.data(), &len565, w, h), 1);
     for (std::size_t i = len565; i < out565.size(); ++i) EXPECT_EQ(out565[i], 0xEE) << w << "x" << h;
   }
 }
@@ -363,7 +369,7 @@ TEST(VideoRgb565, FullRangeFieldsAndDecodePathAgree) {
     Bytes in = {c.y, c.y, c.y, c.y, c.u, c.v};
     Bytes out(8);
     std::uint32_t len = 8;
-    ASSERT_EQ(SEVideo_YUV420toRGB565(dec.h, in.data(), out.data(), &len, 2, 2), 1);
+    ASSERT_EQ(SEVideo_YUV420toRGB565(dec.get(), in.data(), out.data(), &len, 2, 2), 1);
     EXPECT_EQ(len, 8u);
     for (int px = 0; px < 4; ++px) {
       const int got = out[px * 2] | (out[px * 2 + 1] << 8);
@@ -374,9 +380,9 @@ TEST(VideoRgb565, FullRangeFieldsAndDecodePathAgree) {
   }
   Bytes in(6, 0), out(8);
   std::uint32_t small = 7;
-  EXPECT_EQ(SEVideo_YUV420toRGB565(dec.h, in.data(), out.data(), &small, 2, 2), 0);
+  EXPECT_EQ(SEVideo_YUV420toRGB565(dec.get(), in.data(), out.data(), &small, 2, 2), 0);
   EXPECT_EQ(small, 7u);
-  EXPECT_EQ(SEVideo_YUV420toRGB565(dec.h, in.data(), out.data(), &small, 0, 2), 0);
+  EXPECT_EQ(SEVideo_YUV420toRGB565(dec.get(), in.data(), out.data(), &small, 0, 2), 0);
 
   // Decoding straight to RGB565 (through the frame's strides) equals
   // converting the tight I420 copy of the same picture.
@@ -384,18 +390,24 @@ TEST(VideoRgb565, FullRangeFieldsAndDecodePathAgree) {
   const auto aus = test::split_access_units(test::read_file(test::h264_live()), false);
   Bytes i420(kPipelineBuffer), direct(320 * 240 * 2), via(320 * 240 * 2);
   std::uint64_t ilen = i420.size();
-  ASSERT_EQ(SEVideo_Decode2YUV(yuv.h, aus[0].data(), 0, aus[0].size(), i420.data(), 0, &ilen, nullptr, nullptr), 1);
+  ASSERT_EQ(
+      SEVideo_Decode2YUV(yuv.get(), aus[0].data(), 0, aus[0].size(), i420.data(), 0, &ilen, nullptr, nullptr),
+      1);
   std::uint64_t dlen = direct.size() - 1;
-  EXPECT_EQ(SEVideo_Decode2RGB565(rgb.h, aus[0].data(), aus[0].size(), direct.data(), &dlen, nullptr, nullptr), -1);
+  EXPECT_EQ(
+      SEVideo_Decode2RGB565(rgb.get(), aus[0].data(), aus[0].size(), direct.data(), &dlen, nullptr, nullptr),
+      -1);
   dlen = direct.size();
   std::int32_t w = 0, h = 0;
-  ASSERT_EQ(SEVideo_Decode2RGB565(rgb.h, aus[1].data(), aus[1].size(), direct.data(), &dlen, &w, &h), 1);
+  ASSERT_EQ(SEVideo_Decode2RGB565(rgb.get(), aus[1].data(), aus[1].size(), direct.data(), &dlen, &w, &h), 1);
   EXPECT_EQ(dlen, direct.size());
   EXPECT_EQ(w, 320);
   ilen = i420.size();
-  ASSERT_EQ(SEVideo_Decode2YUV(yuv.h, aus[1].data(), 0, aus[1].size(), i420.data(), 0, &ilen, nullptr, nullptr), 1);
+  ASSERT_EQ(
+      SEVideo_Decode2YUV(yuv.get(), aus[1].data(), 0, aus[1].size(), i420.data(), 0, &ilen, nullptr, nullptr),
+      1);
   std::uint32_t vlen = static_cast<std::uint32_t>(via.size());
-  ASSERT_EQ(SEVideo_YUV420toRGB565(yuv.h, i420.data(), via.data(), &vlen, 320, 240), 1);
+  ASSERT_EQ(SEVideo_YUV420toRGB565(yuv.get(), i420.data(), via.data(), &vlen, 320, 240), 1);
   EXPECT_EQ(direct, via);
 }
 

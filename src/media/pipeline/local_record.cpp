@@ -64,8 +64,8 @@ int LocalRecord::start(const std::string& path, const RecordParams& params) {
   {
     std::lock_guard lock(mutex_);
     if (recording_) return 1;
-    if (SEMP4_Create(&writer_) != 0 || !writer_) {
-      SEMP4_Destroy(&writer_);
+    if (SEMP4_Create(writer_.put()) != 0 || !writer_) {
+      writer_.reset();
       return -2;
     }
     params_ = params;
@@ -77,8 +77,8 @@ int LocalRecord::start(const std::string& path, const RecordParams& params) {
     result = openLocked(path);
     if (result < 0) {
       std::fprintf(stderr, "failed beign local record path=%s\n", path.c_str());
-      SEMP4_CloseMp4File(writer_);
-      SEMP4_Destroy(&writer_);
+      SEMP4_CloseMp4File(writer_.get());
+      writer_.reset();
       current_path_.clear();
       return result;
     }
@@ -89,7 +89,7 @@ int LocalRecord::start(const std::string& path, const RecordParams& params) {
 }
 
 int LocalRecord::openLocked(const std::string& path) {
-  return SEMP4_OpenMp4File(writer_, path.c_str(), params_.width, params_.height, params_.video_type,
+  return SEMP4_OpenMp4File(writer_.get(), path.c_str(), params_.width, params_.height, params_.video_type,
                            params_.sample_rate, params_.channels, kAVCodecAAC, 0);
 }
 
@@ -97,8 +97,8 @@ int LocalRecord::stopLocked() {
   const bool was = recording_.exchange(false);
   segment_started_ = false;
   if (writer_) {
-    SEMP4_CloseMp4File(writer_);
-    SEMP4_Destroy(&writer_);
+    SEMP4_CloseMp4File(writer_.get());
+    writer_.reset();
   }
   current_path_.clear();
   return was ? 1 : 0;
@@ -130,7 +130,7 @@ std::string LocalRecord::defaultSegmentPath(const std::string& first_path, int i
 
 bool LocalRecord::rollOverLocked(std::uint64_t device_time_ms) {
   // The finished segment keeps its file; the next one gets a new name.
-  SEMP4_CloseMp4File(writer_);
+  SEMP4_CloseMp4File(writer_.get());
   ++segment_index_;
   const std::string next = segment_path_ ? segment_path_(first_path_, segment_index_)
                                          : defaultSegmentPath(first_path_, segment_index_);
@@ -172,7 +172,7 @@ int LocalRecord::addVideoFrame(const std::uint8_t* data, std::int64_t size, std:
       ended = !rollOverLocked(device_time_ms);
     }
     if (!ended)
-      result = SEMP4_AddVideoFrame(writer_, data, 0, static_cast<int>(size),
+      result = SEMP4_AddVideoFrame(writer_.get(), data, 0, static_cast<int>(size),
                                    static_cast<std::uint32_t>(device_time_ms), key_frame ? 1 : 0);
   }
   if (ended) report(false);
@@ -182,7 +182,7 @@ int LocalRecord::addVideoFrame(const std::uint8_t* data, std::int64_t size, std:
 int LocalRecord::addAudioFrame(const std::uint8_t* data, std::int64_t size, std::uint64_t device_time_ms) {
   std::lock_guard lock(mutex_);
   if (!recording_ || !writer_ || !data || size <= 0 || size > INT32_MAX) return 0;
-  return SEMP4_AddAudioFrame(writer_, data, 0, static_cast<int>(size),
+  return SEMP4_AddAudioFrame(writer_.get(), data, 0, static_cast<int>(size),
                              static_cast<std::uint32_t>(device_time_ms));
 }
 

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 
+#include "media/c_handle.h"
 #include "media/camera_codec.h"
 
 namespace norvale::media {
@@ -83,7 +84,7 @@ class LocalRecord {
   void report(bool recording);
 
   mutable std::mutex mutex_;
-  void* writer_ = nullptr;
+  SEMP4Handle writer_;
   std::atomic<bool> recording_{false};
   bool key_seen_ = false;
   std::uint64_t segment_start_ms_ = 0;

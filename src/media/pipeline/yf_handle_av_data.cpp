@@ -18,7 +18,7 @@ constexpr int kAACRoom = 7;
 
 YFHandleAVData::YFHandleAVData(std::shared_ptr<PipelineClock> clock)
     : clock_(std::move(clock)), tick_corrector_(clock_) {
-  SEVideo_Create(SEVIDEO_TYPE_H264, &video_h264_);
+  SEVideo_Create(SEVIDEO_TYPE_H264, video_h264_.put());
   yuv_buffer_.resize(kVideoBufferBytes);
   YFCommonTool::initAudioSessionForPlayer();
   audio_player_.firstAlloc();
@@ -47,9 +47,6 @@ YFHandleAVData::~YFHandleAVData() {
   // The view still hears that a recording open until now has ended.
   record_.stop();
   record_.setStateHandler(nullptr);
-  SEVideo_Destroy(&video_h264_);
-  SEVideo_Destroy(&video_h265_);
-  SEAudio_Destroy(&audio_decoder_);
   audio_player_.cleanOpenAL();
   YFCommonTool::exitAudioSession();
 }
@@ -73,9 +70,8 @@ void YFHandleAVData::setupAudioPlayerWithBitRate(int format, int sample_rate) {
 void YFHandleAVData::changeAudioDecodeType(int type) {
   if (type != kAVCodecG711A && type != kAVCodecAAC) return;
   std::lock_guard lock(audio_decoder_mutex_);
-  SEAudio_Destroy(&audio_decoder_);
-  audio_decoder_ = nullptr;
-  const int result = SEAudio_Create(type == kAVCodecG711A ? SEAUDIO_G711A : SEAUDIO_AAC, &audio_decoder_);
+  const int result =
+      SEAudio_Create(type == kAVCodecG711A ? SEAUDIO_G711A : SEAUDIO_AAC, audio_decoder_.put());
   if (type == kAVCodecAAC) std::fprintf(stderr, "%d\n", result);
   audio_offset_ = type == kAVCodecAAC ? kAACRoom : 0;
   audio_decode_type_ = result == 1 ? type : 0;
@@ -228,7 +224,7 @@ void YFHandleAVData::decodeAVData() {
 
 void YFHandleAVData::decodeVideo(const AVHead& head, const std::uint8_t* payload, std::uint32_t length,
                                  std::uint64_t& last_recorded_ms) {
-  if (head.codec == kAVCodecH265 && !video_h265_) SEVideo_Create(SEVIDEO_TYPE_H265, &video_h265_);
+  if (head.codec == kAVCodecH265 && !video_h265_) SEVideo_Create(SEVIDEO_TYPE_H265, video_h265_.put());
   if (!is_playing_video_ || (is_first_frame_ && !head.isKeyFrame())) return;
   is_first_frame_ = false;
   if (record_.isRecording()) {
@@ -238,7 +234,7 @@ void YFHandleAVData::decodeVideo(const AVHead& head, const std::uint8_t* payload
     record_.addVideoFrame(payload, length, ts, head.isKeyFrame(), head.codec);
   }
   video_encode_type_ = head.codec;
-  void* decoder = head.codec == kAVCodecH265 ? video_h265_ : video_h264_;
+  void* decoder = head.codec == kAVCodecH265 ? video_h265_.get() : video_h264_.get();
   if (!decoder) {
     std::fprintf(stderr, "*-8-8-8-8-8-8-decode\n");
     return;
@@ -293,10 +289,11 @@ void YFHandleAVData::decodeAudio(const AVHead& head, const std::uint8_t* payload
   }
   int result = 0;
   if (audio_offset_ == 0) {
-    result = SEAudio_Decode(audio_decoder_, decode_buffer_.data(), length, pcm_buffer_.data(), &pcm_length);
+    result =
+        SEAudio_Decode(audio_decoder_.get(), decode_buffer_.data(), length, pcm_buffer_.data(), &pcm_length);
   } else {
-    result = SEAudio_Decode2(audio_decoder_, head.codec == kAVCodecG711A ? 1 : 0, rate, decode_buffer_.data(),
-                             0, length, pcm_buffer_.data(), 0, &pcm_length);
+    result = SEAudio_Decode2(audio_decoder_.get(), head.codec == kAVCodecG711A ? 1 : 0, rate,
+                             decode_buffer_.data(), 0, length, pcm_buffer_.data(), 0, &pcm_length);
   }
   if (result <= 0 || pcm_length == 0) return;
   YFAudioFrame frame{pcm_length, make_buffer(pcm_buffer_.data(), pcm_length), head.timestamp_ms};

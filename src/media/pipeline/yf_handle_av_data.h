@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "media/audio_io/openal_player.h"
+#include "media/c_handle.h"
 #include "media/pipeline/av_head.h"
 #include "media/pipeline/dev_param.h"
 #include "media/pipeline/frame_records.h"
@@ -143,10 +144,10 @@ class YFHandleAVData {
 
   // Decoders belong to the decode thread; the audio one is replaced under
   // its lock so a replacement never overlaps a decode.
-  void* video_h264_ = nullptr;
-  void* video_h265_ = nullptr;
+  SEVideoHandle video_h264_;
+  SEVideoHandle video_h265_;
   std::mutex audio_decoder_mutex_;
-  void* audio_decoder_ = nullptr;
+  SEAudioHandle audio_decoder_;
   int audio_offset_ = 0;
   int audio_decode_type_ = 0;
   std::vector<std::uint8_t> yuv_buffer_;

@@ -36,7 +36,7 @@ YFManagement::YFManagement(std::shared_ptr<CameraFacts> facts, media::CaptureDev
                            TimeSource now_s)
     : facts_(std::move(facts)), microphone_(std::move(microphone)), now_s_(std::move(now_s)) {
   if (!now_s_) now_s_ = systemSeconds;
-  SEAudio_Create(3, &m_pAudioHandleG711);
+  SEAudio_Create(SEAUDIO_G711A, m_pAudioHandleG711.put());
   m_pAudioG711aDataBuffer.assign(kFrameBytes, 0);
   m_pAudioPCMDataBuffer.assign(kPcmBufferBytes, 0);
   sCallback.bAutoReconnect = 1;
@@ -77,7 +77,6 @@ YFManagement::~YFManagement() {
     recorder_.reset();
   }
   if (ownsLibrary_) APP_uninit();
-  SEAudio_Destroy(&m_pAudioHandleG711);
 }
 
 void YFManagement::setDelegate(YFManagementProtocol* delegate) { delegate_.store(delegate); }
@@ -333,7 +332,7 @@ void YFManagement::processRecordAudioBuf(media::YFPcmRecorder* queue, media::YFA
     std::uint32_t outSize = 0;
     if (bufferDataSize >= kFrameBytes) {
       outSize = kFrameBytes - kHeadSize;
-      encoded = SEAudio_Encode(m_pAudioHandleG711, m_pAudioPCMDataBuffer.data(), kFrameBytes,
+      encoded = SEAudio_Encode(m_pAudioHandleG711.get(), m_pAudioPCMDataBuffer.data(), kFrameBytes,
                                m_pAudioG711aDataBuffer.data() + kHeadSize, &outSize);
       bufferDataSize -= kFrameBytes;
       std::memmove(m_pAudioPCMDataBuffer.data(), m_pAudioPCMDataBuffer.data() + kFrameBytes, bufferDataSize);

@@ -32,6 +32,7 @@
 
 #include "media/audio_io/capture_device.h"
 #include "media/audio_io/yf_pcm_recorder.h"
+#include "media/c_handle.h"
 #include "session/app/APP_API.h"
 #include "session/connection/camera_facts.h"
 #include "session/connection/player_bridge.h"
@@ -148,7 +149,7 @@ class YFManagement final : public PlayerBridge {
   std::atomic<bool> isPlaying_{false};
 
   // Used only by the capture thread while capture runs.
-  void* m_pAudioHandleG711 = nullptr;
+  media::SEAudioHandle m_pAudioHandleG711;
   std::vector<std::uint8_t> m_pAudioG711aDataBuffer;
   std::vector<std::uint8_t> m_pAudioPCMDataBuffer;
   std::uint32_t bufferDataSize = 0;
