@@ -1,11 +1,37 @@
 #include "foundation/dlog.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
 #include <unistd.h>
 
 namespace norvale {
+namespace {
+
+std::atomic<int> g_threshold{static_cast<int>(DLogLevel::kInfo)};
+
+}  // namespace
+
+void DLogSetThreshold(DLogLevel level) {
+  g_threshold.store(static_cast<int>(level), std::memory_order_relaxed);
+}
+
+DLogLevel DLogThreshold() { return static_cast<DLogLevel>(g_threshold.load(std::memory_order_relaxed)); }
+
+std::string_view DLogLevelName(DLogLevel level) {
+  switch (level) {
+    case DLogLevel::kDebug:
+      return "debug";
+    case DLogLevel::kInfo:
+      return "info";
+    case DLogLevel::kWarning:
+      return "warning";
+    case DLogLevel::kError:
+      return "error";
+  }
+  return "info";
+}
 
 std::string DLogEntry(std::string_view message, std::string_view fileName, std::string_view methodName,
                       long lineNumber) {

@@ -1,15 +1,13 @@
 #include "foundation/dlog.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <iomanip>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include "support/temp_dir.h"
+#include "support/stdout_capture.h"
 
 namespace norvale {
 namespace {
@@ -39,39 +37,13 @@ TEST(DLogEntry, Format) {
   for (const auto& c : cases) EXPECT_EQ(DLogEntry(c.message, c.file, c.method, c.line), c.expected) << c.file;
 }
 
-// Captures what reaches file descriptor 1 while it lives.
-class StdoutCapture {
- public:
-  explicit StdoutCapture(const std::filesystem::path& file) : path_(file) {
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    FILE* f = std::fopen(file.c_str(), "w");
-    dup2(fileno(f), STDOUT_FILENO);
-    std::fclose(f);
-  }
-  std::string finish() {
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-    std::ifstream in(path_);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
- private:
-  std::filesystem::path path_;
-  int saved_;
-};
-
 struct Point {
   int x, y;
 };
 std::ostream& operator<<(std::ostream& o, const Point& p) { return o << "(" << p.x << ", " << p.y << ")"; }
 
 TEST(DLog, WritesWholeEntriesToStdout) {
-  test::TempDir dir;
-  StdoutCapture capture(dir.path() / "out.txt");
+  test::StdoutCapture capture;
   std::printf("before ");  // buffered stdio output keeps its place
   DLog(std::string("text"), "/p/Client.swift", "send(_:_:)", 66);
   DLog(42, "/p/Client.swift", "count", 67);
@@ -86,8 +58,7 @@ TEST(DLog, WritesWholeEntriesToStdout) {
 }
 
 TEST(DLog, EntriesFromManyThreadsDoNotInterleave) {
-  test::TempDir dir;
-  StdoutCapture capture(dir.path() / "out.txt");
+  test::StdoutCapture capture;
   const std::string body(3000, 'x');
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
@@ -100,6 +71,29 @@ TEST(DLog, EntriesFromManyThreadsDoNotInterleave) {
   ASSERT_EQ(out.size(), entry.size() * 200);
   for (std::size_t at = 0; at < out.size(); at += entry.size())
     ASSERT_EQ(out.compare(at, entry.size(), entry), 0);
+}
+
+// Library code's levelled entries: the level leads the message, the pieces
+// are streamed in order, and what is below the threshold is not written.
+TEST(DLog, LevelledEntriesBelowTheThresholdAreDropped) {
+  const DLogLevel before = DLogThreshold();
+  test::StdoutCapture capture;
+  EXPECT_EQ(DLogThreshold(), DLogLevel::kInfo) << "info until the process says otherwise";
+  const int line = __LINE__ + 1;
+  DLOG_DEBUG("not written");
+  DLOG_INFO("size:", 42, " id ", std::string("CAM1"));
+  DLOG_WARNING("code 0x", std::hex, 255);
+  DLogSetThreshold(DLogLevel::kError);
+  DLOG_WARNING("not written either");
+  DLOG_ERROR("failed");
+  DLogSetThreshold(DLogLevel::kDebug);
+  DLogAt(DLogLevel::kDebug, "Pipe.cpp", "decode", 9, "end decode AVData...");
+  DLogSetThreshold(before);
+  const std::string here = "dlog_test.TestBody[";
+  EXPECT_EQ(capture.finish(), here + std::to_string(line + 1) + "]:\ninfo: size:42 id CAM1\n" + here +
+                                  std::to_string(line + 2) + "]:\nwarning: code 0xff\n" + here +
+                                  std::to_string(line + 5) +
+                                  "]:\nerror: failed\nPipe.decode[9]:\ndebug: end decode AVData...\n");
 }
 
 }  // namespace

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "foundation/dlog.h"
 
 namespace norvale::media {
 namespace {
 
 [[noreturn]] void check_failed(const char* function, const char* condition) {
-  std::fprintf(stderr, "%s: %s: Assertion `%s' failed.\n", __FILE__, function, condition);
+  DLogAt(DLogLevel::kError, __FILE__, function, __LINE__, "Assertion `", condition, "' failed.");
   std::abort();
 }
 

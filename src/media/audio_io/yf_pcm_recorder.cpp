@@ -1,7 +1,8 @@
 #include "media/audio_io/yf_pcm_recorder.h"
 
 #include <chrono>
-#include <cstdio>
+
+#include "foundation/dlog.h"
 
 namespace norvale::media {
 
@@ -11,7 +12,7 @@ YFPcmRecorder::YFPcmRecorder(YFPcmInputCallback callback, void* user_data, int s
   format_.mSampleRate = sample_rate;
   auto device = factory ? factory() : nullptr;
   if (!device || sample_rate <= 0 || !device->open(sample_rate)) {
-    std::printf("can't establish new queue\n");
+    DLOG_WARNING("can't establish new queue");
     return;
   }
   device_ = std::move(device);
@@ -35,7 +36,7 @@ void YFPcmRecorder::DeriveBufferSize(const YFAudioStreamDescription& format, dou
 int YFPcmRecorder::StartRecord() {
   if (running_) return 1;
   if (!device_ || buffer_size_ == 0 || !device_->start()) {
-    std::printf("Could not start Audio Queue status: %d\n", -1);
+    DLOG_WARNING("Could not start Audio Queue status: ", -1);
     return 0;
   }
   stop_ = false;

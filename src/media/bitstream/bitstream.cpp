@@ -1,7 +1,8 @@
 #include "media/bitstream/bitstream.h"
 
-#include <cstdio>
 #include <new>
+
+#include "foundation/dlog.h"
 
 namespace norvale::media {
 
@@ -40,12 +41,12 @@ std::uint32_t CBitstream::GetBits(std::uint32_t n) {
     need -= take;
   }
   const auto result = static_cast<std::uint32_t>(value);
-  if (verbose_) std::printf("bits %d value %x\n", static_cast<int>(n), result);
+  if (verbose_) DLOG_DEBUG("bits ", static_cast<int>(n), " value ", std::hex, result);
   return result;
 }
 
 void CBitstream::bookmark(bool on) {
-  if (verbose_) std::printf("bookmark\n");
+  if (verbose_) DLOG_DEBUG("bookmark");
   if (on) {
     saved_in_byte_bits_ = in_byte_bits_;
     saved_next_ = next_;

@@ -1,10 +1,10 @@
 #include "media/pipeline/local_record.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <vector>
 
+#include "foundation/dlog.h"
 #include "media/camera_codec.h"
 #include "media/mp4/se_mp4.h"
 
@@ -76,7 +76,7 @@ int LocalRecord::start(const std::string& path, const RecordParams& params) {
     segment_started_ = false;
     result = openLocked(path);
     if (result < 0) {
-      std::fprintf(stderr, "failed beign local record path=%s\n", path.c_str());
+      DLOG_WARNING("failed beign local record path=", path);
       SEMP4_CloseMp4File(writer_.get());
       writer_.reset();
       current_path_.clear();
@@ -136,7 +136,7 @@ bool LocalRecord::rollOverLocked(std::uint64_t device_time_ms) {
                                          : defaultSegmentPath(first_path_, segment_index_);
   const int result = next.empty() ? -1 : openLocked(next);
   if (result < 0) {
-    std::fprintf(stderr, "failed beign local record path=%s\n", next.c_str());
+    DLOG_WARNING("failed beign local record path=", next);
     stopLocked();
     return false;
   }

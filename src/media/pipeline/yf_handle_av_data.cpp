@@ -1,8 +1,8 @@
 #include "media/pipeline/yf_handle_av_data.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "foundation/dlog.h"
 #include "foundation/yf_common_tool.h"
 #include "media/audio/se_audio.h"
 #include "media/video/se_video.h"
@@ -72,7 +72,7 @@ void YFHandleAVData::changeAudioDecodeType(int type) {
   std::lock_guard lock(audio_decoder_mutex_);
   const int result =
       SEAudio_Create(type == kAVCodecG711A ? SEAUDIO_G711A : SEAUDIO_AAC, audio_decoder_.put());
-  if (type == kAVCodecAAC) std::fprintf(stderr, "%d\n", result);
+  if (type == kAVCodecAAC) DLOG_DEBUG(result);
   audio_offset_ = type == kAVCodecAAC ? kAACRoom : 0;
   audio_decode_type_ = result == 1 ? type : 0;
 }
@@ -178,7 +178,7 @@ int YFHandleAVData::startLocalRecord(const std::string& path) {
     params.channels = device_param_info_.a_nChn ? device_param_info_.a_nChn : 1;
   }
   params.video_type = video_encode_type_.load() == kAVCodecH265 ? kAVCodecH265 : kAVCodecH264;
-  std::fprintf(stderr, "recordPath=%s\n", path.c_str());
+  DLOG_INFO("recordPath=", path);
   return record_.start(path, params);
 }
 
@@ -219,7 +219,7 @@ void YFHandleAVData::decodeAVData() {
         break;
     }
   }
-  std::fprintf(stderr, "end decode AVData...\n");
+  DLOG_DEBUG("end decode AVData...");
 }
 
 void YFHandleAVData::decodeVideo(const AVHead& head, const std::uint8_t* payload, std::uint32_t length,
@@ -236,7 +236,7 @@ void YFHandleAVData::decodeVideo(const AVHead& head, const std::uint8_t* payload
   video_encode_type_ = head.codec;
   void* decoder = head.codec == kAVCodecH265 ? video_h265_.get() : video_h264_.get();
   if (!decoder) {
-    std::fprintf(stderr, "*-8-8-8-8-8-8-decode\n");
+    DLOG_WARNING("*-8-8-8-8-8-8-decode");
     return;
   }
   std::uint64_t out_length = yuv_buffer_.size();
@@ -341,7 +341,7 @@ void YFHandleAVData::renderVideoData() {
     const std::uint64_t sleep = paced_sleep_us(base_interval_ms(frame.fps), correction, waiting);
     if (sleep > 0) clock_->sleep_us(sleep);
   }
-  std::fprintf(stderr, "stop rendvideo Frame\n");
+  DLOG_DEBUG("stop rendvideo Frame");
 }
 
 void YFHandleAVData::renderAudioData() {
@@ -369,7 +369,7 @@ void YFHandleAVData::renderAudioData() {
     if (action == AudioAction::kPlay && block.data)
       audio_player_.playAudioWithBuffer(block.data->data(), static_cast<std::uint32_t>(block.dataLength));
   }
-  std::fprintf(stderr, "stop rendAudio Frame\n");
+  DLOG_DEBUG("stop rendAudio Frame");
 }
 
 }  // namespace norvale::media

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/dlog.h"
 #include "session/app/APP_API.h"
 #include "session/app/packet_cutter.h"
 #include "session/app/session_transport.h"
@@ -340,7 +341,11 @@ using namespace norvale::session::wire;
 extern "C" {
 
 int APP_getAPIVersion(void) {
-  if (auto t = sessionTransport()) std::printf("SE_P2PSDK v%08X \n", t->apiVersion());
+  if (auto t = sessionTransport()) {
+    char version[16];
+    std::snprintf(version, sizeof version, "%08X", static_cast<unsigned>(t->apiVersion()));
+    DLOG_INFO("SE_P2PSDK v", version);
+  }
   return static_cast<int>(kApiVersion);
 }
 

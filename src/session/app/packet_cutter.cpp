@@ -1,7 +1,8 @@
 #include "session/app/packet_cutter.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "foundation/dlog.h"
 
 namespace norvale::session {
 
@@ -54,8 +55,7 @@ CutResult cutPackets(ReceiveBuffer& rx, const CutSettings& settings, PacketSink&
           found = i;
           break;
         }
-      std::printf("must find HEAD of MSG_HEAD or AV_HEAD, nFound=%d\n", static_cast<int>(found));
-      std::fflush(stdout);
+      DLOG_WARNING("must find HEAD of MSG_HEAD or AV_HEAD, nFound=", found);
       if (found == 0) {
         rx.nBufAV_curPos = 0;
         return CutResult::kOk;

@@ -1,9 +1,9 @@
 #include "session/connection/kr_connection_manager.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
+#include "foundation/dlog.h"
 #include "session/wire/device_wire.h"
 
 namespace norvale::session {
@@ -444,7 +444,7 @@ void KRConnectionManager::applyState(std::int32_t state, const std::string& id, 
   if (!visited.insert(id).second) return;
   auto model = modelFoeCameraID(id);
   if (!model) return;
-  std::printf("connect state %s: %s\n", id.c_str(), connectStatus(state).c_str());
+  DLOG_INFO("connect state ", id, ": ", connectStatus(state));
   if (state != wire::E_CONN_STATUS_CONNECTED && state != wire::E_CONN_STATUS_CONNECTING &&
       model->autoReconnectEnable())
     post(KreconnectionKey, id);
@@ -550,7 +550,7 @@ void KRConnectionManager::playPrivateStreamWithCameraID(const std::string& id,
 void KRConnectionManager::stopPlayPrivateStreamWithCameraID(const std::string& id) {
   if (!statusIs(id, CameraConnectionModel::kConnected)) return;
   bridge_->stopPlayVideoDeviceId(id);
-  std::printf("stopPlayVideo\n");
+  DLOG_DEBUG("stopPlayVideo");
 }
 
 void KRConnectionManager::startAudio(const std::string& id) {

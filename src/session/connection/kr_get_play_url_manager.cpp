@@ -1,16 +1,17 @@
 #include "session/connection/kr_get_play_url_manager.h"
 
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <netinet/in.h>
+#include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <nlohmann/json.hpp>
-#include <thread>
+#include "foundation/dlog.h"
 
 namespace norvale::session {
 namespace {
@@ -95,7 +96,7 @@ void KRP2PHelper::tcpRelayDeinit(int) {}
 int get_free_port() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) {
-    std::printf("socket() error:%s\n", std::strerror(errno));
+    DLOG_WARNING("socket() error:", std::strerror(errno));
     return -1;
   }
   sockaddr_in addr{};
@@ -103,13 +104,13 @@ int get_free_port() {
   addr.sin_addr.s_addr = htonl(INADDR_ANY);
   addr.sin_port = 0;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    std::printf("bind() error:%s\n", std::strerror(errno));
+    DLOG_WARNING("bind() error:", std::strerror(errno));
     ::close(fd);
     return -1;
   }
   socklen_t len = sizeof addr;
   if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    std::printf("getsockname() error:%s\n", std::strerror(errno));
+    DLOG_WARNING("getsockname() error:", std::strerror(errno));
     ::close(fd);
     return -1;
   }
@@ -197,7 +198,7 @@ void KRGetPlayUrlManager::probe(const std::string& id, std::function<void(bool)>
   body["data"]["accessKey"] = *key;
   poster_(*url, body.dump(), kProbeTimeout_ms, [id, answer = std::move(answer)](std::optional<std::string> reply) {
     const auto deviceId = reply ? replyDeviceId(*reply) : std::nullopt;
-    std::printf("NSJSONSerialization%s\n", deviceId.value_or("(null)").c_str());
+    DLOG_DEBUG("NSJSONSerialization", deviceId.value_or("(null)"));
     answer(deviceId && *deviceId == id);
   });
 }
@@ -241,7 +242,7 @@ void KRGetPlayUrlManager::playLocalCameraStream(const std::string& quality) {
   source_->getLocalPlayUrl(cameraID(), quality,
                            [self = shared_from_this()](PlayUrlSource::Text address, PlayUrlSource::Text error) {
                              if (error) {
-                               std::printf("%s\n", error->c_str());
+                               DLOG_WARNING(*error);
                                self->fail(2);
                              } else if (address && !address->empty()) {
                                self->succeed(*address, 1);
@@ -257,7 +258,7 @@ void KRGetPlayUrlManager::cameraGetUPNPUrl(const std::string& quality) {
   }
   source_->getUPNPPlayUrl(cameraID(), quality, [self](PlayUrlSource::Text address, PlayUrlSource::Text error) {
     if (error) {
-      std::printf("%s\n", error->c_str());
+      DLOG_WARNING(*error);
       self->fail(2);
     } else if (address && !address->empty()) {
       self->succeed(*address, 2);
@@ -270,7 +271,7 @@ void KRGetPlayUrlManager::cameraGetUPNPUrl(const std::string& quality) {
 void KRGetPlayUrlManager::globalP2PR() {
   const std::string id = cameraID();
   const std::string servers = source_->getP2PServerUrl(id).value_or("");
-  std::printf("beginP2P -----%s\n", servers.c_str());
+  DLOG_DEBUG("beginP2P -----", servers);
   auto self = shared_from_this();
   source_->getP2PserverStart(id, qualiNum(), [self, id, servers](PlayUrlSource::Text relay, PlayUrlSource::Text url,
                                                                  PlayUrlSource::Text) {
@@ -285,7 +286,7 @@ void KRGetPlayUrlManager::globalP2PR() {
       self->P2PHelper_ = helper;
       self->localPort_ = port;
     }
-    std::printf("beginP2P__start\n");
+    DLOG_DEBUG("beginP2P__start");
     const std::string playUrl = url.value_or("");
     helper->tcpRelayInitWithDeviceID(
         id, servers, *relay, port,

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/dlog.h"
 #include "foundation/yf_common_tool.h"
 #include "media/audio/se_audio.h"
 #include "session/wire/device_wire.h"
-#include "session/wire/md5.h"
 
 namespace norvale::session {
 namespace {
@@ -47,10 +47,10 @@ YFManagement::YFManagement(std::shared_ptr<CameraFacts> facts, media::CaptureDev
   sCallback.pCbAv = &YFManagement::cb_recv_av;
   sCallback.pAvUserData = this;
   ownsLibrary_ = APP_init(&sCallback) == 0;
-  std::printf("API Version:\xE3\x80\x90%u\xE3\x80\x91\n", static_cast<unsigned>(APP_getAPIVersion()));
+  DLOG_INFO("API Version:\xE3\x80\x90", static_cast<unsigned>(APP_getAPIVersion()), "\xE3\x80\x91");
   char version[1024] = {};
   SEAudio_GetSdkVer(version, sizeof version);
-  std::printf("Audio API Version:\xE3\x80\x90%s\xE3\x80\x91\n", version);
+  DLOG_INFO("Audio API Version:\xE3\x80\x90", version, "\xE3\x80\x91");
 }
 
 YFManagement::Pass::Pass(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {
@@ -97,13 +97,13 @@ bool YFManagement::isCapturing() const {
 
 int YFManagement::cb_recv_msg(const char* deviceId, std::uint32_t type, const std::uint8_t* payload,
                               std::uint32_t size, const char* subDevId, int index, void* userData) {
-  std::printf("%s] nMsgType=0x%04X, nMsgSize=%d,pSN=%s  pSubDeviceID=%s\n", "cb_recv_msg", type,
-              static_cast<int>(size), deviceId ? deviceId : "", subDevId ? subDevId : "");
+  DLOG_DEBUG("nMsgType=0x", std::hex, type, std::dec, ", nMsgSize=", size, ",pSN=", deviceId ? deviceId : "",
+             "  pSubDeviceID=", subDevId ? subDevId : "");
   auto* self = static_cast<YFManagement*>(userData);
   if (auto* d = self->delegate())
     d->YFReceiveMsgDataWithSN(deviceId, type, payload, size, subDevId, static_cast<std::uint32_t>(index));
   if (type == E_MSG_TALK_START_RESP && payload && size > 0) {
-    std::printf("RR resp result:%d\n", payload[0]);
+    DLOG_DEBUG("RR resp result:", static_cast<int>(payload[0]));
     if (payload[0] == 0) self->startSendTalkData();
   }
   return 0;
@@ -126,7 +126,7 @@ std::vector<std::uint8_t> YFManagement::signBlock(const std::string& id, bool au
 }
 
 void YFManagement::reportRefused(const std::string& id, int result) {
-  std::printf("APP_connect(%s) refused: %d\n", id.c_str(), result);
+  DLOG_WARNING("APP_connect(", id, ") refused: ", result);
   auto* d = delegate();
   if (!d) return;
   auto status = makeConnStatus(E_CONN_STATUS_TIMEOUT, 0);
@@ -138,12 +138,8 @@ void YFManagement::dial(const std::string& id, const std::string& key, std::uint
                         bool authenticate) {
   std::vector<std::uint8_t> sign(kSignBlockSize, 0);
   if (authenticate) sign = signBlock(id, true);
-  if (authenticate && !lan.empty()) {
-    // The digest only: the sign text holds the access key, which never reaches a log.
-    std::printf("'%s' app_sign:\n", id.c_str());
-    for (int i = 0; i < 16; ++i) std::printf("%02X ", sign[static_cast<std::size_t>(i)]);
-    std::printf("\n");
-  }
+  // Neither the sign text nor its digest is logged: both come from the access key.
+  if (authenticate && !lan.empty()) DLOG_DEBUG("'", id, "' app_sign");
   const auto* keyBytes = reinterpret_cast<const std::uint8_t*>(key.data());
   const int r = APP_connect(id.c_str(), authenticate ? keyBytes : nullptr,
                             authenticate ? static_cast<int>(key.size()) : 0, sign.data(), flags,
@@ -161,7 +157,7 @@ void YFManagement::connectWithDeviceId(const std::string& id, const std::string&
   if (facts_->cameraType(id) == 4) {
     const int r = APP_setServInfo(id.c_str(), serverList.c_str());
     if (!priv) return;
-    std::printf("APP_setServInfo(.)=%d \n", r);
+    DLOG_DEBUG("APP_setServInfo(.)=", r);
     dial(id, key, kFlagsFastRelay, "", true);
     return;
   }
@@ -171,7 +167,7 @@ void YFManagement::connectWithDeviceId(const std::string& id, const std::string&
     const int r = APP_setServInfo(id.c_str(), serverList.c_str());
     const std::string lanAddress = lan.value_or("");
     if (priv) {
-      std::printf("APP_setServInfo(.)=%d \n", r);
+      DLOG_DEBUG("APP_setServInfo(.)=", r);
       if (lanAddress.empty())
         dial(id, key, facts_->cameraType(id) == 4 ? kFlagsFastRelay : kFlagsAll, "", true);
       else
@@ -218,7 +214,7 @@ int YFManagement::playVideoDeviceId(const std::string& id, int resolution) {
 int YFManagement::stopPlayVideoDeviceId(const std::string& id) {
   const Target t = batteryRule(id);
   const int r = send(t, E_MSG_VIDEO_STOP, std::vector<std::uint8_t>(4, 0));
-  std::printf("APP_send(StopPlay)=%d \xE3\x80\x90%s\xE3\x80\x91\n", r, t.id.c_str());
+  DLOG_INFO("APP_send(StopPlay)=", r, " \xE3\x80\x90", t.id, "\xE3\x80\x91");
   if (r >= 0) isPlaying_ = false;  // the library answers a sent count
   return r;
 }
@@ -226,14 +222,14 @@ int YFManagement::stopPlayVideoDeviceId(const std::string& id) {
 int YFManagement::startPlayAudioWithDeviceId(const std::string& id) {
   const Target t = batteryRule(id);
   const int r = send(t, E_MSG_AUDIO_START, {});
-  std::printf("%s APP_send(startAudio)=%d \xE3\x80\x90%s\xE3\x80\x91\n", __func__, r, t.id.c_str());
+  DLOG_INFO("APP_send(startAudio)=", r, " \xE3\x80\x90", t.id, "\xE3\x80\x91");
   return r;
 }
 
 int YFManagement::stopPlayAudioWithDeviceId(const std::string& id) {
   const Target t = batteryRule(id);
   const int r = send(t, E_MSG_AUDIO_STOP, {});
-  std::printf("%s APP_send(stopAudio)=%d \xE3\x80\x90%s\xE3\x80\x91\n", __func__, r, t.id.c_str());
+  DLOG_INFO("APP_send(stopAudio)=", r, " \xE3\x80\x90", t.id, "\xE3\x80\x91");
   return r;
 }
 
@@ -248,14 +244,14 @@ int YFManagement::startTalkWithDeviceId(const std::string& id) {
 
 int YFManagement::stopTalkWithDeviceId(const std::string& id) {
   const int r = send(batteryRule(id), E_MSG_TALK_STOP, {});
-  std::printf("APP_send(stopTalk)=%d\n", r);
+  DLOG_INFO("APP_send(stopTalk)=", r);
   std::unique_ptr<media::YFPcmRecorder> old;
   {
     std::lock_guard l(recorderMutex_);
     old = std::move(recorder_);
   }
   if (old) {
-    std::printf("delete recorder\n");
+    DLOG_DEBUG("delete recorder");
     old.reset();  // stops capture and waits for a callback in progress
   }
   YFCommonTool::initAudioSessionForPlayer();
@@ -264,7 +260,7 @@ int YFManagement::stopTalkWithDeviceId(const std::string& id) {
 
 int YFManagement::changeVideoWithCameraID(const std::string& id, int quality) {
   const int r = send({id, "", false}, E_MSG_VIDEO_QUALITY, {static_cast<std::uint8_t>(quality), 0, 0, 0});
-  std::printf("APP_send(videoQuality)=%d \xE3\x80\x90%s\xE3\x80\x91[%d]\n", r, id.c_str(), quality);
+  DLOG_INFO("APP_send(videoQuality)=", r, " \xE3\x80\x90", id, "\xE3\x80\x91[", quality, "]");
   return r;
 }
 
@@ -273,12 +269,14 @@ int YFManagement::turnPTZCommon(int command, int param, const std::string& id) {
   payload[0] = static_cast<std::uint8_t>(command);
   payload[1] = static_cast<std::uint8_t>(param);
   const int r = send({id, "", false}, E_MSG_PTZ, std::move(payload));
-  std::printf("APP_send(PTZ)=%d \xE3\x80\x90%s\xE3\x80\x91[%02x]\n", r, id.c_str(), command);
+  char code[8];
+  std::snprintf(code, sizeof code, "%02x", static_cast<unsigned>(command) & 0xFFu);
+  DLOG_INFO("APP_send(PTZ)=", r, " \xE3\x80\x90", id, "\xE3\x80\x91[", code, "]");
   return r;
 }
 
 int YFManagement::wakeUpBatteryCam(const std::string& id) {
-  std::printf("wakeUpBatteryCam %s\n", id.c_str());
+  DLOG_INFO("wakeUpBatteryCam ", id);
   return send(parentRule(id), E_MSG_WAKEUP, signBlock(id, false));
 }
 
@@ -324,7 +322,7 @@ void YFManagement::RecordAudioBuffer_Callback(void* userData, media::YFPcmRecord
 
 void YFManagement::processRecordAudioBuf(media::YFPcmRecorder* queue, media::YFAudioQueueBuffer* buffer) {
   const std::uint32_t size = std::min<std::uint32_t>(buffer->mAudioDataByteSize, kPcmBufferBytes - bufferDataSize);
-  std::printf("RR ------------size:%d\n", static_cast<int>(buffer->mAudioDataByteSize));
+  DLOG_DEBUG("RR ------------size:", buffer->mAudioDataByteSize);
   if (m_pAudioHandleG711) {
     std::memcpy(m_pAudioPCMDataBuffer.data() + bufferDataSize, buffer->mAudioData.data(), size);
     bufferDataSize += size;

@@ -1,13 +1,15 @@
 #include "session/connection/yf_management.h"
 
-#include <gtest/gtest.h>
-
 #include <condition_variable>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "../fake_session_transport.h"
 #include "connection_fakes.h"
+#include "foundation/dlog.h"
 #include "session/wire/device_wire.h"
+#include "support/stdout_capture.h"
 
 namespace norvale::session {
 namespace {
@@ -178,6 +180,39 @@ TEST_F(PlayerBridgeTest, DialChoosesFlagsLanAddressAndAuthentication) {
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages[0].head.nMsgType, E_MSG_AUTH);
     EXPECT_EQ(messages[0].payload, std::vector<uint8_t>(expected.begin(), expected.end()));
+  }
+}
+
+// The sign text and its digest are made from the access key: with every
+// level written, no line of a dial or a wake-up carries either.
+TEST_F(PlayerBridgeTest, NoLogLineCarriesTheAccessKeyOrItsSignDigest) {
+  const std::string key = "Kq7-home-access";
+  facts->cameras["HOME"] = {.key = key, .lan = std::string("192.168.1.5")};
+  const DLogLevel before = DLogThreshold();
+  DLogSetThreshold(DLogLevel::kDebug);
+  norvale::test::StdoutCapture capture;
+  bridge->connectWithDeviceId("HOME", "SRV");
+  const bool dialled = transport->waitSent(0, kHeadSize + kSignBlockSize);
+  bridge->wakeUpBatteryCam("HOME");
+  const std::string out = capture.finish();
+  DLogSetThreshold(before);
+  ASSERT_TRUE(dialled);
+  EXPECT_NE(out.find("'HOME' app_sign"), std::string::npos) << "the authenticated LAN dial is logged";
+  EXPECT_EQ(out.find(key), std::string::npos);
+  for (bool authenticate : {true, false}) {
+    const auto block = makeSignBlock(1700000000u, 1700000000u, key, authenticate);
+    std::string spaced, upper, lower;
+    char hex[8];
+    for (int i = 0; i < 16; ++i) {
+      std::snprintf(hex, sizeof hex, "%02X", block[static_cast<std::size_t>(i)]);
+      spaced += std::string(hex) + " ";
+      upper += hex;
+      std::snprintf(hex, sizeof hex, "%02x", block[static_cast<std::size_t>(i)]);
+      lower += hex;
+    }
+    EXPECT_EQ(out.find(spaced), std::string::npos);
+    EXPECT_EQ(out.find(upper), std::string::npos);
+    EXPECT_EQ(out.find(lower), std::string::npos);
   }
 }
 
