@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "media/audio/adts.h"
+#include "media/audio/se_audio.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -60,21 +61,21 @@ bool AacDecoder::configure_converter(const AVFrame& frame) {
 int AacDecoder::convert(std::uint8_t* pcm, std::uint32_t room) {
   const AVFrame& f = *frame_;
   if (f.nb_samples <= 0 || f.ch_layout.nb_channels <= 0) return 0;
-  if (!configure_converter(f)) return -5;
+  if (!configure_converter(f)) return SEAUDIO_ERR_CONVERTER;
   const auto needed = static_cast<std::size_t>(std::max(f.nb_samples, kMinSampleCapacity));
   if (samples_.size() < needed) {
     try {
       samples_.resize(needed);
     } catch (...) {
-      return -5;
+      return SEAUDIO_ERR_CONVERTER;
     }
   }
   auto* out = reinterpret_cast<std::uint8_t*>(samples_.data());
   const int converted = swr_convert(swr_.get(), &out, static_cast<int>(samples_.size()),
                                     const_cast<const std::uint8_t**>(f.extended_data), f.nb_samples);
-  if (converted < 0) return -6;
+  if (converted < 0) return SEAUDIO_ERR_CONVERSION;
   const auto bytes = static_cast<std::uint32_t>(converted) * 2;
-  if (bytes > room) return -7;
+  if (bytes > room) return SEAUDIO_ERR_PCM_CAPACITY;
   std::memcpy(pcm, samples_.data(), bytes);
   return static_cast<int>(bytes);
 }
@@ -88,12 +89,12 @@ int AacDecoder::decode(const std::uint8_t* in, std::uint32_t length, std::uint8_
     if (pcm_length) *pcm_length = 0;
     return code;
   };
-  if (!ctx_) return fail(-1);
+  if (!ctx_) return fail(SEAUDIO_ERR_AAC);
   if (!frame_) {
     frame_.reset(av_frame_alloc());
-    if (!frame_) return fail(-1);
+    if (!frame_) return fail(SEAUDIO_ERR_AAC);
   }
-  if (length > kInputCapacity || pending_ + length > kInputCapacity) return fail(-2);
+  if (length > kInputCapacity || pending_ + length > kInputCapacity) return fail(SEAUDIO_ERR_AAC_INPUT_FULL);
   if (length) std::memcpy(input_.data() + pending_, in, length);
   pending_ += length;
   if (pending_ == 0) return 0;

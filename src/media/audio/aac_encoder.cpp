@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "media/audio/adts.h"
+#include "media/audio/se_audio.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -51,9 +52,9 @@ AacEncoder::AacEncoder() : floats_(kFrameSamples, 0.0f) {
 
 int AacEncoder::encode(const std::uint8_t* pcm, std::uint32_t length, std::uint8_t* out,
                        std::uint32_t* out_length) {
-  if (!out_length) return -1;
+  if (!out_length) return SEAUDIO_ERR_AAC;
   *out_length = 0;
-  if (length > kMaxBlockBytes || !ctx_) return -1;
+  if (length > kMaxBlockBytes || !ctx_) return SEAUDIO_ERR_AAC;
   if (fill_ < kFrameBytes) {
     std::memcpy(pcm_.data() + fill_, pcm, length);
     fill_ += static_cast<std::int32_t>(length);
@@ -85,13 +86,13 @@ int AacEncoder::encode(const std::uint8_t* pcm, std::uint32_t length, std::uint8
   std::memcpy(pcm_.data() + fill_, pcm, length);
   fill_ += static_cast<std::int32_t>(length);
 
-  if (converted < 0) return -1;
+  if (converted < 0) return SEAUDIO_ERR_AAC;
   const int sent = avcodec_send_frame(ctx_.get(), f);
   f->data[0] = nullptr;
-  if (sent < 0) return -1;
+  if (sent < 0) return SEAUDIO_ERR_AAC;
   const int got = avcodec_receive_packet(ctx_.get(), packet_.get());
   if (got == AVERROR(EAGAIN)) return 0;
-  if (got < 0) return -1;
+  if (got < 0) return SEAUDIO_ERR_AAC;
   const int size = packet_->size;
   if (size <= 0 || static_cast<std::uint32_t>(size) > kPacketCapacity) {
     av_packet_unref(packet_.get());

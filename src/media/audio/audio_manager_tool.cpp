@@ -4,6 +4,7 @@
 
 #include "media/audio/adts.h"
 #include "media/audio/g711.h"
+#include "media/audio/se_audio.h"
 
 namespace norvale::media {
 namespace {
@@ -67,7 +68,7 @@ int AudioManagerTool::Audio_decode(const std::uint8_t* in, std::uint32_t length,
   const std::uint64_t needed = std::uint64_t{length} * kPcmPerByte[type_];
   if (needed > *out_length) {
     *out_length = 0;
-    return -7;
+    return SEAUDIO_ERR_PCM_CAPACITY;
   }
   switch (type_) {
     case kAudioCodecImaAdpcm:

@@ -62,11 +62,11 @@ int32_t SEAudio_Decode2(void* handle, uint8_t head_flag, int32_t sample_rate, ui
   uint8_t* out = pcm + pcm_offset;
   if (head_flag != 0) return t->Audio_decode(data, length, out, pcm_length);
   const int index = t->adts_index_for(sample_rate);
-  if (index < 0) return -10;
+  if (index < 0) return SEAUDIO_ERR_SAMPLE_RATE;
   if (length > static_cast<uint32_t>(norvale::media::kAdtsMaxFrameLength) - norvale::media::kAdtsHeadSize) {
     // No head can carry it, and the decoder could never hold it.
     if (pcm_length) *pcm_length = 0;
-    return -2;
+    return SEAUDIO_ERR_AAC_INPUT_FULL;
   }
   norvale::media::seaudio::assembleAACHead(data, index,
                                            static_cast<int>(length + norvale::media::kAdtsHeadSize));

@@ -10,14 +10,7 @@
  * Results: positive on success (1, or the input bytes consumed when decoding
  * G.726 and AAC); 0 for a missing handle, input or output, for an AAC encode
  * whose frame the codec held back, and for an AAC decode that consumed
- * nothing yet; negative codes below. Nothing raises or logs.
- *   -1  AAC: encode without out_length or with a block over 2048 bytes;
- *       the decoder could not start
- *   -2  AAC decode: pending plus new bytes exceed 1088 (pending dropped)
- *   -5  AAC decode: the converter did not start / no memory for samples
- *   -6  AAC decode: sample conversion failed
- *   -7  decode: the PCM would exceed the capacity given in *pcm_length
- *  -10  SEAudio_Decode2: sample rate without an ADTS sampling index
+ * nothing yet; a negative SEAUDIO_ERR_ code (below). Nothing raises or logs.
  */
 #include <stdint.h>
 
@@ -30,6 +23,21 @@ extern "C" {
 #define SEAUDIO_G726 2
 #define SEAUDIO_G711A 3
 #define SEAUDIO_AAC 4
+
+/* Failures. */
+/* AAC: encode without out_length, with a block over 2048 bytes or refused by
+ * the encoder; a decoder that could not start. */
+#define SEAUDIO_ERR_AAC -1
+/* AAC decode: pending plus new bytes exceed 1088 (pending dropped). */
+#define SEAUDIO_ERR_AAC_INPUT_FULL -2
+/* AAC decode: the sample converter did not start, or no memory for samples. */
+#define SEAUDIO_ERR_CONVERTER -5
+/* AAC decode: sample conversion failed. */
+#define SEAUDIO_ERR_CONVERSION -6
+/* Decode: the PCM would exceed the capacity given in *pcm_length. */
+#define SEAUDIO_ERR_PCM_CAPACITY -7
+/* SEAudio_Decode2: a sample rate without an ADTS sampling index. */
+#define SEAUDIO_ERR_SAMPLE_RATE -10
 
 /* Writes the version text when buffer is given and length > 220; returns the
  * version packed one byte per component, major first (0x1000008). */

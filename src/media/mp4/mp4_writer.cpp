@@ -10,6 +10,7 @@
 #include "media/bitstream/h265_sps.h"
 #include "media/bitstream/nal_scan.h"
 #include "media/camera_codec.h"
+#include "media/mp4/se_mp4.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -25,6 +26,10 @@ namespace {
 
 constexpr int kTicksPerMs = 90;
 constexpr AVRational kVideoTimeBase{1, 90000};
+
+// MJPEG recordings answer a file or header failure one step nearer zero
+// (-1 and -2), as the library always has.
+int file_failure(int video_codec, int code) { return video_codec == AV_CODEC_ID_MJPEG ? code + 1 : code; }
 
 AVCodecID video_codec_for(int video_type) {
   if (video_type == kAVCodecMJPEG) return AV_CODEC_ID_MJPEG;
@@ -131,11 +136,12 @@ bool MP4::is_hevc() const { return video_codec_id_ == AV_CODEC_ID_HEVC; }
 int MP4::OpenMp4File(const char* path, int width, int height, int video_type, int sample_rate, int channels,
                      int audio_type, int rotation) {
   std::lock_guard lock(mutex_);
-  if (!path || width < 0 || height < 0) return -1;
-  if (video_type < kAVCodecMJPEG || video_type > kAVCodecAAC) return -2;
-  if (audio_type > 0 && (audio_type < kAVCodecIMAADPCM || audio_type > kAVCodecAAC)) return -3;
-  if (audio_type > 0 && (sample_rate <= 0 || channels < 1 || channels > 2)) return -4;
-  if (audio_type == kAVCodecAAC && adts_sampling_index(sample_rate) < 0) return -4;
+  if (!path || width < 0 || height < 0) return SEMP4_ERR_BAD_ARGUMENT;
+  if (video_type < kAVCodecMJPEG || video_type > kAVCodecAAC) return SEMP4_ERR_VIDEO_TYPE;
+  if (audio_type > 0 && (audio_type < kAVCodecIMAADPCM || audio_type > kAVCodecAAC))
+    return SEMP4_ERR_AUDIO_TYPE;
+  if (audio_type > 0 && (sample_rate <= 0 || channels < 1 || channels > 2)) return SEMP4_ERR_AUDIO_FORMAT;
+  if (audio_type == kAVCodecAAC && adts_sampling_index(sample_rate) < 0) return SEMP4_ERR_AUDIO_FORMAT;
 
   // A recording still open here is finished, so its frames are kept.
   open_ = false;
@@ -250,15 +256,15 @@ int MP4::start_file_locked(std::span<const std::uint8_t> frame, int key_flag, st
       const auto bytes = u.bytes(frame);
       parameter_sets_.emplace_back(bytes.begin(), bytes.end());
     }
-    if (hevc && key_flag == 0) return -1;
-    if (!front.starts_stream || !has_all_sets(hevc, parameter_sets_)) return -1;
+    if (hevc && key_flag == 0) return SEMP4_ERR_NO_PARAMETER_SETS;
+    if (!front.starts_stream || !has_all_sets(hevc, parameter_sets_)) return SEMP4_ERR_NO_PARAMETER_SETS;
 
     std::vector<std::uint8_t> config;
     for (const auto& set : parameter_sets_) {
       config.insert(config.end(), {0, 0, 0, 1});
       config.insert(config.end(), set.begin(), set.end());
     }
-    if (hevc && !hevc_sets_accepted(config)) return -1;
+    if (hevc && !hevc_sets_accepted(config)) return SEMP4_ERR_NO_PARAMETER_SETS;
     av_freep(&vp->extradata);
     vp->extradata = static_cast<std::uint8_t*>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!vp->extradata) return AVERROR(ENOMEM);
@@ -304,10 +310,11 @@ int MP4::start_file_locked(std::span<const std::uint8_t> frame, int key_flag, st
   std::error_code ec;
   const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path_, ec));
   if (avio_open(&context_->pb, path_.c_str(), AVIO_FLAG_WRITE) < 0)
-    return video_codec_id_ == AV_CODEC_ID_MJPEG ? -1 : -2;
+    return file_failure(video_codec_id_, SEMP4_ERR_CREATE_FILE);
   file_created_ = !existed && std::filesystem::is_regular_file(std::filesystem::symlink_status(path_, ec));
   file_opened_ = true;
-  if (avformat_write_header(context_, nullptr) < 0) return video_codec_id_ == AV_CODEC_ID_MJPEG ? -2 : -3;
+  if (avformat_write_header(context_, nullptr) < 0)
+    return file_failure(video_codec_id_, SEMP4_ERR_WRITE_HEADER);
   header_written_ = true;
   first_video_ts_ = time_stamp_ms;
   return 0;
@@ -354,13 +361,13 @@ std::span<const std::uint8_t> MP4::strip_parameter_sets(std::span<const std::uin
 int MP4::AddVideoFrame(const std::uint8_t* data, int offset, int length, std::uint32_t time_stamp_ms,
                        int key_flag) {
   std::lock_guard lock(mutex_);
-  if (!open_ || !context_) return -6;
+  if (!open_ || !context_) return SEMP4_ERR_NOT_OPEN;
   if (!data || offset < 0 || length <= 0) return AVERROR(EINVAL);
   std::span<const std::uint8_t> frame(data + offset, static_cast<std::size_t>(length));
 
   if (!header_written_) {
     // A file whose header failed stays without one until close removes it.
-    if (file_opened_) return video_codec_id_ == AV_CODEC_ID_MJPEG ? -2 : -3;
+    if (file_opened_) return file_failure(video_codec_id_, SEMP4_ERR_WRITE_HEADER);
     if (const int rc = start_file_locked(frame, key_flag, time_stamp_ms); rc != 0) return rc;
   }
   if (video_codec_id_ != AV_CODEC_ID_MJPEG) {
@@ -426,12 +433,12 @@ int MP4::write_audio_locked(std::span<const std::uint8_t> frame, std::int64_t ti
 
 int MP4::AddAudioFrame(const std::uint8_t* data, int offset, int length, std::uint32_t time_stamp_ms) {
   std::lock_guard lock(mutex_);
-  if (!context_) return -2;
+  if (!context_) return SEMP4_ERR_NOTHING_PREPARED;
   const auto since_video = static_cast<std::int32_t>(time_stamp_ms - first_video_ts_);
-  if (header_written_ && since_video < 0) return -3;
-  if (!header_written_) return -4;
-  if (!audio_) return -5;
-  if (!open_) return -6;
+  if (header_written_ && since_video < 0) return SEMP4_ERR_BEFORE_VIDEO;
+  if (!header_written_) return SEMP4_ERR_NO_HEADER;
+  if (!audio_) return SEMP4_ERR_NO_AUDIO_TRACK;
+  if (!open_) return SEMP4_ERR_NOT_OPEN;
   if (!data || offset < 0 || length <= 0) return AVERROR(EINVAL);
   std::int64_t d = since_video;
   if (have_audio_ts_ && static_cast<std::int32_t>(time_stamp_ms - audio_ts_) <= 0)
@@ -447,10 +454,10 @@ int MP4::AddAudioFrame(const std::uint8_t* data, int offset, int length, std::ui
 
 int MP4::AddAudioFrame_ts(const std::uint8_t* data, int offset, int length, std::uint32_t time_stamp_ms) {
   std::lock_guard lock(mutex_);
-  if (!context_) return -2;
-  if (!header_written_) return -4;
-  if (!audio_) return -5;
-  if (!open_) return -6;
+  if (!context_) return SEMP4_ERR_NOTHING_PREPARED;
+  if (!header_written_) return SEMP4_ERR_NO_HEADER;
+  if (!audio_) return SEMP4_ERR_NO_AUDIO_TRACK;
+  if (!open_) return SEMP4_ERR_NOT_OPEN;
   if (!data || offset < 0 || length <= 0) return AVERROR(EINVAL);
   if (!have_audio_ts_) {
     audio_ts_ = time_stamp_ms;
@@ -476,7 +483,7 @@ int MP4::finish_locked() {
   int rc = 0;
   if (header_written_) {
     av_write_trailer(context_);
-    if (avio_closep(&context_->pb) < 0) rc = -2;
+    if (avio_closep(&context_->pb) < 0) rc = SEMP4_ERR_CLOSE;
   } else if (file_opened_) {
     // A file without a header is of no use to anyone; one that was there
     // before, or is no regular file (a device, say), is left alone.
@@ -508,16 +515,16 @@ int MP4::SEMP4_GetSdkVer(char* buffer, int length) {
 }
 
 int MP4::PreGetWHFromIFrame(const std::uint8_t* bytes, int length, int* size, int count) {
-  if (!bytes || length <= 4) return -2;
+  if (!bytes || length <= 4) return SEMP4_ERR_NOT_SPS;
   std::size_t header;
   if (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 1) {
     header = 3;
   } else if (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 1) {
     header = 4;
   } else {
-    return -2;
+    return SEMP4_ERR_NOT_SPS;
   }
-  if (h264_nal_type(bytes[header]) != 7) return -2;
+  if (h264_nal_type(bytes[header]) != 7) return SEMP4_ERR_NOT_SPS;
   h264_decode_t sps{};
   const int rc = h264_read_seq_info(bytes, static_cast<std::uint32_t>(length), &sps);
   if (rc == 0 && size && count >= 2) {

@@ -86,7 +86,7 @@ int SEVideo_YUV420toRGB24(const uint8_t* input, uint64_t input_length, uint8_t* 
   const uint64_t need = w * h * 3;
   if (*output_length < need) {
     *output_length = 0;
-    return -1;
+    return SEVIDEO_ERR_OUTPUT_TOO_SMALL;
   }
   *output_length = need;
   const uint64_t chroma = (w / 2) * (h / 2);
@@ -97,12 +97,13 @@ int SEVideo_YUV420toRGB24(const uint8_t* input, uint64_t input_length, uint8_t* 
 
 int SEVideo_YUV420toJPG(const uint8_t* input, uint64_t input_length, uint8_t* output, uint64_t* output_length,
                         int32_t width, int32_t height) {
-  if (!input || !output || !output_length || width <= 0 || height <= 0) return -3;
+  if (!input || !output || !output_length || width <= 0 || height <= 0) return SEVIDEO_ERR_JPEG_BAD_ARGUMENT;
   const auto w = static_cast<uint64_t>(width);
   const auto h = static_cast<uint64_t>(height);
-  if (static_cast<double>(w) * static_cast<double>(h) * 1.5 > static_cast<double>(*output_length)) return -4;
+  if (static_cast<double>(w) * static_cast<double>(h) * 1.5 > static_cast<double>(*output_length))
+    return SEVIDEO_ERR_DOES_NOT_FIT;
   // The picture must really be there: a short input is never over-read.
-  if (input_length < w * h + 2 * (w / 2) * (h / 2)) return -3;
+  if (input_length < w * h + 2 * (w / 2) * (h / 2)) return SEVIDEO_ERR_JPEG_BAD_ARGUMENT;
   std::uint32_t capacity = *output_length > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(*output_length);
   const uint8_t* u = input + w * h;
   const uint8_t* v = u + (w / 2) * (h / 2);

@@ -12,9 +12,11 @@
 // valid only during the call. A callback must not call APP_disconnect or
 // APP_uninit; it may call APP_send and APPT_send.
 
-#include <cstdint>
+#include <stdint.h>
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 typedef int (*APP_CB_MSG)(const char* deviceId, uint32_t msgType, const uint8_t* payload, uint32_t payloadSize,
                           const char* subDevId, int subDevIndex, void* userData);
@@ -56,4 +58,7 @@ int APP_LANSearchStart(void* a, void* b);
 int APP_LANSearchStop(void);
 int testStart(void* a, void* b);
 int testStop(void);
+
+#ifdef __cplusplus
 }
+#endif
