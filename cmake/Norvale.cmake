@@ -5,7 +5,7 @@ set(NORVALE_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
 
 add_library(norvale_warnings INTERFACE)
 target_compile_options(norvale_warnings INTERFACE
-  -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor -Wno-missing-field-initializers
+  -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor> -Wno-missing-field-initializers
   $<$<BOOL:${NORVALE_WERROR}>:-Werror>
   # GCC 12 at -O3 reports overlapping copies inside std::string that cannot
   # happen; the warning stays visible, it just does not stop the build.
@@ -76,9 +76,15 @@ function(norvale_tests label)
     NORVALE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     NORVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     NORVALE_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${ARG_NAME}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${label};${ARG_EXTRA_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST TEST_LIST ${ARG_NAME}_TESTS)
+  # Properties handed to the discovery travel as one flat list, which would
+  # split a list of labels; they are set on the discovered tests afterwards.
+  set(_props ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_properties.cmake)
+  file(WRITE ${_props}
+    "if(${ARG_NAME}_TESTS)\n"
+    "  set_tests_properties(\${${ARG_NAME}_TESTS} PROPERTIES LABELS \"${label};${ARG_EXTRA_LABELS}\" TIMEOUT ${ARG_TIMEOUT})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_props})
 endfunction()
 
 # norvale_bench(<name> SOURCES <files...> DEPS <targets...>)

@@ -1,9 +1,9 @@
 // The client connect: slot, socket, greeting, the two attempt loops and the
 // result.
+#include <cstring>
+
 #include <arpa/inet.h>
 #include <unistd.h>
-
-#include <cstring>
 
 #include "p2p/PPPP_API.h"
 #include "p2p/library_state.h"
@@ -165,10 +165,8 @@ int RefusalCode(int8_t refusal) {
 int ReserveConnectSlot(const char* did, sockaddr_in servers[3]) {
   {
     std::lock_guard lock(TheLock);
-    ServerRecord* record = nullptr;
-    if (gMapServer == nullptr || hashmap_get(gMapServer, did, &record) != MAP_OK) {
-      return ERROR_PPPP_NO_SERVER_RECORD;
-    }
+    ServerRecord* record = FindServerRecord(gMapServer, did);
+    if (record == nullptr) return ERROR_PPPP_NO_SERVER_RECORD;
     for (int i = 0; i < 3; ++i) servers[i] = record->addrs[i];
     record->connecting_handle = -1;
   }
@@ -179,8 +177,7 @@ int ReserveConnectSlot(const char* did, sockaddr_in servers[3]) {
   s.Reset();
   s.attempt = ++gAttemptCounter;
   if (s.attempt == 0) s.attempt = ++gAttemptCounter;
-  ServerRecord* record = nullptr;
-  if (gMapServer != nullptr && hashmap_get(gMapServer, did, &record) == MAP_OK) {
+  if (ServerRecord* record = FindServerRecord(gMapServer, did); record != nullptr) {
     record->connecting_handle = static_cast<int16_t>(handle);
     record->connecting_attempt = s.attempt;
   }
@@ -256,7 +253,8 @@ int PPPP_Connect_Do(const char* prefix, uint32_t number, const char* did, uint16
     if (s.Mode == 0) {
       PPPP_Proto_Send_RlyP2PRdyNotif(skt, &s.RLYAddr, s.prefix, s.number, s.DID, s.MagicWord);
     }
-    for (sockaddr_in& server : a.servers) PPPP_Proto_Send_RlyP2PRdyNotif(skt, &server, s.prefix, s.number, s.DID, 0);
+    for (sockaddr_in& server : a.servers)
+      PPPP_Proto_Send_RlyP2PRdyNotif(skt, &server, s.prefix, s.number, s.DID, 0);
     result = handle;
   }
   return FinishSetup(handle, result);
@@ -266,9 +264,11 @@ int PPPP_Connect_Do(const char* prefix, uint32_t number, const char* did, uint16
 
 using namespace norvale::p2p;
 
-extern "C" int PPPP_Connect(const char* did, uint16_t port, uint32_t timeout, int flags, const char* lan_address) {
+extern "C" int PPPP_Connect(const char* did, uint16_t port, uint32_t timeout, int flags,
+                            const char* lan_address) {
   if (did == nullptr || flags == 0) return ERROR_PPPP_INVALID_PARAMETER;
-  if (flags == E_FLAG_LAN && (lan_address == nullptr || lan_address[0] == '\0')) return ERROR_PPPP_INVALID_PARAMETER;
+  if (flags == E_FLAG_LAN && (lan_address == nullptr || lan_address[0] == '\0'))
+    return ERROR_PPPP_INVALID_PARAMETER;
   return PPPP_Connect_Do("zqy", 0, did, port, timeout, flags, lan_address);
 }
 

@@ -16,7 +16,7 @@ int PPPP_Initialize(const char* init_text) {
   if (init_text == nullptr) return ERROR_PPPP_INVALID_PARAMETER;
   std::lock_guard lock(TheLock);
   if (gFlagInitialized.load() != 0) return 0;
-  HashMap* map = hashmap_new();
+  hashmap_map* map = hashmap_new();
   if (map == nullptr) return ERROR_PPPP_INVALID_PARAMETER;
   gMapServer = map;
   gLastNetDetectTime = 0;
@@ -41,11 +41,8 @@ int PPPP_DeInitialize(void) {
   JoinSuperDevice();
   gCRCKey.clear();
   std::lock_guard lock(TheLock);
-  if (gMapServer != nullptr) {
-    hashmap_free_all_elems(gMapServer);
-    hashmap_free(gMapServer);
-    gMapServer = nullptr;
-  }
+  FreeServerMap(gMapServer);
+  gMapServer = nullptr;
   return 0;
 }
 
@@ -58,7 +55,9 @@ int PPPP_Share_Bandwidth(uint8_t flag) {
 
 void PPPP_SetP2PPortRange(uint16_t min_port, uint16_t max_port) { SetUdpPortRange(min_port, max_port); }
 
-int PPPP_NetworkDetectByServer(st_PPPP_NetStatus*, uint16_t, const char*) { return ERROR_PPPP_INVALID_PARAMETER; }
+int PPPP_NetworkDetectByServer(st_PPPP_NetStatus*, uint16_t, const char*) {
+  return ERROR_PPPP_INVALID_PARAMETER;
+}
 
 int PPPP_QueryDID(const char*, char*, int) { return ERROR_PPPP_NOT_INITIALIZED; }
 
@@ -71,8 +70,8 @@ int PPPP_Connect_Break(void) {
 int PPPP_Connect_Break_By(const char* did) {
   if (did == nullptr) return ERROR_PPPP_NO_SERVER_RECORD;
   std::lock_guard lock(TheLock);
-  ServerRecord* record = nullptr;
-  if (gMapServer == nullptr || hashmap_get(gMapServer, did, &record) != MAP_OK) return ERROR_PPPP_NO_SERVER_RECORD;
+  const ServerRecord* record = FindServerRecord(gMapServer, did);
+  if (record == nullptr) return ERROR_PPPP_NO_SERVER_RECORD;
   // The break names the attempt: once that connect is over its slot may
   // carry another device's connect, which must not be stopped.
   const int handle = record->connecting_handle;

@@ -13,7 +13,7 @@ std::atomic<uint8_t> gFlagInitialized{0};
 std::atomic<uint8_t> gFlagUserBreakConnect{0};
 std::atomic<uint8_t> gFlagUserBreakListen{0};
 std::atomic<int32_t> gListenTimeOut{0};
-HashMap* gMapServer = nullptr;
+hashmap_map* gMapServer = nullptr;
 std::atomic<int32_t> gLastNetDetectTime{0};
 std::atomic<int32_t> gLastSuccessLoginTime{0};
 Session* const gSession = new Session[kMaxSessions];

@@ -137,7 +137,7 @@ extern std::atomic<uint8_t> gFlagInitialized;
 extern std::atomic<uint8_t> gFlagUserBreakConnect;
 extern std::atomic<uint8_t> gFlagUserBreakListen;
 extern std::atomic<int32_t> gListenTimeOut;
-extern HashMap* gMapServer;  // under TheLock
+extern hashmap_map* gMapServer;  // under TheLock
 extern std::atomic<int32_t> gLastNetDetectTime;
 extern std::atomic<int32_t> gLastSuccessLoginTime;
 // Slot states under TheLock. Never destroyed: a process may end with

@@ -1,9 +1,9 @@
 // Server strings, name resolution and the registration of a device id's
 // rendezvous servers.
-#include <arpa/inet.h>
-
 #include <cstring>
 #include <new>
+
+#include <arpa/inet.h>
 
 #include "p2p/PPPP_API.h"
 #include "p2p/library_state.h"
@@ -54,8 +54,8 @@ int PPPP___ResolveHostName(const char* name, sockaddr_in* addr) {
 
 bool CopyServerAddrs(const char* did, sockaddr_in out[3]) {
   std::lock_guard lock(TheLock);
-  ServerRecord* record = nullptr;
-  if (gMapServer == nullptr || hashmap_get(gMapServer, did, &record) != MAP_OK) return false;
+  const ServerRecord* record = FindServerRecord(gMapServer, did);
+  if (record == nullptr) return false;
   for (int i = 0; i < 3; ++i) out[i] = record->addrs[i];
   return true;
 }
@@ -83,9 +83,11 @@ extern "C" int PPPP_NetworkDetect(st_PPPP_NetStatus* net, uint16_t local_port, c
 
 extern "C" int PPPP_SetServInfo(const char* did, const char* server_string) {
   if (gFlagInitialized.load() == 0) return ERROR_PPPP_NOT_INITIALIZED;
-  if (did == nullptr || server_string == nullptr || server_string[0] == '\0') return ERROR_PPPP_INVALID_PARAMETER;
+  if (did == nullptr || server_string == nullptr || server_string[0] == '\0')
+    return ERROR_PPPP_INVALID_PARAMETER;
   // The record's key holds 31 characters; a cut id would name another device.
-  if (did[0] == '\0' || strnlen(did, kServerDidChars + 1) > kServerDidChars) return ERROR_PPPP_INVALID_PARAMETER;
+  if (did[0] == '\0' || strnlen(did, kServerDidChars + 1) > kServerDidChars)
+    return ERROR_PPPP_INVALID_PARAMETER;
 
   char names[3][kServerNameChars + 1];
   const int parsed = parseServString(server_string, names, nullptr);
@@ -113,8 +115,8 @@ extern "C" int PPPP_SetServInfo(const char* did, const char* server_string) {
   {
     std::lock_guard lock(TheLock);
     if (gMapServer == nullptr) return ERROR_PPPP_NOT_INITIALIZED;
-    ServerRecord* record = nullptr;
-    if (hashmap_get(gMapServer, did, &record) != MAP_OK) {
+    ServerRecord* record = FindServerRecord(gMapServer, did);
+    if (record == nullptr) {
       record = new (std::nothrow) ServerRecord;
       if (record == nullptr) return ERROR_PPPP_INVALID_PARAMETER;
       std::memcpy(record->did, did, strnlen(did, kServerDidChars));

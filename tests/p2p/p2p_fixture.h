@@ -40,8 +40,8 @@ class LoopbackLibrary : public ::testing::Test {
   // A copy of a device id's server record, or false.
   static bool Record(const char* did, ServerRecord* out) {
     std::lock_guard lock(TheLock);
-    ServerRecord* r = nullptr;
-    if (gMapServer == nullptr || hashmap_get(gMapServer, did, &r) != MAP_OK) return false;
+    const ServerRecord* r = FindServerRecord(gMapServer, did);
+    if (r == nullptr) return false;
     *out = *r;
     return true;
   }

@@ -1,14 +1,16 @@
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "session/wire/hashmapC.h"
 #include "session/wire/md5.h"
 #include "session/wire/rc4.h"
 #include "support/temp_dir.h"
+
+extern "C" int hashmapCRoundTripFromC(void);
 
 namespace {
 
@@ -28,6 +30,8 @@ TEST(Crc32C, StartsAtZeroWithoutFinalInversion) {
   EXPECT_EQ(hashmapC_hash_int("abc", 256), 122u);
   EXPECT_EQ(hashmapC_hash_int("", 256), 0u);
 }
+
+TEST(HashmapC, WorksFromC) { EXPECT_EQ(hashmapCRoundTripFromC(), 0); }
 
 TEST(HashmapC, GrowsWhenHalfFullAndKeepsEveryKey) {
   hashmapC_map* m = hashmapC_new();
@@ -75,7 +79,9 @@ TEST(HashmapC, RemoveGetOneIterateAndEmptyCases) {
   int cursor = 0;
   EXPECT_EQ(hashmapC_get_one(m, &cursor, &v), -3);
   EXPECT_EQ(v, nullptr);
-  EXPECT_EQ(hashmapC_iterate(m, [](void*, void*) { return 0; }, nullptr), -3);
+  EXPECT_EQ(hashmapC_iterate(
+                m, [](void*, void*) { return 0; }, nullptr),
+            -3);
   EXPECT_EQ(hashmapC_length(nullptr), 0);
   int a = 1, b = 2;
   hashmapC_put(m, "a", &a);
@@ -92,9 +98,18 @@ TEST(HashmapC, RemoveGetOneIterateAndEmptyCases) {
   ++cursor;
   EXPECT_EQ(hashmapC_get_one(m, &cursor, &v), -3);
   int sum = 0;
-  EXPECT_EQ(hashmapC_iterate(m, [](void* arg, void* val) { *static_cast<int*>(arg) += *static_cast<int*>(val); return 0; }, &sum), 0);
+  EXPECT_EQ(hashmapC_iterate(
+                m,
+                [](void* arg, void* val) {
+                  *static_cast<int*>(arg) += *static_cast<int*>(val);
+                  return 0;
+                },
+                &sum),
+            0);
   EXPECT_EQ(sum, 2);
-  EXPECT_EQ(hashmapC_iterate(m, [](void*, void*) { return 5; }, nullptr), 5);
+  EXPECT_EQ(hashmapC_iterate(
+                m, [](void*, void*) { return 5; }, nullptr),
+            5);
   hashmapC_free(m);
 }
 
@@ -116,7 +131,9 @@ TEST(Md5, Rfc1321Suite) {
   };
   for (const auto& c : cases) {
     unsigned char out[16];
-    ASSERT_EQ(UTI_md5(reinterpret_cast<const unsigned char*>(c.input), static_cast<unsigned>(std::strlen(c.input)), out), 0);
+    ASSERT_EQ(UTI_md5(reinterpret_cast<const unsigned char*>(c.input),
+                      static_cast<unsigned>(std::strlen(c.input)), out),
+              0);
     EXPECT_EQ(hex(out, 16), c.digest) << c.input;
   }
   unsigned char out[16];
