@@ -75,7 +75,7 @@ class CameraProcess : public norvale::test::ChildProcess {
     auto args = e2e::simCameraArguments(id, servers, "30", keyOf(id));
     args.insert(args.end(), {"--interval", "5"});
     if (asleep) args.push_back("--asleep");
-    return ChildProcess::Start(args, e2e::loopbackP2PEnvironment(server_port, lan_port, true));
+    return ChildProcess::Start(args, e2e::loopbackP2PEnvironment(server_port, lan_port));
   }
 };
 

@@ -2,10 +2,10 @@
 // LAN address, by punching through three rendezvous servers, and through a
 // relay (regular and fast loops), carry a checksummed stream both ways
 // through the session interface and close cleanly.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "../p2p/meeting_support.h"
 #include "e2e/device_process.h"
@@ -25,10 +25,9 @@ uint32_t Fnv(uint32_t sum, const std::string& bytes) {
 class DeviceProcess : public norvale::test::ChildProcess {
  public:
   bool Start(const std::string& server_list, uint16_t server_port, uint16_t lan_port, uint32_t flags) {
-    return ChildProcess::Start(
-        {std::string(NORVALE_BINARY_DIR) + "/tools/p2pdevice/norvale_p2p_device", kMeetingDid, server_list,
-         std::to_string(flags)},
-        e2e::loopbackP2PEnvironment(server_port, lan_port, true));
+    return ChildProcess::Start({std::string(NORVALE_BINARY_DIR) + "/tools/p2pdevice/norvale_p2p_device",
+                                kMeetingDid, server_list, std::to_string(flags)},
+                               e2e::loopbackP2PEnvironment(server_port, lan_port));
   }
 };
 
@@ -129,7 +128,8 @@ TEST_F(P2PMeeting, ClientReachesDeviceProcessByEachPath) {
     // Over a lossy relay the one close datagram may be lost: the device then
     // ends when the client falls silent.
     if (c.lossy_relay) {
-      EXPECT_TRUE(end == ERROR_PPPP_SESSION_CLOSED_REMOTE || end == ERROR_PPPP_SESSION_CLOSED_TIMEOUT) << last;
+      EXPECT_TRUE(end == ERROR_PPPP_SESSION_CLOSED_REMOTE || end == ERROR_PPPP_SESSION_CLOSED_TIMEOUT)
+          << last;
     } else {
       EXPECT_EQ(end, ERROR_PPPP_SESSION_CLOSED_REMOTE) << last;
     }

@@ -1,9 +1,10 @@
 // The device-session library dials the simulated camera running in its own
 // process through the P2P transport on loopback: authentication with the
 // right and a wrong key, play replies, and video and audio frames whole.
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "../p2p/meeting_support.h"
 #include "../session/app_recorder.h"
@@ -27,7 +28,7 @@ class CameraProcess : public norvale::test::ChildProcess {
  public:
   bool Start(const std::string& server_list, uint16_t server_port, uint16_t lan_port) {
     return ChildProcess::Start(e2e::simCameraArguments(kMeetingDid, server_list, "20", kKey),
-                               e2e::loopbackP2PEnvironment(server_port, lan_port, false));
+                               e2e::loopbackP2PEnvironment(server_port, lan_port));
   }
 };
 
@@ -65,8 +66,8 @@ class SimCameraProcess : public MeetingTest {
     return rec_.waitFor([&](Recorder& r) { return r.states.size() >= n; });
   }
   int Send(uint32_t type, std::vector<uint8_t> payload = {}) {
-    return APP_send(kDid, nullptr, type, payload.empty() ? nullptr : payload.data(), static_cast<int>(payload.size()),
-                    kClientMark);
+    return APP_send(kDid, nullptr, type, payload.empty() ? nullptr : payload.data(),
+                    static_cast<int>(payload.size()), kClientMark);
   }
 
   tools::ServerTrio trio_;
@@ -79,6 +80,8 @@ TEST_F(SimCameraProcess, AuthenticatesAndStreamsVideoAndAudioWhole) {
   ASSERT_TRUE(camera.Start("127.0.0.2,127.0.0.3,127.0.0.4", trio_.port(), lan_port_));
   ASSERT_EQ(camera.Line(20000), "ready");
   ASSERT_TRUE(CameraLoggedIn());
+  // The listening camera's LAN-search group stays on loopback.
+  EXPECT_EQ(e2e::groupMembersOutsideLoopback("239.0.0.200"), std::vector<std::string>{});
 
   Dial(kKey);
   ASSERT_TRUE(WaitStates(2));
@@ -134,7 +137,8 @@ TEST_F(SimCameraProcess, WrongKeyIsRefused) {
   ASSERT_TRUE(CameraLoggedIn());
   Dial("another-key");
   ASSERT_TRUE(WaitStates(2));
-  EXPECT_EQ(rec_.statusesOf(kDid), (std::vector<int32_t>{E_CONN_STATUS_CONNECTING, E_CONN_STATUS_WRONG_TOKEN}));
+  EXPECT_EQ(rec_.statusesOf(kDid),
+            (std::vector<int32_t>{E_CONN_STATUS_CONNECTING, E_CONN_STATUS_WRONG_TOKEN}));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Two paired sessions carrying checked byte streams on all four channels
 // through a seeded impairment of both directions; silent peers; the bounded
 // close.
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "session_support.h"
 
@@ -94,34 +94,45 @@ TEST_P(ReliableStream, EveryChannelArrivesIntact) {
   PPPP_ForceClose(b);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Loss, ReliableStream,
-    ::testing::Values(StreamCase{"Algorithm1Clean", 1, 0.0, 1 << 20}, StreamCase{"Algorithm1Loss2", 1, 0.02, 1 << 19},
-                      StreamCase{"Algorithm1Loss10", 1, 0.10, 1 << 18}, StreamCase{"Algorithm1Loss19", 1, 0.19, 1 << 16},
-                      StreamCase{"OriginClean", 0, 0.0, 1 << 17}, StreamCase{"OriginLoss2", 0, 0.02, 1 << 16},
-                      StreamCase{"OriginLoss10", 0, 0.10, 1 << 15}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Loss, ReliableStream,
+                         ::testing::Values(StreamCase{"Algorithm1Clean", 1, 0.0, 1 << 20},
+                                           StreamCase{"Algorithm1Loss2", 1, 0.02, 1 << 19},
+                                           StreamCase{"Algorithm1Loss10", 1, 0.10, 1 << 18},
+                                           StreamCase{"Algorithm1Loss19", 1, 0.19, 1 << 16},
+                                           StreamCase{"OriginClean", 0, 0.0, 1 << 17},
+                                           StreamCase{"OriginLoss2", 0, 0.02, 1 << 16},
+                                           StreamCase{"OriginLoss10", 0, 0.10, 1 << 15}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 class SilentPeer : public SessionTest, public ::testing::WithParamInterface<uint8_t> {};
 
 // The peer goes quiet (everything it would send is lost): the session ends
-// by timeout after the unanswered keep-alives, well within 12 seconds.
+// by timeout after the unanswered keep-alives, once a second for seven
+// seconds (algorithm 1) or every two seconds from the first idle cycle, the
+// fourth unanswered (origin: six seconds). The polls' own delays may add a
+// little on a busy machine; a second of silence must end nothing.
 TEST_P(SilentPeer, IsDetected) {
+  const uint32_t expected_ms = GetParam() == 1 ? 7000 : 6000;
   int a = -1, b = -1;
   ASSERT_EQ(PairLoopbackSessions(&a, &b, GetParam(), GetParam()), 0);
   Impairment mute;
   mute.drop = 1.0;
+  const uint32_t start = getTickCount();
   Impair(b, mute);
   int code = 0;
-  for (int i = 0; i < 1200 && code == 0; ++i) {
+  while (code == 0 && getTickCount() - start < expected_ms + 1500) {
     mSecSleep(10);
     code = PPPP_Check_Buffer(a, 0, nullptr, nullptr);
   }
+  const uint32_t elapsed = getTickCount() - start;
   EXPECT_EQ(code, ERROR_PPPP_SESSION_CLOSED_TIMEOUT);
+  EXPECT_GE(elapsed, expected_ms - 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothAlgorithms, SilentPeer, ::testing::Values(uint8_t{1}, uint8_t{0}),
-                         [](const auto& param_info) { return param_info.param == 1 ? "Algorithm1" : "Origin"; });
+                         [](const auto& param_info) {
+                           return param_info.param == 1 ? "Algorithm1" : "Origin";
+                         });
 
 TEST_F(SessionTest, AnIdleSessionUnderHeavyLossStaysOpen) {
   int a = -1, b = -1;

@@ -1,9 +1,9 @@
 // Session data operations and the receive side of a channel, against a raw
 // peer that speaks the wire by hand.
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "session_support.h"
 
@@ -12,7 +12,9 @@ namespace {
 
 std::vector<uint8_t> Bytes(size_t n, uint8_t v) { return std::vector<uint8_t>(n, v); }
 
-int Count(const std::vector<uint16_t>& v, uint16_t x) { return static_cast<int>(std::count(v.begin(), v.end(), x)); }
+int Count(const std::vector<uint16_t>& v, uint16_t x) {
+  return static_cast<int>(std::count(v.begin(), v.end(), x));
+}
 
 TEST_F(SessionTest, HandleAndArgumentChecks) {
   char buf[16];
@@ -89,17 +91,23 @@ TEST_F(SessionTest, AReaderWaitingOnAClosedSessionReturnsAtOnce) {
   int a = -1, b = -1;
   ASSERT_EQ(PairLoopbackSessions(&a, &b, 1, 1), 0);
   std::atomic<int> result{1};
+  std::atomic<uint32_t> closed_at{0};
+  std::atomic<uint32_t> returned_at{0};
   std::thread reader([&] {
     char buf[64];
     int size = 64;
     result = PPPP_Read(a, 0, buf, &size, 30000);
+    returned_at = getTickCount();
   });
   mSecSleep(50);
+  closed_at = getTickCount();
   PPPP_ForceClose(a);
   reader.join();
   EXPECT_TRUE(result.load() == ERROR_PPPP_SESSION_CLOSED_CALLED ||
               result.load() == ERROR_PPPP_INVALID_SESSION_HANDLE)
       << result.load();
+  // At once: within a few of its 10 ms wait steps, not at its time-out.
+  EXPECT_LT(returned_at.load() - closed_at.load(), 500u);
 }
 
 class RawPeer : public RawPeerTest, public ::testing::WithParamInterface<uint8_t> {};
@@ -270,14 +278,17 @@ TEST_P(RawPeer, ResetKeepsTheChannelInStepWithThePeer) {
 
 TEST_P(RawPeer, AnAcknowledgementShorterThanItsCountIsIgnored) {
   StartRaw(GetParam());
-  const std::vector<uint8_t> lying = {0xF1, 0xD1, 0x00, 0x04, 0xD1, 0x00, 0x00, 0x0A};  // 10 indexes, none sent
+  const std::vector<uint8_t> lying = {0xF1, 0xD1, 0x00, 0x04,
+                                      0xD1, 0x00, 0x00, 0x0A};  // 10 indexes, none sent
   ASSERT_EQ(SendMessage(lying.data(), lying.size(), raw_, &a_addr_), 8);
   mSecSleep(50);
   EXPECT_EQ(PPPP_Check_Buffer(a_, 0, nullptr, nullptr), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothAlgorithms, RawPeer, ::testing::Values(uint8_t{1}, uint8_t{0}),
-                         [](const auto& param_info) { return param_info.param == 1 ? "Algorithm1" : "Origin"; });
+                         [](const auto& param_info) {
+                           return param_info.param == 1 ? "Algorithm1" : "Origin";
+                         });
 
 }  // namespace
 }  // namespace norvale::p2p::test
