@@ -59,14 +59,14 @@ typedef struct {
 
 // A session's state, filled by PPPP_Check.
 typedef struct {
-  int skt;                       // the session's socket
-  struct sockaddr_in RemoteAddr;  // the peer
-  struct sockaddr_in MyLocalAddr; // local (LAN) address and port
-  struct sockaddr_in MyWanAddr;   // public address and port the servers reported
-  int ConnectTime;               // seconds since the session became ready
-  char DID[64];                  // the device id, NUL-terminated
-  uint8_t bCorD;                 // 0 client, 1 device
-  uint8_t bMode;                 // 0 P2P, 1 relay
+  int skt;                         // the session's socket
+  struct sockaddr_in RemoteAddr;   // the peer
+  struct sockaddr_in MyLocalAddr;  // local (LAN) address and port
+  struct sockaddr_in MyWanAddr;    // public address and port the servers reported
+  int ConnectTime;                 // seconds since the session became ready
+  char DID[64];                    // the device id, NUL-terminated
+  uint8_t bCorD;                   // 0 client, 1 device
+  uint8_t bMode;                   // 0 P2P, 1 relay
 } st_PPPP_SessionInfo;
 
 // 0x03000900: version 3.0.9.0, one byte per component, major first. Needs no
@@ -90,9 +90,9 @@ int PPPP_Share_Bandwidth(uint8_t flag);
 void PPPP_SetP2PPortRange(uint16_t min_port, uint16_t max_port);
 
 // Registers the three rendezvous servers of a device id from a server string
-// "p=host1,host2,host3;". Results: 0; -1 not initialised; -5 an argument is
-// absent or empty, the device id is longer than 31 characters, a host name is
-// longer than 39 characters or the list longer than 511; -2 malformed server
+// "p=host1,host2,host3;"; a host name keeps its first 39 characters. Results:
+// 0; -1 not initialised; -5 an argument is absent or empty, the device id is
+// longer than 31 characters or the list longer than 511; -2 malformed server
 // string; -7 no named server resolved (the registration is left as it was).
 // Name resolution runs without holding any session lock.
 int PPPP_SetServInfo(const char* did, const char* server_string);

@@ -29,9 +29,14 @@ struct Attempt {
   NetSettings settings;
 };
 
+// A break of any kind, de-initialisation included.
+bool BreakAsked(const Session& s) {
+  return gFlagUserBreakConnect.load() != 0 || s.connect_break.load() != 0 || SetupsStopping();
+}
+
 bool Broken(const Session& s) {
-  return gFlagUserBreakConnect.load() != 0 || s.connect_break.load() != 0 || s.bSessionReady.load() != 0 ||
-         s.P2PReqResult.load() == -1 || s.P2PReqResult.load() == -3;
+  return BreakAsked(s) || s.bSessionReady.load() != 0 || s.P2PReqResult.load() == -1 ||
+         s.P2PReqResult.load() == -3;
 }
 
 void SendMulticastSearch(Attempt& a, Session& s) {
@@ -40,8 +45,14 @@ void SendMulticastSearch(Attempt& a, Session& s) {
 }
 
 void SendP2PRequests(Attempt& a, Session& s, uint8_t variant) {
+  sockaddr_in local;
+  {
+    // The protocol thread refreshes it from the servers' answers.
+    std::lock_guard lock(TheLock);
+    local = s.MyLocalAddr;
+  }
   for (sockaddr_in& server : a.servers) {
-    PPPP_Proto_Send_P2PReq(s.skt, &server, s.prefix, s.number, s.DID, variant, &s.MyLocalAddr);
+    PPPP_Proto_Send_P2PReq(s.skt, &server, s.prefix, s.number, s.DID, variant, &local);
   }
 }
 
@@ -91,9 +102,11 @@ void P2PandRelayConnect(Attempt& a) {
       PaceSleep(a.settings, kTickMs);
       continue;
     }
+    // The LAN search reads nothing of the session's record, so it goes out
+    // before TheLock is taken (a broadcast walks the interface table).
+    if ((a.flags & E_FLAG_LAN) != 0 && (tick == 0 || tick == 100 || tick == 200)) SendLanSearch(a, s);
     {
       std::lock_guard lock(TheLock);
-      if ((a.flags & E_FLAG_LAN) != 0 && (tick == 0 || tick == 100 || tick == 200)) SendLanSearch(a, s);
       if ((a.flags & E_FLAG_RELAY) != 0) {
         if (relay_stage > 0) ++relay_stage;
         if (relay_stage == 3 || relay_stage == 5 || relay_stage == 7) {
@@ -124,9 +137,9 @@ void P2PandRelayFastConnect(Attempt& a) {
     } else if (tick == 0) {
       relay_stage = 2;
     }
+    if ((a.flags & E_FLAG_LAN) != 0 && (tick == 50 || tick == 100)) SendLanSearch(a, s);
     {
       std::lock_guard lock(TheLock);
-      if ((a.flags & E_FLAG_LAN) != 0 && (tick == 50 || tick == 100)) SendLanSearch(a, s);
       if ((a.flags & E_FLAG_RELAY) != 0 && relay_stage > 0 && (relay_stage == 1 || tick % 100 == 0)) {
         relay_stage = 2;
         if (relay_count % 4 == 0) {
@@ -190,6 +203,8 @@ int PPPP_Connect_Do(const char* prefix, uint32_t number, const char* did, uint16
                     int flags, const char* lan_address) {
   if (gFlagInitialized.load() == 0) return ERROR_PPPP_NOT_INITIALIZED;
   if (strnlen(prefix, 8) >= 8 || strnlen(did, 64) >= 64) return ERROR_PPPP_INVALID_ID;
+  const SetupScope scope;
+  if (!scope.entered()) return ERROR_PPPP_NOT_INITIALIZED;
 
   Attempt a{};
   a.flags = flags;
@@ -243,7 +258,7 @@ int PPPP_Connect_Do(const char* prefix, uint32_t number, const char* did, uint16
   // The outcome is read after the protocol thread has ended, so no reaction
   // lands between the decision and the teardown.
   StopProtoThread(handle);
-  const bool broken = s.connect_break.load() != 0 || gFlagUserBreakConnect.load() != 0;
+  const bool broken = BreakAsked(s);
   if (s.bSessionReady.load() == 0 && s.P2PReqResult.load() < 0) {
     result = s.connect_break.load() != 0 ? ERROR_PPPP_USER_CONNECT_BREAK : RefusalCode(s.P2PReqResult.load());
   } else if (s.bSessionReady.load() == 0) {

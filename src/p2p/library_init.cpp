@@ -4,9 +4,15 @@
 #include "p2p/PPPP_API.h"
 #include "p2p/library_state.h"
 #include "p2p/session_close.h"
+#include "p2p/session_setup.h"
 #include "p2p/super_device.h"
 
 using namespace norvale::p2p;
+
+namespace {
+// Serialises initialisation and de-initialisation; taken before any other.
+std::mutex g_lifecycle_lock;
+}  // namespace
 
 extern "C" {
 
@@ -14,6 +20,7 @@ int PPPP_GetAPIVersion(void) { return static_cast<int>(kApiVersion); }
 
 int PPPP_Initialize(const char* init_text) {
   if (init_text == nullptr) return ERROR_PPPP_INVALID_PARAMETER;
+  std::lock_guard life(g_lifecycle_lock);
   std::lock_guard lock(TheLock);
   if (gFlagInitialized.load() != 0) return 0;
   hashmap_map* map = hashmap_new();
@@ -34,11 +41,16 @@ int PPPP_Initialize(const char* init_text) {
 }
 
 int PPPP_DeInitialize(void) {
+  std::lock_guard life(g_lifecycle_lock);
   if (gFlagInitialized.load() == 0) return ERROR_PPPP_NOT_INITIALIZED;
+  // A connect or listen still running owns its slot: it is stopped and
+  // frees or opens it before the open sessions are closed, so each socket
+  // and thread is released once, by its owner.
+  StopSetupsAndWait();
   CloseAllSessionsForDeInitialize();
   gFlagInitialized = 0;
-  gSDevInfo.state = 3;
-  JoinSuperDevice();
+  AllowSetups();
+  StopSuperDevice();
   gCRCKey.clear();
   std::lock_guard lock(TheLock);
   FreeServerMap(gMapServer);
@@ -49,7 +61,7 @@ int PPPP_DeInitialize(void) {
 int PPPP_Share_Bandwidth(uint8_t flag) {
   if (gFlagInitialized.load() == 0) return ERROR_PPPP_NOT_INITIALIZED;
   gSDevInfo.share_bandwidth = flag;
-  if (gSDevInfo.state.load() > 0) gSDevInfo.state = 3;
+  StopSuperDevice();
   return 0;
 }
 

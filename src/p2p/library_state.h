@@ -6,8 +6,6 @@
 // Locks: g_lockWrite and g_lockDetectIpv4_6 are each taken before TheLock;
 // TheLock is innermost (nothing else is taken while it is held). gNetInfo has
 // its own leaf lock, taken through the accessors only.
-#include <netinet/in.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -15,8 +13,11 @@
 #include <string>
 #include <thread>
 
+#include <netinet/in.h>
+
 #include "p2p/PPPP_API.h"
 #include "p2p/block_list.h"
+#include "p2p/pppp_proto.h"
 #include "p2p/server_map.h"
 
 namespace norvale::p2p {
@@ -56,6 +57,10 @@ struct Channel {
 // One session record; the table holds 64 and a handle is the index.
 struct Session {
   int skt = -1;  // -1 free, -2 reserved while a connect or listen sets it up
+  // Set while the connect or listen that reserved the slot still owns it:
+  // only that attempt may touch the slot's socket and threads then, and the
+  // session operations answer -11. Kept by Reset.
+  bool in_setup = false;
   sockaddr_in RemoteAddr{};
   sockaddr_in MyLocalAddr{};
   sockaddr_in MyWanAddr{};
@@ -69,7 +74,7 @@ struct Session {
   std::atomic<uint8_t> closed_remote{0};
   std::atomic<uint8_t> closed_called{0};
   std::atomic<uint8_t> closed_memory{0};
-  uint8_t bNeedRelayServer = 0;
+  std::atomic<uint8_t> bNeedRelayServer{0};
   std::atomic<uint8_t> connect_break{0};
   uint8_t nDRWAlgoRemoted = 0;
   std::atomic<uint32_t> relay_port_tick{0};
@@ -84,8 +89,9 @@ struct Session {
   std::atomic<int8_t> LoginResult{1};
   std::atomic<int8_t> RLYReqResult{0};
   // Relays named by the servers' lists (greeted), and the relay a server
-  // told this session to meet at: relay answers count only from these.
-  static constexpr int kMaxRelays = 8;
+  // told this session to meet at: relay answers count only from these. A
+  // list fills at most one datagram.
+  static constexpr int kMaxRelays = (PPPP_MAX_PACKET_SIZE - 8) / 16;
   sockaddr_in relays[kMaxRelays]{};
   int relay_count = 0;
   sockaddr_in RlyToAddr{};
@@ -129,6 +135,10 @@ struct SuperDeviceInfo {
 extern std::mutex TheLock;
 extern std::mutex g_lockDetectIpv4_6;
 extern std::mutex g_lockWrite;
+// A session the operations may use: its socket open and its set-up over.
+// Under TheLock.
+inline bool SessionOpen(const Session& s) { return s.skt >= 0 && !s.in_setup; }
+
 // Wakes every reader of the session (each waits on its channel's
 // `readable`), when the session ends or its slot is freed. Any thread.
 void WakeReaders(Session& s);
@@ -143,7 +153,7 @@ extern std::atomic<int32_t> gLastSuccessLoginTime;
 // Slot states under TheLock. Never destroyed: a process may end with
 // sessions open, and their threads must not meet a destroyed table.
 extern Session* const gSession;
-extern int gLastHandle;                 // under TheLock
+extern int gLastHandle;  // under TheLock
 extern std::atomic<int32_t> g_nDifWhenMultiDevsOnce;
 extern std::atomic<int32_t> gLanMReqSerchListening_count;
 extern std::atomic<uint32_t> gAttemptCounter;

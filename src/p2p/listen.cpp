@@ -1,8 +1,8 @@
 // The device side: log in at the servers and wait for a client.
+#include <cstring>
+
 #include <arpa/inet.h>
 #include <unistd.h>
-
-#include <cstring>
 
 #include "p2p/PPPP_API.h"
 #include "p2p/library_state.h"
@@ -16,6 +16,9 @@ namespace {
 
 constexpr uint32_t kMaxTimeoutS = 86400;
 constexpr uint8_t kVersion[3] = {3, 0, 9};
+
+// A listen break, or de-initialisation.
+bool Broken() { return gFlagUserBreakListen.load() != 0 || SetupsStopping(); }
 
 int LoginRefusalCode(int8_t refusal) {
   switch (refusal) {
@@ -33,21 +36,23 @@ void SendLogin(Session& s, sockaddr_in servers[3]) {
   const uint8_t nat = GetNetInfo().NATType;
   for (int i = 0; i < 3; ++i) {
     if (servers[i].sin_addr.s_addr == 0) continue;
-    PPPP_Proto_Send_DevLgn_CRC(s.skt, &servers[i], s.prefix, s.number, s.DID, static_cast<int8_t>(nat), kVersion,
-                               &s.MyLocalAddr, gCRCKey.c_str());
+    PPPP_Proto_Send_DevLgn_CRC(s.skt, &servers[i], s.prefix, s.number, s.DID, static_cast<int8_t>(nat),
+                               kVersion, &s.MyLocalAddr, gCRCKey.c_str());
   }
 }
 
 }  // namespace
 
-int PPPP_Listen_Do(const char* prefix, uint32_t number, const char* did, uint32_t timeout_and_flags, uint16_t port,
-                   uint8_t contact_servers, const char* /*text*/) {
+int PPPP_Listen_Do(const char* prefix, uint32_t number, const char* did, uint32_t timeout_and_flags,
+                   uint16_t port, uint8_t contact_servers, const char* /*text*/) {
   if (gFlagInitialized.load() == 0) return ERROR_PPPP_NOT_INITIALIZED;
   const uint32_t timeout_s = timeout_and_flags & 0xFFFFFF;
   const bool fast = (timeout_and_flags & E_FLAG_FAST) != 0;
   const bool multicast = (timeout_and_flags & E_FLAG_MULTICAST) != 0;
   if (timeout_s == 0 || timeout_s > kMaxTimeoutS) return ERROR_PPPP_INVALID_PARAMETER;
   if (strnlen(prefix, 8) >= 8 || strnlen(did, 64) >= 64) return ERROR_PPPP_INVALID_ID;
+  const SetupScope scope;
+  if (!scope.entered()) return ERROR_PPPP_NOT_INITIALIZED;
 
   sockaddr_in servers[3];
   if (!CopyServerAddrs(did, servers)) return ERROR_PPPP_NO_SERVER_RECORD;
@@ -112,7 +117,7 @@ int PPPP_Listen_Do(const char* prefix, uint32_t number, const char* did, uint32_
   const int64_t ticks_per_s = fast ? 100 : 10;
   const int login_period = fast ? 2000 : 400;
   for (int64_t t = 0; t < ticks_per_s * gListenTimeOut.load(); ++t) {
-    if (gFlagUserBreakListen.load() != 0 || s.bSessionReady.load() != 0 || s.LoginResult.load() < 0) break;
+    if (Broken() || s.bSessionReady.load() != 0 || s.LoginResult.load() < 0) break;
     const bool announce_tick = fast ? (t == 0 || t == 5) : (t == 0 || t == 1);
     if (multicast && announce && announce_tick) {
       PPPP_Proto_Send_LanMReqSerch(skt, &group, s.prefix, s.number, s.DID, 1);
@@ -131,10 +136,11 @@ int PPPP_Listen_Do(const char* prefix, uint32_t number, const char* did, uint32_
   if (s.bSessionReady.load() == 0 && login < 0) {
     result = LoginRefusalCode(login);
   } else if (s.bSessionReady.load() == 0) {
-    result = gFlagUserBreakListen.load() != 0 ? ERROR_PPPP_USER_LISTEN_BREAK : ERROR_PPPP_TIME_OUT;
+    result = Broken() ? ERROR_PPPP_USER_LISTEN_BREAK : ERROR_PPPP_TIME_OUT;
   } else {
     std::lock_guard lock(TheLock);
-    for (sockaddr_in& server : servers) PPPP_Proto_Send_RlyP2PRdyNotif(skt, &server, s.prefix, s.number, s.DID, 0);
+    for (sockaddr_in& server : servers)
+      PPPP_Proto_Send_RlyP2PRdyNotif(skt, &server, s.prefix, s.number, s.DID, 0);
     result = handle;
   }
   return FinishSetup(handle, result);

@@ -7,12 +7,12 @@
 // Thread safety: GetNetSettings and SetNetSettings may be called from any
 // thread; readers get a copy. Change settings while no connect or detection
 // runs.
-#include <netinet/in.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <netinet/in.h>
 
 namespace norvale::p2p {
 
@@ -51,6 +51,10 @@ struct NetSettings {
   // Host name → IPv4 address (network order); null means the system resolver.
   // Dotted addresses never reach it.
   std::function<bool(const std::string& name, in_addr* out)> resolve_host;
+  // The IPv6 form the network's resolver synthesises for a dotted IPv4
+  // address on an IPv6-only network (NAT64); null means the system
+  // resolver. False when there is none.
+  std::function<bool(const std::string& dotted, in6_addr* out)> synthesize_ipv6;
   // The host's IPv4 interfaces; null means the system's table.
   std::function<std::vector<NetInterface>()> interfaces;
 };

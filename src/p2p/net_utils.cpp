@@ -1,6 +1,11 @@
 #include "p2p/net_utils.h"
 
-#include "p2p/impairment.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -10,9 +15,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include "p2p/debug_trace.h"
+#include "p2p/impairment.h"
 
 namespace norvale::p2p {
 
@@ -58,6 +62,8 @@ bool ResolveIpv4(const char* name, in_addr* out) {
   return true;
 }
 
+// Destinations on the local network (loopback, private, link-local and the
+// limited broadcast): no NAT64 form.
 bool IsPrivateOrLoopback(in_addr addr) {
   const uint32_t a = ntohl(addr.s_addr);
   return (a >> 24) == 127 || (a >> 24) == 10 || (a >> 20) == 0xAC1 || (a >> 16) == 0xC0A8 ||
@@ -97,19 +103,32 @@ void ntohAddr(const uint8_t* record, sockaddr_in* out) {
 }
 
 void sockaddr_ip4to6(const sockaddr_in* in, sockaddr_in6* out) {
+  if (IsPrivateOrLoopback(in->sin_addr)) return;
+  char dotted[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &in->sin_addr, dotted, sizeof(dotted));
+  in6_addr synthesised{};
+  const NetSettings settings = GetNetSettings();
+  if (settings.synthesize_ipv6) {
+    if (!settings.synthesize_ipv6(dotted, &synthesised)) return;
+  } else {
+    // A resolver on a NAT64 network answers an IPv4 literal with the
+    // network's own prefix.
+    addrinfo hints{};
+    hints.ai_family = AF_INET6;
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* res = nullptr;
+    if (getaddrinfo(dotted, "32200", &hints, &res) != 0) return;
+    const addrinfo* it = res;
+    while (it != nullptr && (it->ai_family != AF_INET6 || it->ai_addr == nullptr)) it = it->ai_next;
+    if (it != nullptr) synthesised = reinterpret_cast<const sockaddr_in6*>(it->ai_addr)->sin6_addr;
+    freeaddrinfo(res);
+    if (it == nullptr) return;
+  }
   std::memset(out, 0, sizeof(*out));
   out->sin6_family = AF_INET6;
   out->sin6_port = in->sin_port;
-  if (g_isIPV6.load() == 1 && !IsPrivateOrLoopback(in->sin_addr)) {
-    // The well-known NAT64 prefix 64:ff9b::/96.
-    out->sin6_addr.s6_addr[1] = 0x64;
-    out->sin6_addr.s6_addr[2] = 0xff;
-    out->sin6_addr.s6_addr[3] = 0x9b;
-  } else {
-    out->sin6_addr.s6_addr[10] = 0xFF;
-    out->sin6_addr.s6_addr[11] = 0xFF;
-  }
-  std::memcpy(&out->sin6_addr.s6_addr[12], &in->sin_addr, 4);
+  out->sin6_addr = synthesised;
 }
 
 void sockaddr_ip4to6_broadcast(const sockaddr_in* in, sockaddr_in6* out) {
@@ -132,6 +151,30 @@ const char* pppp_inet_ntop(int family, const void* addr, char* text, size_t capa
   if (family != AF_INET && family != AF_INET6) return nullptr;
   if (inet_ntop(family, addr, text, static_cast<socklen_t>(capacity)) == nullptr) return nullptr;
   return text;
+}
+
+int pppp_inet_pton(int family, const char* text, sockaddr_storage* out) {
+  if (text == nullptr || out == nullptr || (family != AF_INET && family != AF_INET6)) return -1;
+  if (family == AF_INET) {
+    // Names go through the same lookup (and seam) as the servers' names.
+    in_addr v4{};
+    if (!ResolveIpv4(text, &v4)) return -1;
+    std::memset(out, 0, sizeof(*out));
+    auto* in = reinterpret_cast<sockaddr_in*>(out);
+    in->sin_family = AF_INET;
+    in->sin_addr = v4;
+    return 0;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_INET6;
+  addrinfo* res = nullptr;
+  if (getaddrinfo(text, nullptr, &hints, &res) != 0 || res == nullptr) return -1;
+  const addrinfo* last = res;
+  while (last->ai_next != nullptr) last = last->ai_next;
+  std::memset(out, 0, sizeof(*out));
+  std::memcpy(out, last->ai_addr, std::min<size_t>(last->ai_addrlen, sizeof(*out)));
+  freeaddrinfo(res);
+  return 0;
 }
 
 int get_sockaddr_byname(int family, const char* name, sockaddr_storage* out, socklen_t* out_len) {
@@ -274,7 +317,8 @@ int over_time_receive_skts(int s1, int s2, int s3, int* chosen, uint8_t* buf, si
     const int held = impairment_internal::TakeDue(skts, 3, chosen, buf, capacity, from, &timeout_ms);
     if (held > 0) return held;
   }
-  const int ready = poll(fds, static_cast<nfds_t>(count), static_cast<int>(timeout_ms > 0x7FFFFFFF ? 0x7FFFFFFF : timeout_ms));
+  const int ready = poll(fds, static_cast<nfds_t>(count),
+                         static_cast<int>(timeout_ms > 0x7FFFFFFF ? 0x7FFFFFFF : timeout_ms));
   if (ready < 0) return -1;
   if (ready == 0) return 0;
   for (int i = 0; i < count; ++i) {
@@ -284,8 +328,8 @@ int over_time_receive_skts(int s1, int s2, int s3, int* chosen, uint8_t* buf, si
     std::memset(buf, 0, capacity);
     sockaddr_storage sender{};
     socklen_t sender_len = sizeof(sender);
-    const ssize_t n = recvfrom(fds[i].fd, buf, capacity, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sender),
-                               &sender_len);
+    const ssize_t n =
+        recvfrom(fds[i].fd, buf, capacity, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sender), &sender_len);
     if (n < 0) {
       // A pending ICMP error (port unreachable) is not a broken socket.
       if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNREFUSED || errno == EHOSTUNREACH ||
@@ -296,7 +340,8 @@ int over_time_receive_skts(int s1, int s2, int s3, int* chosen, uint8_t* buf, si
     }
     SenderToIpv4(sender, from);
     if (impaired && n > 0) {
-      return impairment_internal::Receive(fds[i].fd, buf, static_cast<int>(n), from != nullptr ? *from : sockaddr_in{});
+      return impairment_internal::Receive(fds[i].fd, buf, static_cast<int>(n),
+                                          from != nullptr ? *from : sockaddr_in{});
     }
     return static_cast<int>(n);
   }
@@ -318,6 +363,8 @@ int SendMessage(const uint8_t* buf, size_t len, int skt, sockaddr_in* dest) {
   if (socket_family(skt) == AF_INET6) {
     sockaddr_in6 d6{};
     sockaddr_ip4to6(dest, &d6);
+    // Without a NAT64 form the datagram goes as IPv4, never to an unset address.
+    if (d6.sin6_family != AF_INET6) sockaddr_ip4to6_broadcast(dest, &d6);
     return SendTo(skt, buf, len, reinterpret_cast<sockaddr*>(&d6), sizeof(d6));
   }
   dest->sin_family = AF_INET;
@@ -328,63 +375,142 @@ int SendMessage_Broadcast(const uint8_t* buf, size_t len, int skt, sockaddr_in* 
   if (socket_family(skt) == AF_INET6) {
     sockaddr_in6 d6{};
     sockaddr_ip4to6_broadcast(dest, &d6);
-    return static_cast<int>(sendto(skt, buf, len, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&d6), sizeof(d6)));
+    return static_cast<int>(
+        sendto(skt, buf, len, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&d6), sizeof(d6)));
   }
   dest->sin_family = AF_INET;
-  return static_cast<int>(sendto(skt, buf, len, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(dest), sizeof(*dest)));
+  return static_cast<int>(
+      sendto(skt, buf, len, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(dest), sizeof(*dest)));
+}
+
+char* gMYIfNames[kMaxIfAddrs] = {};
+char* gMYIPNames[kMaxIfAddrs] = {};
+in_addr gMYIPAddrs[kMaxIfAddrs] = {};
+
+namespace {
+
+std::mutex g_if_table_lock;
+// Beside the table: each slot's directed broadcast address, 0 when the
+// interface cannot broadcast (no broadcast flag, or loopback).
+in_addr g_if_broadcast[kMaxIfAddrs] = {};
+int g_if_count = 0;
+
+void InitAddressesLocked() {
+  for (int i = 0; i < kMaxIfAddrs; ++i) {
+    gMYIfNames[i] = nullptr;
+    gMYIPNames[i] = nullptr;
+    gMYIPAddrs[i] = in_addr{};
+    g_if_broadcast[i] = in_addr{};
+  }
+  g_if_count = 0;
+}
+
+void FreeIPLocked() {
+  for (int i = 0; i < kMaxIfAddrs; ++i) {
+    std::free(gMYIfNames[i]);
+    std::free(gMYIPNames[i]);
+  }
+  InitAddressesLocked();
+}
+
+// One interface into the next slot; false when a text cannot be copied.
+bool AddSlot(const std::string& name, in_addr addr, in_addr broadcast) {
+  for (int i = 0; i < g_if_count; ++i) {
+    // An interface contributes its first address only.
+    if (std::strncmp(gMYIfNames[i], name.c_str(), IFNAMSIZ) == 0) return true;
+  }
+  if (g_if_count >= kMaxIfAddrs) return true;
+  char dotted[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &addr, dotted, sizeof(dotted));
+  char* name_copy = strdup(name.c_str());
+  char* dotted_copy = strdup(dotted);
+  if (name_copy == nullptr || dotted_copy == nullptr) {
+    std::free(name_copy);
+    std::free(dotted_copy);
+    return false;
+  }
+  gMYIfNames[g_if_count] = name_copy;
+  gMYIPNames[g_if_count] = dotted_copy;
+  gMYIPAddrs[g_if_count] = addr;
+  g_if_broadcast[g_if_count] = broadcast;
+  ++g_if_count;
+  return true;
+}
+
+in_addr BroadcastOf(unsigned flags, const sockaddr* broadcast) {
+  if ((flags & IFF_BROADCAST) == 0 || (flags & IFF_LOOPBACK) != 0) return in_addr{};
+  if (broadcast == nullptr || broadcast->sa_family != AF_INET) return in_addr{};
+  return reinterpret_cast<const sockaddr_in*>(broadcast)->sin_addr;
+}
+
+int GetIPLocked() {
+  FreeIPLocked();
+  const NetSettings settings = GetNetSettings();
+  bool ok = true;
+  if (settings.interfaces) {
+    for (const NetInterface& itf : settings.interfaces()) {
+      if ((itf.flags & IFF_UP) == 0) continue;
+      sockaddr_in bc{};
+      bc.sin_family = AF_INET;
+      bc.sin_addr = itf.broadcast;
+      ok = ok && AddSlot(itf.name.substr(0, itf.name.find(':')), itf.addr,
+                         BroadcastOf(itf.flags, reinterpret_cast<const sockaddr*>(&bc)));
+    }
+  } else {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+      PPPP_SE_DebugTrace(kTraceError, "getifaddrs failed: %s\n", std::strerror(errno));
+      return 0;
+    }
+    for (ifaddrs* it = list; it != nullptr && ok; it = it->ifa_next) {
+      if (it->ifa_addr == nullptr || it->ifa_addr->sa_family != AF_INET) continue;
+      if ((it->ifa_flags & IFF_UP) == 0) continue;
+      const std::string name = it->ifa_name;
+      ok = AddSlot(name.substr(0, name.find(':')),
+                   reinterpret_cast<const sockaddr_in*>(it->ifa_addr)->sin_addr,
+                   BroadcastOf(it->ifa_flags, it->ifa_broadaddr));
+    }
+    freeifaddrs(list);
+  }
+  if (!ok) {
+    FreeIPLocked();
+    return 0;
+  }
+  return g_if_count;
+}
+
+}  // namespace
+
+void InitAddresses() {
+  std::lock_guard lock(g_if_table_lock);
+  InitAddressesLocked();
+}
+
+int GetIP() {
+  std::lock_guard lock(g_if_table_lock);
+  return GetIPLocked();
+}
+
+void FreeIP() {
+  std::lock_guard lock(g_if_table_lock);
+  FreeIPLocked();
 }
 
 int BroadcastMessage(const uint8_t* buf, size_t len, int skt, uint16_t port) {
+  std::lock_guard lock(g_if_table_lock);
+  const int count = GetIPLocked();
   int sent = 0;
-  for (const NetInterface& itf : GetIP()) {
+  for (int i = 0; i < count; ++i) {
     // Each interface's own broadcast address: a /24 guess could hit a unicast host.
-    if ((itf.flags & IFF_BROADCAST) == 0 || (itf.flags & IFF_LOOPBACK) != 0) continue;
-    if (itf.broadcast.s_addr == 0) continue;
+    if (g_if_broadcast[i].s_addr == 0) continue;
     sockaddr_in dest{};
     dest.sin_family = AF_INET;
     dest.sin_port = htons(port);
-    dest.sin_addr = itf.broadcast;
+    dest.sin_addr = g_if_broadcast[i];
     if (SendMessage_Broadcast(buf, len, skt, &dest) >= 0) ++sent;
   }
+  FreeIPLocked();
   return sent;
-}
-
-std::vector<NetInterface> GetIP() {
-  constexpr size_t kMaxInterfaces = 16;
-  const NetSettings settings = GetNetSettings();
-  std::vector<NetInterface> table;
-  if (settings.interfaces) {
-    for (NetInterface& itf : settings.interfaces()) {
-      if ((itf.flags & IFF_UP) == 0) continue;
-      if (table.size() < kMaxInterfaces) table.push_back(std::move(itf));
-    }
-    return table;
-  }
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) {
-    std::perror("getifaddrs");
-    return table;
-  }
-  for (ifaddrs* it = list; it != nullptr && table.size() < kMaxInterfaces; it = it->ifa_next) {
-    if (it->ifa_addr == nullptr || it->ifa_addr->sa_family != AF_INET) continue;
-    if ((it->ifa_flags & IFF_UP) == 0) continue;
-    std::string name = it->ifa_name;
-    name = name.substr(0, name.find(':'));
-    bool seen = false;
-    for (const NetInterface& t : table) seen = seen || t.name == name;
-    if (seen) continue;  // an interface contributes its first address only
-    NetInterface itf;
-    itf.name = name;
-    itf.addr = reinterpret_cast<const sockaddr_in*>(it->ifa_addr)->sin_addr;
-    itf.flags = it->ifa_flags;
-    if ((it->ifa_flags & IFF_BROADCAST) != 0 && it->ifa_broadaddr != nullptr &&
-        it->ifa_broadaddr->sa_family == AF_INET) {
-      itf.broadcast = reinterpret_cast<const sockaddr_in*>(it->ifa_broadaddr)->sin_addr;
-    }
-    table.push_back(std::move(itf));
-  }
-  freeifaddrs(list);
-  return table;
 }
 
 int detect_IPV6_4(int family) {
@@ -418,15 +544,13 @@ int detect_IPV6_4(int family) {
   return result;
 }
 
-bool SameEndpoint(const sockaddr_in& a, const sockaddr_in& b) {
-  return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+int AddrIsTheSame(const sockaddr_in* a, const sockaddr_in* b) {
+  return a->sin_addr.s_addr == b->sin_addr.s_addr && a->sin_port == b->sin_port ? 0 : 1;
 }
-
-int AddrIsTheSame(const sockaddr_in* a, const sockaddr_in* b) { return SameEndpoint(*a, *b) ? 0 : 1; }
 
 bool FromAnyServer(const sockaddr_in servers[3], const sockaddr_in& from) {
   for (int i = 0; i < 3; ++i) {
-    if (servers[i].sin_addr.s_addr != 0 && SameEndpoint(servers[i], from)) return true;
+    if (servers[i].sin_addr.s_addr != 0 && AddrIsTheSame(&servers[i], &from) == 0) return true;
   }
   return false;
 }

@@ -11,13 +11,13 @@
 //
 // None of these keep state apart from the address-family mode; all may be
 // called from any thread.
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "p2p/net_settings.h"
 
@@ -41,15 +41,20 @@ void mSecSleep(uint32_t ms);
 void htonAddr(const sockaddr_in* in, uint8_t* record);
 void ntohAddr(const uint8_t* record, sockaddr_in* out);
 
-// IPv6 forms of an IPv4 destination: NAT64 (64:ff9b::/96) for a public
-// address in IPv6 mode, the IPv4-mapped form (::ffff:a.b.c.d) otherwise.
-// Both always write the output.
+// NAT64 form of an IPv4 destination, as the network's resolver synthesises
+// it (its own prefix), with the destination's port. Writes the output only
+// when the resolver gives an IPv6 form; a loopback, private or link-local
+// destination is on the local network and never has one.
 void sockaddr_ip4to6(const sockaddr_in* in, sockaddr_in6* out);
+// The IPv4-mapped form ::ffff:a.b.c.d with the same port; always written.
 void sockaddr_ip4to6_broadcast(const sockaddr_in* in, sockaddr_in6* out);
 void sockaddr_ip6to4(const sockaddr_in6* in, sockaddr_in* out);
 // Numeric text of 4 (AF_INET) or 16 (AF_INET6) address bytes; nullptr for
 // another family.
 const char* pppp_inet_ntop(int family, const void* addr, char* text, size_t capacity);
+// Resolves text in family (AF_INET or AF_INET6) into *out, the last result
+// when there are several: 0, or -1 when it does not resolve.
+int pppp_inet_pton(int family, const char* text, sockaddr_storage* out);
 
 // 0; -1 the name does not resolve; -2 no result. family is AF_INET or
 // AF_INET6 (NAT64 form of the IPv4 address).
@@ -84,24 +89,38 @@ int over_time_receive_skts(int s1, int s2, int s3, int* chosen, uint8_t* buf, si
                            sockaddr_in* from, uint32_t timeout_ms);
 
 // One datagram to an IPv4 destination through the socket's own family; the
-// send's result (bytes or -1).
+// send's result (bytes or -1). Through an IPv6 socket the destination goes
+// in its NAT64 form, or in its IPv4 form when it has none.
 int SendMessage(const uint8_t* buf, size_t len, int skt, sockaddr_in* dest);
 int SendMessage_Broadcast(const uint8_t* buf, size_t len, int skt, sockaddr_in* dest);
-// Sends to the directed broadcast address of each broadcast-capable, up,
-// non-loopback interface; returns the number of datagrams sent.
+// Fills the interface table and sends to the directed broadcast address of
+// each broadcast-capable, non-loopback interface in it, then frees the
+// table; returns the number of datagrams sent.
 int BroadcastMessage(const uint8_t* buf, size_t len, int skt, uint16_t port);
 
-// The host's IPv4 interfaces that are up: at most 16, the first address of
-// each interface (the settings' table when one is injected).
-std::vector<NetInterface> GetIP();
+// The interface table: slot i of the arrays describes one IPv4 address of an
+// interface that is up (its name without alias suffix, its dotted text, the
+// address in network order). GetIP fills it from slot 0 with the first
+// address of each interface, at most 16 (the settings' interfaces when
+// injected) and owns the texts; FreeIP releases them. Guarded by one lock
+// that each of the three calls and BroadcastMessage take.
+constexpr int kMaxIfAddrs = 16;
+extern char* gMYIfNames[kMaxIfAddrs];
+extern char* gMYIPNames[kMaxIfAddrs];
+extern in_addr gMYIPAddrs[kMaxIfAddrs];
+// Empties the table without releasing its texts.
+void InitAddresses();
+// The number of slots filled; 0 on failure.
+int GetIP();
+// Releases every text of the table and empties it.
+void FreeIP();
 
 // Address-family probe: 1 a probe datagram could be sent, 0 none could, -1
 // the probe destination does not resolve. 6 probes IPv6, other values IPv4.
 int detect_IPV6_4(int family);
 
-// Same address and port (family not compared).
-bool SameEndpoint(const sockaddr_in& a, const sockaddr_in& b);
-// 0 when both have the same address and port (family not compared), else 1.
+// The one endpoint comparison of the transport and its peers: 0 when both
+// have the same address and port (the family is not compared), else 1.
 int AddrIsTheSame(const sockaddr_in* a, const sockaddr_in* b);
 // True when from is one of the three servers; unset (zero) addresses never match.
 bool FromAnyServer(const sockaddr_in servers[3], const sockaddr_in& from);

@@ -1,10 +1,10 @@
 // Network detection: greet the three rendezvous servers from one fresh socket
 // and compare what they saw.
-#include <arpa/inet.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstring>
+
+#include <arpa/inet.h>
+#include <unistd.h>
 
 #include "p2p/library_state.h"
 #include "p2p/net_utils.h"
@@ -65,7 +65,7 @@ int PPPP__DoNetWorkDetect(st_PPPP_NetStatus* net, uint16_t port, const sockaddr_
     for (;;) {
       const uint32_t spent = getTickCount() - start + penalty_ms;
       if (spent >= settings.detect_budget_ms) break;
-      if (gFlagUserBreakListen.load() != 0) {
+      if (gFlagUserBreakListen.load() != 0 || SetupsStopping()) {
         broken = true;
         break;
       }
@@ -126,7 +126,8 @@ int PPPP__DoNetWorkDetect(st_PPPP_NetStatus* net, uint16_t port, const sockaddr_
     if (net->bFlagServerHello == 1 && last_sender.sin_addr.s_addr != 0) {
       char lan[64] = {};
       last_sender.sin_family = AF_INET;
-      if (get_ipstr_from_sockaddr(reinterpret_cast<const sockaddr*>(&last_sender), lan, sizeof(lan)) != nullptr) {
+      if (get_ipstr_from_sockaddr(reinterpret_cast<const sockaddr*>(&last_sender), lan, sizeof(lan)) !=
+          nullptr) {
         SetText(net->MyLanIP, lan);
         SetNetInfoLanIP(net->MyLanIP);
       }

@@ -3,15 +3,16 @@
 // and makes the session ready.
 #include "p2p/proto_thread.h"
 
-#include <arpa/inet.h>
-#include <netinet/ip_icmp.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include <arpa/inet.h>
+#include <netinet/ip_icmp.h>
+#include <unistd.h>
+
+#include "p2p/debug_trace.h"
 #include "p2p/library_state.h"
 #include "p2p/net_utils.h"
 #include "p2p/pppp_proto.h"
@@ -33,14 +34,14 @@ bool FromServer(const Session& s, const sockaddr_in& from) { return FromAnyServe
 
 bool FromListedRelay(const Session& s, const sockaddr_in& from) {
   for (int i = 0; i < s.relay_count; ++i) {
-    if (SameEndpoint(s.relays[i], from)) return true;
+    if (AddrIsTheSame(&s.relays[i], &from) == 0) return true;
   }
   return false;
 }
 
 bool SameIdentity(const Session& s, const char* prefix, uint32_t number, const char* did) {
-  return std::strncmp(prefix, s.prefix, sizeof(s.prefix)) == 0 && std::strncmp(did, s.DID, sizeof(s.DID)) == 0 &&
-         number == s.number;
+  return std::strncmp(prefix, s.prefix, sizeof(s.prefix)) == 0 &&
+         std::strncmp(did, s.DID, sizeof(s.DID)) == 0 && number == s.number;
 }
 
 // A device-id record (76 bytes, or 88 with the algorithm) naming this session:
@@ -54,6 +55,14 @@ bool IdentityOf(const Session& s, const uint8_t* p, uint16_t len, uint8_t* algo)
   return SameIdentity(s, prefix, number, did);
 }
 
+// The thread reacts without TheLock: it sends, punches, sleeps and looks up
+// routes on its own. It takes TheLock only for the instant in which it writes
+// a field that another thread reads meanwhile (the attempt loop reads
+// MyLocalAddr, RLYAddr and MagicWord; other sessions' threads read
+// RemoteAddr), so that no reader sees half an address. Fields only this
+// thread touches during the attempt (the relay list, RlyToAddr, MyWanAddr)
+// and the atomics need no lock.
+
 void RefreshLanAddress(Session& s, const sockaddr_in& toward) {
   // Only the route is looked up; port 9 stands in when the sender gave none.
   sockaddr_in dest = toward;
@@ -65,10 +74,12 @@ void RefreshLanAddress(Session& s, const sockaddr_in& toward) {
   }
   SetNetInfoLanIP(text);
   in_addr addr{};
-  if (get_ipv4addr_byname(text, &addr) == 0) s.MyLocalAddr.sin_addr = addr;
+  const bool resolved = get_ipv4addr_byname(text, &addr) == 0;
   sockaddr_in bound{};
   socklen_t len = sizeof(bound);
   getsockname(s.skt, reinterpret_cast<sockaddr*>(&bound), &len);
+  std::lock_guard lock(TheLock);
+  if (resolved) s.MyLocalAddr.sin_addr = addr;
   s.MyLocalAddr.sin_family = AF_INET;
   s.MyLocalAddr.sin_port = bound.sin_port;
 }
@@ -77,6 +88,7 @@ void RefreshLanIfUnknown(Session& s, const sockaddr_in& toward) {
   if (std::strncmp(GetNetInfo().MyLanIP, "0.0", 3) == 0) RefreshLanAddress(s, toward);
 }
 
+// Under TheLock.
 void MakeReady(Session& s, const sockaddr_in& peer, uint8_t mode, uint8_t algo) {
   s.RemoteAddr = peer;
   s.P2PReqResult = 0;
@@ -86,6 +98,11 @@ void MakeReady(Session& s, const sockaddr_in& peer, uint8_t mode, uint8_t algo) 
   if (mode == 1) s.RLYReqResult = 1;
   s.nDRWAlgoRemoted = algo;
   s.bExit_recv_proto = 1;
+}
+
+void MakeReadyLocked(Session& s, const sockaddr_in& peer, uint8_t mode, uint8_t algo) {
+  std::lock_guard lock(TheLock);
+  MakeReady(s, peer, mode, algo);
 }
 
 void Punch(Session& s, const uint8_t* p, uint16_t len) {
@@ -108,18 +125,15 @@ void Punch(Session& s, const uint8_t* p, uint16_t len) {
   }
 }
 
-// Four MSG_P2P_RDY1 10 ms apart, sent without TheLock held.
-void SendReadyBurst(std::unique_lock<std::mutex>& lock, Session& s, sockaddr_in to) {
+// Four MSG_P2P_RDY1 10 ms apart.
+void SendReadyBurst(Session& s, sockaddr_in to) {
   for (int i = 0; i < kReadyRepeats; ++i) {
     PPPP_Proto_Send_P2PRdy1(s.skt, &to, s.prefix, s.number, s.DID, 1);
-    if (i + 1 < kReadyRepeats) {
-      lock.unlock();
-      mSecSleep(kReadyGapMs);
-      lock.lock();
-    }
+    if (i + 1 < kReadyRepeats) mSecSleep(kReadyGapMs);
   }
 }
 
+// Under TheLock: another session already uses the endpoint as its peer.
 bool RelayEndpointTaken(const sockaddr_in& from) {
   for (int i = 0; i < kMaxSessions; ++i) {
     const Session& other = gSession[i];
@@ -128,9 +142,8 @@ bool RelayEndpointTaken(const sockaddr_in& from) {
   return false;
 }
 
-// One datagram's reaction, under TheLock. True when the session became ready.
-bool React(std::unique_lock<std::mutex>& lock, Session& s, int handle, uint8_t type, const uint8_t* p,
-           uint16_t len, sockaddr_in from) {
+// One datagram's reaction. True when the session became ready.
+bool React(Session& s, int handle, uint8_t type, const uint8_t* p, uint16_t len, sockaddr_in from) {
   const bool device = s.bCorD == 1;
   uint8_t algo = 0;
   switch (type) {
@@ -184,12 +197,12 @@ bool React(std::unique_lock<std::mutex>& lock, Session& s, int handle, uint8_t t
         return false;
       }
       if (s.bSessionReady.load() != 0) return false;
-      SendReadyBurst(lock, s, from);
-      MakeReady(s, from, 0, algo);
+      SendReadyBurst(s, from);
+      MakeReadyLocked(s, from, 0, algo);
       return true;
     case MSG_P2P_RDY:
       if (!IdentityOf(s, p, len, &algo)) return false;
-      MakeReady(s, from, 0, algo);
+      MakeReadyLocked(s, from, 0, algo);
       return true;
     case MSG_PUNCH_PKT_DMCAST:
       if (!IdentityOf(s, p, len, &algo)) return false;
@@ -198,19 +211,19 @@ bool React(std::unique_lock<std::mutex>& lock, Session& s, int handle, uint8_t t
         return false;
       }
       if (s.bSessionReady.load() != 0) return false;
-      SendReadyBurst(lock, s, from);
-      MakeReady(s, from, 0, algo);
+      SendReadyBurst(s, from);
+      MakeReadyLocked(s, from, 0, algo);
       return true;
     case MSG_LIST_REQ_ACK: {
       if (!FromServer(s, from)) return false;
       const int8_t state = s.RLYReqResult.load();
-      if (!(state == -5 || (state == -4 && s.bNeedRelayServer != 0))) return false;
+      if (!(state == -5 || (state == -4 && s.bNeedRelayServer.load() != 0))) return false;
       sockaddr_in listed[Session::kMaxRelays];
       const int count = PPPP_Proto_Read_ListReqAck(p, len, listed, Session::kMaxRelays);
       if (count < 0) return false;
       s.RLYReqResult = -4;
       for (int i = 0; i < count; ++i) {
-        bool known = FromListedRelay(s, listed[i]);
+        const bool known = FromListedRelay(s, listed[i]);
         if (!known && s.relay_count < Session::kMaxRelays) s.relays[s.relay_count++] = listed[i];
         PPPP_Proto_Send_RlyHello(s.skt, &listed[i]);
       }
@@ -219,24 +232,32 @@ bool React(std::unique_lock<std::mutex>& lock, Session& s, int handle, uint8_t t
     case MSG_RLY_HELLO_ACK: {
       const int8_t state = s.RLYReqResult.load();
       if ((state != -4 && state != -5) || !FromListedRelay(s, from)) return false;
+      {
+        std::lock_guard lock(TheLock);
+        s.RLYAddr = from;
+      }
       s.RLYReqResult = -3;
-      s.RLYAddr = from;
-      PPPP_Proto_Send_RlyPort(s.skt, &s.RLYAddr);
+      PPPP_Proto_Send_RlyPort(s.skt, &from);
       return false;
     }
     case MSG_RLY_PORT_ACK: {
       const int8_t state = s.RLYReqResult.load();
       if (state != -3 && state != -4 && state != -5) return false;
-      if (!SameEndpoint(from, s.RLYAddr)) return false;
+      if (AddrIsTheSame(&from, &s.RLYAddr) != 0) return false;
       uint32_t magic = 0;
       uint16_t port = 0;
       if (PPPP_Proto_Read_RlyPortAck(p, len, &magic, &port) != 0) return false;
-      s.RLYReqResult = -2;
+      sockaddr_in relay = s.RLYAddr;
+      relay.sin_port = htons(port);
+      {
+        std::lock_guard lock(TheLock);
+        s.RLYAddr = relay;
+        s.MagicWord = magic;
+      }
       s.relay_port_tick = getTickCount();
-      s.RLYAddr.sin_port = htons(port);
-      s.MagicWord = magic;
+      s.RLYReqResult = -2;
       for (sockaddr_in& server : s.P2PAddr) {
-        PPPP_Proto_Send_RlyReq(s.skt, &server, s.prefix, s.number, s.DID, &s.RLYAddr, s.MagicWord);
+        PPPP_Proto_Send_RlyReq(s.skt, &server, s.prefix, s.number, s.DID, &relay, magic);
       }
       return false;
     }
@@ -252,17 +273,21 @@ bool React(std::unique_lock<std::mutex>& lock, Session& s, int handle, uint8_t t
       if (!FromServer(s, from) || PPPP_Proto_Read_RlyTo(p, len, &relay, &magic) != 0) return false;
       s.RlyToAddr = relay;
       for (int i = 0; i < kReadyRepeats; ++i) {
-        PPPP_Proto_Send_RlyPkt(s.skt, &relay, s.prefix, s.number, s.DID, static_cast<int8_t>(s.bCorD), magic, 1);
+        PPPP_Proto_Send_RlyPkt(s.skt, &relay, s.prefix, s.number, s.DID, static_cast<int8_t>(s.bCorD), magic,
+                               1);
       }
       return false;
     }
     case MSG_RLY_RDY: {
       if (len != PPPP_DID_RECORD_SIZE && len != PPPP_DID_RECORD1_SIZE) return false;
       // Only the relay this session set up or was sent to may make it ready.
-      const bool from_relay = (s.RLYAddr.sin_addr.s_addr != 0 && SameEndpoint(from, s.RLYAddr)) ||
-                              (s.RlyToAddr.sin_addr.s_addr != 0 && SameEndpoint(from, s.RlyToAddr));
-      if (!from_relay || RelayEndpointTaken(from)) return false;
-      if (!IdentityOf(s, p, len, &algo)) return false;
+      const bool from_relay = (s.RLYAddr.sin_addr.s_addr != 0 && AddrIsTheSame(&from, &s.RLYAddr) == 0) ||
+                              (s.RlyToAddr.sin_addr.s_addr != 0 && AddrIsTheSame(&from, &s.RlyToAddr) == 0);
+      if (!from_relay || !IdentityOf(s, p, len, &algo)) return false;
+      // The check and the claim of the endpoint are one step: two sessions
+      // cannot both take one relay endpoint.
+      std::lock_guard lock(TheLock);
+      if (RelayEndpointTaken(from)) return false;
       MakeReady(s, from, 1, algo);
       return true;
     }
@@ -310,9 +335,8 @@ void PPPP_thread_recv_Proto(int handle) {
     const int rc = PPPP_Proto_Recv_ALL_FromSkts(skt, lan, mcast, nullptr, &from, kReceiveWaitMs, &type, &len,
                                                 buf.data(), static_cast<uint16_t>(buf.size()));
     if (rc != 0) continue;
-    std::unique_lock lock(TheLock);
     if (s.bExit_recv_proto.load() != 0) break;
-    if (React(lock, s, handle, type, buf.data(), len, from)) break;
+    if (React(s, handle, type, buf.data(), len, from)) break;
   }
   if (lan >= 0) close(lan);
   if (mcast >= 0) close(mcast);
@@ -322,7 +346,10 @@ int setMReqOpt(int skt) {
   ip_mreq mreq{};
   if (inet_pton(AF_INET, GetNetSettings().multicast_group.c_str(), &mreq.imr_multiaddr) != 1) return -1;
   mreq.imr_interface.s_addr = htonl(INADDR_ANY);
-  if (setsockopt(skt, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof(mreq)) != 0) return -1;
+  if (setsockopt(skt, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof(mreq)) != 0) {
+    PPPP_SE_DebugTrace(kTraceError, "%s IP_ADD_MEMBERSHIP failed. errno=%d\n", "setMReqOpt", errno);
+    return -1;
+  }
   return 0;
 }
 
@@ -343,7 +370,7 @@ uint16_t icmp_chksum(const uint8_t* data, size_t length) {
 void icmp_send(const sockaddr_in* dest, uint16_t identifier) {
   const int skt = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
   if (skt < 0) {
-    std::printf("failed to icmp_send. errno=%d \n", errno);
+    PPPP_SE_DebugTrace(kTraceError, "failed to icmp_send. errno=%d \n", errno);
     return;
   }
   const uint16_t sequence = ++g_icmp_sequence;
@@ -363,9 +390,9 @@ void icmp_send(const sockaddr_in* dest, uint16_t identifier) {
   to.sin_port = 0;
   const ssize_t n = sendto(skt, packet, sizeof(packet), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
   if (n >= 0) {
-    std::printf("icmp_send %d \n", static_cast<int>(n));
+    PPPP_SE_DebugTrace(kTraceProbe, "icmp_send %d \n", static_cast<int>(n));
   } else {
-    std::perror("icmp_send error");
+    PPPP_SE_DebugTrace(kTraceError, "icmp_send error: %s\n", std::strerror(errno));
   }
   close(skt);
 }

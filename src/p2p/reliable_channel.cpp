@@ -167,9 +167,7 @@ void TakeAck(Session& s, const uint8_t* payload, uint16_t len, bool algo1, RecvS
   }
 }
 
-bool FromPeer(const Session& s, const sockaddr_in& from) {
-  return from.sin_addr.s_addr == s.RemoteAddr.sin_addr.s_addr && from.sin_port == s.RemoteAddr.sin_port;
-}
+bool FromPeer(const Session& s, const sockaddr_in& from) { return AddrIsTheSame(&from, &s.RemoteAddr) == 0; }
 
 void SendAlive(Session& s, RecvState& st, int limit) {
   PPPP_Proto_Send_Alive(s.skt, &s.RemoteAddr);
@@ -317,7 +315,8 @@ void sendingDRW(Session& s) {
         const auto i = static_cast<uint16_t>(ch.LL_ToSend.head().index);
         const auto head = static_cast<uint16_t>(ch.LL_Sent.head().index);
         const auto tail = static_cast<uint16_t>(ch.LL_Sent.tail().index);
-        if (IndexDistance(i, head) > limit || IndexDistance(i, tail) > limit || IndexDistance(head, tail) > limit) {
+        if (IndexDistance(i, head) > limit || IndexDistance(i, tail) > limit ||
+            IndexDistance(head, tail) > limit) {
           break;
         }
       }

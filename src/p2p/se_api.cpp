@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "p2p/debug_trace.h"
 #include "p2p/library_state.h"
 #include "p2p/net_utils.h"
 
@@ -81,21 +82,22 @@ int priSERecv(int handle, uint8_t channel, char* buffer, int* size, uint32_t tim
     }
     if (!enough) return ERROR_PPPP_TIME_OUT;
     int n = static_cast<int>(missing);
-    const int rc = PPPP_Read(handle, channel, reinterpret_cast<char*>(st.prefix) + st.prefix_have, &n,
-                             kPrefixReadMs);
+    const int rc =
+        PPPP_Read(handle, channel, reinterpret_cast<char*>(st.prefix) + st.prefix_have, &n, kPrefixReadMs);
     if (rc < 0 && rc != ERROR_PPPP_TIME_OUT) return fail(rc);
     st.prefix_have += n;
     if (st.prefix_have < kPrefixSize) return ERROR_PPPP_TIME_OUT;
-    const int length = st.prefix[0] | (st.prefix[1] << 8) | (st.prefix[2] << 16);
+  }
+
+  const int length = st.prefix[0] | (st.prefix[1] << 8) | (st.prefix[2] << 16);
+  if (kind != nullptr) *kind = st.prefix[3];
+  // The packet stays whole in the channel (its prefix kept here) for a
+  // caller with a larger buffer; nothing is held for it before that.
+  if (length > capacity) return ERROR_SE_BUFFER_TOO_SMALL;
+  if (st.payload.size() != static_cast<size_t>(length)) {
     st.payload.assign(static_cast<size_t>(length), 0);
     st.payload_have = 0;
   }
-
-  const int length = static_cast<int>(st.payload.size());
-  if (kind != nullptr) *kind = st.prefix[3];
-  // The packet stays whole in the channel (its prefix kept here) for a
-  // caller with a larger buffer.
-  if (length > capacity) return ERROR_SE_BUFFER_TOO_SMALL;
 
   const uint32_t attempts = timeout_ms / kPayloadStepMs > 0 ? timeout_ms / kPayloadStepMs : 1;
   for (uint32_t i = 0; i < attempts && st.payload_have < length; ++i) {
@@ -156,9 +158,16 @@ void SE_SetLogPath(const char* folder) {
   std::snprintf(DEBUG_LOGFILE, sizeof(DEBUG_LOGFILE), "%s", folder);
 }
 
-void SE_DebugTrace(const char* /*format*/, ...) {}
+void SE_DebugTrace(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  PPPP_SE_DebugTraceV(kTraceApi, format, args);
+  va_end(args);
+}
 
-int SE_testStart(const char* server_list, const char* log_path) { return pppp_testStart(server_list, log_path); }
+int SE_testStart(const char* server_list, const char* log_path) {
+  return pppp_testStart(server_list, log_path);
+}
 
 int SE_testStop(void) { return pppp_testStop(); }
 
@@ -229,7 +238,8 @@ int SE_SendWithChannel(int handle, uint8_t channel, const char* data, int size) 
   return PPPP_Write(handle, channel, data, size);
 }
 
-int SE_RecvWithChannel(int handle, uint8_t channel, char* buffer, int* size, uint32_t timeout_ms, uint8_t* kind) {
+int SE_RecvWithChannel(int handle, uint8_t channel, char* buffer, int* size, uint32_t timeout_ms,
+                       uint8_t* kind) {
   if (channel == 0) return ERROR_PPPP_INVALID_PARAMETER;
   if (timeout_ms != 0 || kind != nullptr) return priSERecv(handle, channel, buffer, size, timeout_ms, kind);
   return PPPP_Read(handle, channel, buffer, size, 0);

@@ -1,5 +1,6 @@
 // Server strings, name resolution and the registration of a device id's
 // rendezvous servers.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -14,8 +15,9 @@ namespace {
 
 constexpr size_t kServerListChars = 511;
 
-// Same as parseServString but tells overlong input apart: 0, -2 malformed,
-// -5 a list or a name longer than its field.
+// Same as parseServString but tells an overlong list apart: 0, -2
+// malformed, -5 a list longer than 511 characters. A name keeps its first 39
+// characters, as many as its field holds.
 int ParseServers(const char* server_string, char names[3][kServerNameChars + 1]) {
   for (int i = 0; i < 3; ++i) std::memset(names[i], 0, kServerNameChars + 1);
   const char* end = std::strchr(server_string, ';');
@@ -29,8 +31,7 @@ int ParseServers(const char* server_string, char names[3][kServerNameChars + 1])
   for (const char* c = start; c <= end && count < 3; ++c) {
     if (c == end && (c == piece)) break;  // nothing left after the last comma
     if (*c != ',' && c != end) continue;
-    const size_t n = static_cast<size_t>(c - piece);
-    if (n > kServerNameChars) return ERROR_PPPP_INVALID_PARAMETER;
+    const size_t n = std::min(static_cast<size_t>(c - piece), kServerNameChars);
     std::memcpy(names[count], piece, n);
     ++count;
     piece = c + 1;

@@ -16,7 +16,8 @@ constexpr uint32_t kDrainStepMs = 10;
 
 bool ChannelsDrained(Session& s) {
   for (Channel& ch : s.ch) {
-    if (ch.write_fill > 0 || !ch.LL_Pending.empty() || !ch.LL_Sent.empty() || !ch.LL_ToSend.empty()) return false;
+    if (ch.write_fill > 0 || !ch.LL_Pending.empty() || !ch.LL_Sent.empty() || !ch.LL_ToSend.empty())
+      return false;
   }
   return true;
 }
@@ -28,7 +29,8 @@ int CloseSession(int handle, bool force) {
   {
     // One close owns the teardown; a second one finds it claimed.
     std::lock_guard lock(TheLock);
-    if (s.skt < 0 || s.closing) return ERROR_PPPP_INVALID_SESSION_HANDLE;
+    // A slot still being set up belongs to its connect or listen.
+    if (!SessionOpen(s) || s.closing) return ERROR_PPPP_INVALID_SESSION_HANDLE;
     s.closing = true;
     s.closed_called = 1;
     if (force) s.stop = 1;
@@ -79,7 +81,7 @@ void CloseAllSessionsForDeInitialize() {
     bool open;
     {
       std::lock_guard lock(TheLock);
-      open = gSession[handle].skt >= 0;
+      open = SessionOpen(gSession[handle]);
     }
     if (open) CloseSession(handle, false);
   }

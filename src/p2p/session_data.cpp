@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "p2p/PPPP_API.h"
+#include "p2p/debug_trace.h"
 #include "p2p/library_state.h"
 #include "p2p/net_utils.h"
 #include "p2p/reliable_channel.h"
@@ -30,7 +31,7 @@ int CloseCode(const Session& s) {
 // 0 when the session may be used; else what a call on it returns: no socket
 // is a handle without a session, then the close reason. Under TheLock.
 int UseCode(const Session& s) {
-  if (s.skt < 0) return ERROR_PPPP_INVALID_SESSION_HANDLE;
+  if (!SessionOpen(s)) return ERROR_PPPP_INVALID_SESSION_HANDLE;
   return CloseCode(s);
 }
 
@@ -93,7 +94,7 @@ int PPPP_Read(int handle, uint8_t channel, char* buffer, int* size, uint32_t tim
   uint32_t generation;
   {
     std::lock_guard lock(TheLock);
-    int code = s.skt < 0 ? ERROR_PPPP_INVALID_SESSION_HANDLE : 0;
+    int code = SessionOpen(s) ? 0 : ERROR_PPPP_INVALID_SESSION_HANDLE;
     if (code == 0 && s.closed_called.load() != 0) code = ERROR_PPPP_SESSION_CLOSED_CALLED;
     if (code == 0 && s.closed_memory.load() != 0) code = ERROR_PPPP_SESSION_CLOSED_INSUFFICIENT_MEMORY;
     if (code != 0) {
@@ -132,7 +133,7 @@ int PPPP_Read(int handle, uint8_t channel, char* buffer, int* size, uint32_t tim
     {
       std::lock_guard lock(TheLock);
       // The slot may have been closed, and even reused, while we slept.
-      if (s.generation != generation || s.skt < 0) {
+      if (s.generation != generation || !SessionOpen(s)) {
         stop_code = ERROR_PPPP_INVALID_SESSION_HANDLE;
         break;
       }
@@ -197,7 +198,7 @@ int PPPP_Read(int handle, uint8_t channel, char* buffer, int* size, uint32_t tim
     const uint32_t waited = getTickCount() - waited_from;
     remaining = waited >= remaining ? 0 : remaining - waited;
     if (NowSeconds() - start_s > static_cast<int32_t>(timeout_ms / 1000 + 1)) {
-      std::printf("Trouble!! sleep time is too long\n");
+      PPPP_SE_DebugTrace(kTraceData, "Trouble!! sleep time is too long\n");
       remaining = 0;
     }
   }
@@ -246,10 +247,10 @@ int PPPP_ResetBuffer(int handle, uint8_t channel) {
   if (gFlagInitialized.load() == 0) return ERROR_PPPP_NOT_INITIALIZED;
   if (channel == 0 || channel >= kChannels) return ERROR_PPPP_INVALID_PARAMETER;
   if (!ValidHandle(handle)) return ERROR_PPPP_INVALID_SESSION_HANDLE;
-  std::printf("PPPP_ResetBuffer SessionHandle=%d nChannel=%d\n", handle, channel);
+  PPPP_SE_DebugTrace(kTraceData, "PPPP_ResetBuffer SessionHandle=%d nChannel=%d\n", handle, channel);
   std::lock_guard lock(TheLock);
   Session& s = gSession[handle];
-  if (s.skt < 0) return ERROR_PPPP_INVALID_SESSION_HANDLE;
+  if (!SessionOpen(s)) return ERROR_PPPP_INVALID_SESSION_HANDLE;
   Channel& ch = s.ch[channel];
   // Outgoing: blocks the peer has never seen are dropped and their numbers
   // given back; blocks already on the way must still arrive, or the peer

@@ -1,8 +1,8 @@
 // Slot reservation and the loopback pairing seam.
+#include <cstring>
+
 #include <arpa/inet.h>
 #include <unistd.h>
-
-#include <cstring>
 
 #include "p2p/PPPP_API.h"
 #include "p2p/library_state.h"
@@ -34,6 +34,7 @@ void FreeSlot(int handle) {
   std::lock_guard lock(TheLock);
   gSession[handle].Reset();
   gSession[handle].skt = -1;
+  gSession[handle].in_setup = false;
 }
 
 int ReserveSessionSlot() {
@@ -42,6 +43,7 @@ int ReserveSessionSlot() {
     const int handle = (gLastHandle + 1 + i) % kMaxSessions;
     if (gSession[handle].skt == -1) {
       gSession[handle].skt = -2;
+      gSession[handle].in_setup = true;
       gLastHandle = handle;
       return handle;
     }
@@ -89,12 +91,16 @@ int PairLoopbackSessions(int* handle_a, int* handle_b, uint8_t algo_remote_a, ui
       s.bSessionReady = 1;
     }
   }
-  for (int k = 0; k < 2; ++k) {
-    if (!StartChannelThreads(gSession[handles[k]])) {
-      PPPP_ForceClose(a);
-      PPPP_ForceClose(b);
-      return ERROR_PPPP_FAIL_TO_CREATE_THREAD;
-    }
+  bool started = true;
+  for (int k = 0; k < 2 && started; ++k) started = StartChannelThreads(gSession[handles[k]]);
+  {
+    std::lock_guard lock(TheLock);
+    for (int h : handles) gSession[h].in_setup = false;
+  }
+  if (!started) {
+    PPPP_ForceClose(a);
+    PPPP_ForceClose(b);
+    return ERROR_PPPP_FAIL_TO_CREATE_THREAD;
   }
   *handle_a = a;
   *handle_b = b;

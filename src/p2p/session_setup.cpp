@@ -1,10 +1,12 @@
 #include "p2p/session_setup.h"
 
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+
 #include <arpa/inet.h>
 #include <unistd.h>
-
-#include <cstring>
-#include <system_error>
 
 #include "p2p/library_state.h"
 #include "p2p/net_utils.h"
@@ -16,7 +18,38 @@ namespace norvale::p2p {
 namespace {
 constexpr int kBindAttempts = 1000;
 constexpr int32_t kDetectAgeS = 86400;
+
+std::mutex g_setup_lock;
+std::condition_variable g_setups_done;
+int g_setups_running = 0;  // under g_setup_lock
+std::atomic<bool> g_setups_stopping{false};
 }  // namespace
+
+SetupScope::SetupScope() {
+  std::lock_guard lock(g_setup_lock);
+  if (gFlagInitialized.load() == 0 || g_setups_stopping.load()) return;
+  ++g_setups_running;
+  entered_ = true;
+}
+
+SetupScope::~SetupScope() {
+  if (!entered_) return;
+  std::lock_guard lock(g_setup_lock);
+  if (--g_setups_running == 0) g_setups_done.notify_all();
+}
+
+bool SetupsStopping() { return g_setups_stopping.load(); }
+
+void StopSetupsAndWait() {
+  std::unique_lock lock(g_setup_lock);
+  g_setups_stopping = true;
+  g_setups_done.wait(lock, [] { return g_setups_running == 0; });
+}
+
+void AllowSetups() {
+  std::lock_guard lock(g_setup_lock);
+  g_setups_stopping = false;
+}
 
 int BindSessionPort(int skt, uint16_t port, const std::atomic<uint8_t>* break_flag) {
   if (port != 0) return socket_bind(skt, port, nullptr);
@@ -104,7 +137,13 @@ int EstablishSession(int handle) {
     s.stop = 0;
     for (Channel& c : s.ch) c.Reset();
   }
-  if (!StartChannelThreads(s)) {
+  const bool started = StartChannelThreads(s);
+  {
+    // Only now may a close or a de-initialisation take the session.
+    std::lock_guard lock(TheLock);
+    s.in_setup = false;
+  }
+  if (!started) {
     PPPP_ForceClose(handle);
     return ERROR_PPPP_FAIL_TO_CREATE_THREAD;
   }

@@ -2,14 +2,37 @@
 // Steps the connect and the listen share: binding the session socket,
 // pacing the schedules, and turning a ready slot into an open session.
 // Library-internal.
-#include <netinet/in.h>
-
 #include <atomic>
 #include <cstdint>
+
+#include <netinet/in.h>
 
 #include "p2p/net_settings.h"
 
 namespace norvale::p2p {
+
+// Connects and listens in progress. A connect or listen holds a scope for
+// its whole run; de-initialisation stops new ones from starting, makes the
+// running ones stop as a break would, and waits until each has freed or
+// established its slot, so that the slot's socket and threads have one owner.
+class SetupScope {
+ public:
+  SetupScope();
+  ~SetupScope();
+  SetupScope(const SetupScope&) = delete;
+  SetupScope& operator=(const SetupScope&) = delete;
+  // False when the library is not initialised or is being de-initialised:
+  // the caller returns -1 at once.
+  bool entered() const { return entered_; }
+
+ private:
+  bool entered_ = false;
+};
+// True while a de-initialisation waits for the running connects and listens.
+bool SetupsStopping();
+// Stops new set-ups and waits until none runs; AllowSetups ends that.
+void StopSetupsAndWait();
+void AllowSetups();
 
 // Binds a session socket: the given port directly, else ports of the range,
 // else random ports 10000 to 29999, at most 1000 attempts; a set break flag

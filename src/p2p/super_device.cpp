@@ -2,17 +2,18 @@
 // while bandwidth sharing is on) and the LAN-search answering thread.
 #include "p2p/super_device.h"
 
-#include <arpa/inet.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <system_error>
 
+#include <arpa/inet.h>
+#include <unistd.h>
+
 #include "p2p/PPPP_API.h"
 #include "p2p/crc_scramble.h"
+#include "p2p/debug_trace.h"
 #include "p2p/library_state.h"
 #include "p2p/net_utils.h"
 #include "p2p/pppp_proto.h"
@@ -27,6 +28,10 @@ constexpr int kRepeats = 4;
 constexpr uint32_t kRepeatGapMs = 10;
 
 SuperDeviceInfo& D() { return gSDevInfo; }
+
+// Guards the relay's thread handle between its start (on a protocol
+// thread) and its stop. Never taken with TheLock held.
+std::mutex g_thread_lock;
 
 bool Running(int state) { return D().state.load() == state && D().share_bandwidth.load() != 0; }
 
@@ -81,14 +86,17 @@ void LoginPhase(int skt, sockaddr_in servers[3], uint32_t pass_ms) {
       case MSG_RLY_HELLO:
         if (len == 0) PPPP_Proto_Send_RlyHelloAck(skt, &from);
         break;
-      case MSG_RLY_PORT:
+      case MSG_RLY_PORT: {
         if (len != 0) break;
         for (int i = 0; i < kRepeats; ++i) {
           PPPP_Proto_Send_RlyPortAck(skt, &from, D().MagicWord, PublicPort(skt));
           if (i + 1 < kRepeats) mSecSleep(kRepeatGapMs);
         }
-        D().state = 2;
+        // Not over a stop asked meanwhile.
+        int logging_in = 1;
+        D().state.compare_exchange_strong(logging_in, 2);
         break;
+      }
       case MSG_SDEV_LGN_ACK:
         if (FromAnyServer(servers, from)) PPPP_Proto_Read_AddrRecord(p.data(), len, &D().public_addr);
         break;
@@ -174,10 +182,10 @@ void RelayPhase(int skt, uint32_t pass_ms) {
     }
     // Only the two sides of the session are relayed: a third party's datagram
     // must never reach the client.
-    if (SameEndpoint(from, D().client_addr)) {
+    if (AddrIsTheSame(&from, &D().client_addr) == 0) {
       SendMessage(datagram.data(), static_cast<size_t>(n), skt, &D().device_addr);
       heard_client = true;
-    } else if (SameEndpoint(from, D().device_addr)) {
+    } else if (AddrIsTheSame(&from, &D().device_addr) == 0) {
       SendMessage(datagram.data(), static_cast<size_t>(n), skt, &D().client_addr);
       heard_device = true;
     } else {
@@ -205,7 +213,7 @@ void PPPP_thread_SuperDevice(int handle) {
 
   sockaddr_in servers[3] = {};
   if (!CopyServerAddrs(D().DID, servers)) {
-    std::printf("%s failed to get P2PServerAddr.\n", "PPPP_thread_SuperDevice");
+    PPPP_SE_DebugTrace(kTraceError, "%s failed to get P2PServerAddr.\n", "PPPP_thread_SuperDevice");
   }
   LoginPhase(skt, servers, pass_ms);
   PairingPhase(skt, handle, servers, pass_ms);
@@ -226,6 +234,7 @@ bool StartSuperDevice(int handle) {
   if (D().share_bandwidth.load() == 0) return false;
   int idle = 0;
   if (!D().state.compare_exchange_strong(idle, 1)) return false;
+  std::lock_guard lock(g_thread_lock);
   if (D().thread.joinable()) D().thread.join();
   const Session& s = gSession[handle];
   std::memcpy(D().prefix, s.prefix, sizeof(D().prefix));
@@ -240,7 +249,11 @@ bool StartSuperDevice(int handle) {
   return true;
 }
 
-void JoinSuperDevice() {
+void StopSuperDevice() {
+  int state = D().state.load();
+  while (state > 0 && !D().state.compare_exchange_weak(state, 3)) {
+  }
+  std::lock_guard lock(g_thread_lock);
   if (D().thread.joinable()) D().thread.join();
 }
 

@@ -8,8 +8,8 @@ namespace norvale::p2p {
 // Starts the relay for the session that received MSG_SDEV_RUN when sharing
 // is on and the relay is idle. False when it was not started.
 bool StartSuperDevice(int handle);
-// Waits for a relay thread that has ended or been told to stop.
-void JoinSuperDevice();
+// Asks a running relay to stop (state 3) and waits for its thread.
+void StopSuperDevice();
 
 void PPPP_thread_SuperDevice(int handle);
 void PPPP_thread_recv_LanSearch(int handle);

@@ -1,8 +1,13 @@
 // The client connect against a listening device of the same process and
 // three rendezvous servers on loopback: meetings, refusals and breaks.
+#include <algorithm>
+#include <functional>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "meeting_support.h"
+#include "p2p/SE_API.h"
 #include "session_support.h"
 
 namespace norvale::p2p::test {
@@ -159,7 +164,8 @@ TEST_F(Connect, BreaksStopOnlyTheAttemptTheyName) {
     std::lock_guard lock(TheLock);
     gLastHandle = (gLastHandle + kMaxSessions - 1) % kMaxSessions;  // the next connect reuses that slot
   }
-  auto attempt = std::async(std::launch::async, [] { return PPPP_Connect(kDid, 0, 15, E_FLAG_P2P, nullptr); });
+  auto attempt =
+      std::async(std::launch::async, [] { return PPPP_Connect(kDid, 0, 15, E_FLAG_P2P, nullptr); });
   mSecSleep(100);
   EXPECT_EQ(PPPP_Connect_Break_By(other), 0);
   EXPECT_EQ(attempt.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
@@ -174,7 +180,8 @@ TEST_F(Connect, LibraryWideBreakStopsTheAttemptOnly) {
   tools::MeetScript silent;
   silent.silent_p2p = true;
   AllServers(silent);
-  auto attempt = std::async(std::launch::async, [] { return PPPP_Connect(kDid, 0, 15, E_FLAG_P2P, nullptr); });
+  auto attempt =
+      std::async(std::launch::async, [] { return PPPP_Connect(kDid, 0, 15, E_FLAG_P2P, nullptr); });
   mSecSleep(100);
   EXPECT_EQ(PPPP_Connect_Break(), 0);
   EXPECT_EQ(attempt.get(), ERROR_PPPP_USER_CONNECT_BREAK);
@@ -182,6 +189,57 @@ TEST_F(Connect, LibraryWideBreakStopsTheAttemptOnly) {
   refuse.refuse_p2p = true;
   AllServers(refuse);
   EXPECT_EQ(PPPP_Connect(kDid, 0, 15, E_FLAG_P2P, nullptr), ERROR_PPPP_INVALID_ID);
+}
+
+// Runs f on its own thread: its result, or nothing when it has not returned
+// within limit_ms (the thread is then left behind).
+std::optional<int> ReturnsWithin(std::function<int()> f, uint32_t limit_ms) {
+  auto done = std::make_shared<std::promise<int>>();
+  std::future<int> result = done->get_future();
+  std::thread([f = std::move(f), done] { done->set_value(f()); }).detach();
+  if (result.wait_for(std::chrono::milliseconds(limit_ms)) != std::future_status::ready) return std::nullopt;
+  return result.get();
+}
+
+// The session interface stops a connect or a listen before it de-initialises;
+// the attempt then frees its own slot, and neither call waits for the other.
+TEST_F(Connect, DeInitialisingDuringAConnectOrListenReturns) {
+  struct Case {
+    const char* name;
+    std::function<int()> attempt;
+    std::vector<int> results;  // a break, or too late to start
+  } const cases[] = {
+      {"connect with detection",
+       [] { return SE_Connect(kDid, 0, 3600, 7, nullptr); },
+       {ERROR_PPPP_USER_CONNECT_BREAK, ERROR_PPPP_NOT_INITIALIZED}},
+      {"fast relay connect",
+       [] { return SE_Connect(kDid, 0, 3600, E_FLAG_FAST | E_FLAG_RELAY, nullptr); },
+       {ERROR_PPPP_USER_CONNECT_BREAK, ERROR_PPPP_NOT_INITIALIZED}},
+      {"listen",
+       [] { return SE_Listen(kDid, 0, 3600); },
+       {ERROR_PPPP_USER_LISTEN_BREAK, ERROR_PPPP_NOT_INITIALIZED}},
+  };
+  tools::MeetScript silent;  // no verdict on the device: the attempts run on
+  silent.silent_p2p = true;
+  AllServers(silent);
+  for (int round = 0; round < 3; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      ASSERT_EQ(SE_Initialize(), 0);
+      ASSERT_EQ(SE_SetServInfo(kDid, "127.0.0.2,127.0.0.3,127.0.0.4", 0), 0);
+      gLastNetDetectTime = 0;  // the connect with detection detects again
+      auto attempt = std::async(std::launch::async, c.attempt);
+      mSecSleep(150);
+      const std::optional<int> deinit = ReturnsWithin(SE_DeInitialize, 5000);
+      ASSERT_TRUE(deinit.has_value()) << "de-initialisation hangs";
+      EXPECT_EQ(*deinit, 0);
+      ASSERT_EQ(attempt.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the attempt hangs";
+      const int result = attempt.get();
+      EXPECT_NE(std::find(c.results.begin(), c.results.end(), result), c.results.end()) << result;
+      std::lock_guard lock(TheLock);
+      for (int i = 0; i < kMaxSessions; ++i) EXPECT_EQ(gSession[i].skt, -1) << i;
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Library state: initialisation, server registration, port policy, id text.
-#include <gtest/gtest.h>
-
 #include <atomic>
+
+#include <gtest/gtest.h>
 
 #include "p2p_fixture.h"
 
@@ -54,21 +54,35 @@ TEST_F(Library, ServerStrings) {
     const char* addrs[3];
   };
   const std::string long_name(45, 'h');
+  const std::string cut_name(39, 'h');
   const std::string long_list = "p=" + std::string(512, ',') + ";";
   const Case cases[] = {
-      {"three", "p=127.0.0.2,127.0.0.3,127.0.0.4;", 0, {"127.0.0.2", "127.0.0.3", "127.0.0.4"},
+      {"three",
+       "p=127.0.0.2,127.0.0.3,127.0.0.4;",
+       0,
+       {"127.0.0.2", "127.0.0.3", "127.0.0.4"},
        {"127.0.0.2", "127.0.0.3", "127.0.0.4"}},
-      {"fourth ignored", "p=127.0.0.2,127.0.0.3,127.0.0.4,127.0.0.5;", 0, {"127.0.0.2", "127.0.0.3", "127.0.0.4"},
+      {"fourth ignored",
+       "p=127.0.0.2,127.0.0.3,127.0.0.4,127.0.0.5;",
+       0,
+       {"127.0.0.2", "127.0.0.3", "127.0.0.4"},
        {"127.0.0.2", "127.0.0.3", "127.0.0.4"}},
-      {"empty middle", "p=127.0.0.2,,127.0.0.4;", 0, {"127.0.0.2", "", "127.0.0.4"},
+      {"empty middle",
+       "p=127.0.0.2,,127.0.0.4;",
+       0,
+       {"127.0.0.2", "", "127.0.0.4"},
        {"127.0.0.2", "0.0.0.0", "127.0.0.4"}},
       {"none", "p=;", 0, {"", "", ""}, {"0.0.0.0", "0.0.0.0", "0.0.0.0"}},
       {"trailing comma", "p=127.0.0.2,;", 0, {"127.0.0.2", "", ""}, {"127.0.0.2", "0.0.0.0", "0.0.0.0"}},
       {"no semicolon", "p=127.0.0.2", ERROR_PPPP_INVALID_SERVER_STRING, {}, {}},
       {"no p=", "127.0.0.2;", ERROR_PPPP_INVALID_SERVER_STRING, {}, {}},
       {"p= after the semicolon", "x;p=127.0.0.2", ERROR_PPPP_INVALID_SERVER_STRING, {}, {}},
-      // A cut host name would name another host, a cut list other servers.
-      {"name over 39 characters", "p=127.0.0.2," + long_name + ";", ERROR_PPPP_INVALID_PARAMETER, {}, {}},
+      // A name keeps the 39 characters its field holds (and does not resolve here).
+      {"name over 39 characters",
+       "p=127.0.0.2," + long_name + ";",
+       0,
+       {"127.0.0.2", cut_name.c_str(), ""},
+       {"127.0.0.2", "0.0.0.0", "0.0.0.0"}},
       {"list over 511 characters", long_list, ERROR_PPPP_INVALID_PARAMETER, {}, {}},
       {"empty", "", ERROR_PPPP_INVALID_PARAMETER, {}, {}},
       {"nothing resolves", "p=nowhere.test;", ERROR_PPPP_FAIL_TO_RESOLVE_NAME, {}, {}},
@@ -194,8 +208,8 @@ TEST(DeviceIdText, FormatAndCheck) {
     PPPP__DIDFormat(in, dest);
     EXPECT_STREQ(dest, out) << in;
   }
-  const std::pair<const char*, int> checks[] = {{"ABC-123-DEF", 0},   {"abc-123-def", -1}, {"ABC-123", -1},
-                                                {"ABC-1-2-3", -1},    {"ABC-123-DEF.X", 0}, {"", -1},
+  const std::pair<const char*, int> checks[] = {{"ABC-123-DEF", 0}, {"abc-123-def", -1},  {"ABC-123", -1},
+                                                {"ABC-1-2-3", -1},  {"ABC-123-DEF.X", 0}, {"", -1},
                                                 {"1BC-123-DEF", -1}};
   for (const auto& [in, result] : checks) EXPECT_EQ(PPPP__CheckValidDID(in), result) << in;
   EXPECT_EQ(PPPP__CheckValidDID(nullptr), -1);

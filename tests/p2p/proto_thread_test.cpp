@@ -1,11 +1,13 @@
 // Reactions of the protocol thread during a connect, driven from raw server
 // sockets and strangers on loopback.
-#include <gtest/gtest.h>
+#include "p2p/proto_thread.h"
 
+#include <algorithm>
 #include <map>
 
+#include <gtest/gtest.h>
+
 #include "meeting_support.h"
-#include "p2p/proto_thread.h"
 
 namespace norvale::p2p::test {
 namespace {
@@ -47,14 +49,19 @@ class ProtoThread : public MeetingTest {
     // a socket that is gone.
     std::vector<Seen> stale;
     raw_.Drain(0, &stale);
-    attempt_ = std::async(std::launch::async, [] { return PPPP_Connect(kDid, 0, 15, E_FLAG_FAST | E_FLAG_RELAY, nullptr); });
+    attempt_ = std::async(std::launch::async,
+                          [] { return PPPP_Connect(kDid, 0, 15, E_FLAG_FAST | E_FLAG_RELAY, nullptr); });
     if (const auto hello = raw_.AwaitSender(MSG_HELLO, 2000)) client_ = *hello;
     ASSERT_NE(client_.sin_port, 0);
     sockaddr_in wan = MakeAddr(wan_seen, 5000);
     PPPP_Proto_Send_HelloAck(raw_.skt(0), &client_, &wan);
-    ASSERT_TRUE(Eventually([&] { return Field([](Session& s) { return s.MyWanAddr.sin_addr.s_addr; }) == wan.sin_addr.s_addr; }));
+    ASSERT_TRUE(Eventually([&] {
+      return Field([](Session& s) { return s.MyWanAddr.sin_addr.s_addr; }) == wan.sin_addr.s_addr;
+    }));
   }
-  static int8_t P2PResult() { return Field([](Session& s) { return s.P2PReqResult.load(); }); }
+  static int8_t P2PResult() {
+    return Field([](Session& s) { return s.P2PReqResult.load(); });
+  }
   RawServers raw_;
   int stranger_ = -1;
   sockaddr_in client_{};
@@ -101,7 +108,8 @@ struct PunchTargets {
 TEST(PunchSweep, StaysInsideThePortSpace) {
   struct Case {
     uint16_t port, low, high;
-  } const cases[] = {{40000, 39997, 40003}, {2, 0, 5}, {3, 0, 6}, {65534, 65531, 65535}, {65532, 65529, 65535}};
+  } const cases[] = {
+      {40000, 39997, 40003}, {2, 0, 5}, {3, 0, 6}, {65534, 65531, 65535}, {65532, 65529, 65535}};
   for (const Case& c : cases) {
     uint16_t low = 1, high = 1;
     PunchSweepRange(c.port, &low, &high);
@@ -204,6 +212,61 @@ TEST_F(ProtoThread, ReadyMessageMustNameThisSessionAndSetsTheAlgorithm) {
     }
     PPPP_ForceClose(handle);
   }
+}
+
+// A list fills one datagram: every relay it names is greeted, and the first
+// one to answer, wherever it stands in the list, becomes the session's relay.
+TEST_F(ProtoThread, GreetsEveryListedRelayAndTakesTheFirstToAnswer) {
+  constexpr int kRelays = 79;  // as many as one MSG_LIST_REQ_ACK carries
+  std::vector<int> relay_skts;
+  std::vector<sockaddr_in> relays;
+  for (int i = 0; i < kRelays; ++i) {
+    uint16_t port = 0;
+    relay_skts.push_back(BoundUdp("127.0.0.1", &port));
+    relays.push_back(MakeAddr("127.0.0.1", port));
+  }
+  StartClient();
+  ASSERT_TRUE(Eventually([] { return Field([](Session& s) { return s.RLYReqResult.load(); }) == -5; }));
+  ASSERT_GT(PPPP_Proto_Send_ListReqAck(raw_.skt(1), &client_, kRelays, relays.data()), 0);
+  std::vector<bool> greeted(kRelays, false);
+  for (int pass = 0; pass < 100 && std::count(greeted.begin(), greeted.end(), true) < kRelays; ++pass) {
+    for (int i = 0; i < kRelays; ++i) {
+      uint8_t buf[64];
+      sockaddr_in from{};
+      if (over_time_receive(relay_skts[i], buf, sizeof(buf), &from, 0) == 4 && buf[1] == MSG_RLY_HELLO) {
+        greeted[i] = true;
+      }
+    }
+    mSecSleep(10);
+  }
+  EXPECT_EQ(std::count(greeted.begin(), greeted.end(), true), kRelays);
+  // The last one answers first.
+  PPPP_Proto_Send_RlyHelloAck(relay_skts.back(), &client_);
+  uint8_t buf[64];
+  sockaddr_in from{};
+  EXPECT_EQ(over_time_receive(relay_skts.back(), buf, sizeof(buf), &from, 1000), 4);
+  EXPECT_EQ(buf[1], MSG_RLY_PORT);
+  EXPECT_EQ(Field([](Session& s) { return s.RLYReqResult.load(); }), -3);
+  for (int skt : relay_skts) close(skt);
+}
+
+// A reaction does not wait for TheLock, which every session's channel
+// threads take for each datagram: a LAN search is answered while another
+// thread holds it.
+TEST_F(ProtoThread, ReactsWhileAnotherThreadHoldsTheLock) {
+  StartClient();
+  const int searcher = BoundUdp("127.0.0.1", nullptr);
+  std::atomic<bool> answered{false};
+  {
+    std::lock_guard lock(TheLock);
+    const Bytes search = H("F1 30 00 00");
+    SendMessage(search.data(), search.size(), searcher, &client_);
+    uint8_t buf[256];
+    sockaddr_in from{};
+    answered = over_time_receive(searcher, buf, sizeof(buf), &from, 1000) > 4 && buf[1] == MSG_PUNCH_PKT;
+  }
+  EXPECT_TRUE(answered.load());
+  close(searcher);
 }
 
 TEST_F(ProtoThread, OnlyAServerStartsTheSuperDevice) {

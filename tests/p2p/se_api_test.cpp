@@ -1,11 +1,38 @@
 // The session interface over a pair of loopback sessions: framing, the
 // packet reader, the channel arguments and the wrappers.
-#include <gtest/gtest.h>
+#include "p2p/SE_API.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <thread>
 
-#include "p2p/SE_API.h"
+#include <gtest/gtest.h>
+
 #include "session_support.h"
+
+namespace {
+// The largest single allocation while armed: what a reader holds for a
+// packet it has only heard announced.
+std::atomic<bool> g_watch_allocations{false};
+std::atomic<size_t> g_largest_allocation{0};
+}  // namespace
+
+void* operator new(size_t size) {
+  if (g_watch_allocations.load(std::memory_order_relaxed)) {
+    size_t seen = g_largest_allocation.load();
+    while (size > seen && !g_largest_allocation.compare_exchange_weak(seen, size)) {
+    }
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+// The replacement new takes its memory from malloc, so free releases it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace norvale::p2p::test {
 namespace {
@@ -33,11 +60,13 @@ class SeApi : public SessionTest {
     out.resize(static_cast<size_t>(got));
     return out;
   }
-  std::string Packet(int channel, int capacity, int* rc, uint8_t* kind = nullptr, uint32_t timeout_ms = 1000) {
+  std::string Packet(int channel, int capacity, int* rc, uint8_t* kind = nullptr,
+                     uint32_t timeout_ms = 1000) {
     std::string buf(static_cast<size_t>(capacity), '\0');
     int size = capacity;
-    *rc = channel == 0 ? SE_Recv(b_, buf.data(), &size, static_cast<int>(timeout_ms / 1000), kind)
-                       : SE_RecvWithChannel(b_, static_cast<uint8_t>(channel), buf.data(), &size, timeout_ms, kind);
+    *rc = channel == 0
+              ? SE_Recv(b_, buf.data(), &size, static_cast<int>(timeout_ms / 1000), kind)
+              : SE_RecvWithChannel(b_, static_cast<uint8_t>(channel), buf.data(), &size, timeout_ms, kind);
     buf.resize(static_cast<size_t>(size));
     return buf;
   }
@@ -84,6 +113,24 @@ TEST_F(SeApi, PacketTooLargeForTheBufferStaysWhole) {
   EXPECT_EQ(kind, 0);
 }
 
+// A peer announcing the largest packet the prefix can carry gets no memory
+// for it from a reader whose buffer is small; the packet stays whole for a
+// reader that can take it.
+TEST_F(SeApi, AnAnnouncedLengthIsNotHeldBeforeItFitsTheBuffer) {
+  ASSERT_EQ(PPPP_Write(a_, 1, "\xff\xff\xff\x00", 4), 4);
+  int rc = 0;
+  g_largest_allocation = 0;
+  g_watch_allocations = true;
+  EXPECT_EQ(Packet(1, 64, &rc, nullptr, 1000), "");
+  g_watch_allocations = false;
+  EXPECT_EQ(rc, ERROR_SE_BUFFER_TOO_SMALL);
+  EXPECT_LT(g_largest_allocation.load(), size_t{1} << 16);
+  // The next reader with room waits for the announced payload, as framing says.
+  ASSERT_EQ(PPPP_Write(a_, 1, "abc", 3), 3);
+  EXPECT_EQ(Packet(1, 1 << 24, &rc, nullptr, 100), "");
+  EXPECT_EQ(rc, ERROR_PPPP_TIME_OUT);
+}
+
 TEST_F(SeApi, PartialPacketsAreNeverHandedOut) {
   // A prefix announcing 100 bytes arrives in two pieces, its payload in two more.
   const std::string payload(100, 'x');
@@ -114,7 +161,8 @@ TEST_F(SeApi, PacketsOfConcurrentSendersStayWhole) {
   };
   auto raw = [&] {
     std::string unit = std::string("\xdc\x05\x00\x01", 4) + std::string(1500, 'R');
-    for (int i = 0; i < kPackets; ++i) EXPECT_EQ(SE_Send(a_, unit.data(), static_cast<int>(unit.size()), 127), 1504);
+    for (int i = 0; i < kPackets; ++i)
+      EXPECT_EQ(SE_Send(a_, unit.data(), static_cast<int>(unit.size()), 127), 1504);
   };
   std::thread t1(framed), t2(raw);
   t1.join();
@@ -138,7 +186,8 @@ TEST_F(SeApi, ChannelArgumentsAndWrappers) {
   int size = 4;
   char buf[4];
   EXPECT_EQ(SE_RecvWithChannel(b_, 0, buf, &size, 10, nullptr), ERROR_PPPP_INVALID_PARAMETER);
-  for (uint8_t ch : {0, 4, 5}) EXPECT_EQ(SE_GetP2PBufSizeUsedWithChannel(a_, ch, 0), ERROR_PPPP_INVALID_PARAMETER);
+  for (uint8_t ch : {0, 4, 5})
+    EXPECT_EQ(SE_GetP2PBufSizeUsedWithChannel(a_, ch, 0), ERROR_PPPP_INVALID_PARAMETER);
   EXPECT_EQ(SE_SendWithChannel(a_, 2, "abc", 3), 3);
   for (int i = 0; i < 100 && SE_GetP2PBufSizeUsedWithChannel(b_, 2, 1) < 3; ++i) mSecSleep(10);
   EXPECT_EQ(SE_GetP2PBufSizeUsedWithChannel(b_, 2, 1), 3);
@@ -171,7 +220,8 @@ TEST_F(SeApi, ServerListsAreWrappedAndBounded) {
   EXPECT_STREQ(record.names[1], "127.0.0.3");
   EXPECT_EQ(SE_SetServInfo(nullptr, "127.0.0.2", 0), ERROR_PPPP_INVALID_PARAMETER);
   EXPECT_EQ(SE_SetServInfo("ABC-123456-DEFGH", nullptr, 0), ERROR_PPPP_INVALID_PARAMETER);
-  EXPECT_EQ(SE_SetServInfo("ABC-123456-DEFGH", std::string(253, 'a').c_str(), 0), ERROR_PPPP_INVALID_PARAMETER);
+  EXPECT_EQ(SE_SetServInfo("ABC-123456-DEFGH", std::string(253, 'a').c_str(), 0),
+            ERROR_PPPP_INVALID_PARAMETER);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The self-test against three rendezvous servers and a fake probe page on
 // loopback.
+#include "p2p/self_test.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 
 #include "meeting_support.h"
 #include "p2p/SE_API.h"
-#include "p2p/self_test.h"
+#include "p2p/debug_trace.h"
 
 namespace norvale::p2p::test {
 namespace {
@@ -57,8 +59,12 @@ TEST(ProbeAnswer, TakesTheTextAfterTheMarker) {
     std::string page;
     std::string address;
   } const cases[] = {
-      {"<p>IP\xef\xbc\x9a" "203.0.113.7</p>", "203.0.113.7"},
-      {"\xbc\x9a" "2001:db8::1/", "2001:db8::1"},
+      {"<p>IP\xef\xbc\x9a"
+       "203.0.113.7</p>",
+       "203.0.113.7"},
+      {"\xbc\x9a"
+       "2001:db8::1/",
+       "2001:db8::1"},
       {"no marker here", ""},
       {"\xbc\x9a" + std::string(50, '9'), std::string(40, '9')},
   };
@@ -82,11 +88,20 @@ class SelfTest : public LoopbackLibrary {
     g_isIPV6 = -1;
   }
   tools::ServerTrio trio_;
-  ProbePage page_{"HTTP/1.1 200 OK\r\n\r\n<p>IP\xef\xbc\x9a" "203.0.113.7</p>"};
+  ProbePage page_{
+      "HTTP/1.1 200 OK\r\n\r\n<p>IP\xef\xbc\x9a"
+      "203.0.113.7</p>"};
 };
 
 TEST_F(SelfTest, RunsEveryStageAndStopReportsThem) {
+  // Its lines go to the library's trace, which the default build leaves out.
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(pppp_testStart("127.0.0.2,127.0.0.3,127.0.0.4", "/tmp"), 6);
+  const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+  if (!kTraceCompiledIn) {
+    EXPECT_EQ(out, "");
+  }
   EXPECT_EQ(trio_.server(0).count(MSG_P2P_REQ), 5) << "the test connect ran its course";
   EXPECT_EQ(pppp_testStop(), 6);
   EXPECT_EQ(pppp_testStop(), 0);
@@ -95,9 +110,14 @@ TEST_F(SelfTest, RunsEveryStageAndStopReportsThem) {
 }
 
 TEST_F(SelfTest, ProbeAsksThePageAndReadsTheAddress) {
-  EXPECT_EQ(pppp_tcp_probe(AF_INET), "203.0.113.7");
+  sockaddr_storage addr{};
+  EXPECT_EQ(sockaddr_byname("127.0.0.1", &addr), static_cast<int>(sizeof(sockaddr_in)));
+  EXPECT_EQ(addr.ss_family, AF_INET);
+  EXPECT_EQ(ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port), page_.port());
+  pppp_tcp_ipv4();
   EXPECT_NE(page_.requests().find("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n"),
             std::string::npos);
+  EXPECT_EQ(pppp_tcp_probe(AF_INET), "203.0.113.7");
   EXPECT_EQ(pppp_tcp_probe(AF_INET6), "") << "the probe host has no IPv6 address";
 }
 

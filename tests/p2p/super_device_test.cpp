@@ -1,8 +1,9 @@
 // The super-device relay between a raw client and a raw device on loopback.
+#include "p2p/super_device.h"
+
 #include <gtest/gtest.h>
 
 #include "meeting_support.h"
-#include "p2p/super_device.h"
 #include "session_support.h"
 
 namespace norvale::p2p::test {
@@ -26,7 +27,6 @@ class SuperDevice : public SessionTest {
   }
   void TearDown() override {
     PPPP_Share_Bandwidth(0);
-    JoinSuperDevice();
     for (int s : {client_, device_, stranger_}) close(s);
     SessionTest::TearDown();
   }
@@ -65,8 +65,8 @@ TEST_F(SuperDevice, RelaysOnlyBetweenTheSessionsTwoSides) {
   ASSERT_TRUE(port_ack);
   uint32_t magic = 0;
   uint16_t port = 0;
-  ASSERT_EQ(PPPP_Proto_Read_RlyPortAck(port_ack->data() + 4, static_cast<uint16_t>(port_ack->size() - 4), &magic,
-                                       &port),
+  ASSERT_EQ(PPPP_Proto_Read_RlyPortAck(port_ack->data() + 4, static_cast<uint16_t>(port_ack->size() - 4),
+                                       &magic, &port),
             0);
   EXPECT_EQ(port, ntohs(relay.sin_port));
 
@@ -97,8 +97,23 @@ TEST_F(SuperDevice, RelaysOnlyBetweenTheSessionsTwoSides) {
   // Silence ends the relay with a close to both sides.
   EXPECT_EQ(Next(client_, 3000, MSG_RLY_RDY), H("F1 F0 00 00"));
   EXPECT_EQ(Next(device_, 3000, MSG_RLY_RDY), H("F1 F0 00 00"));
-  JoinSuperDevice();
+  StopSuperDevice();
   EXPECT_EQ(gSDevInfo.state.load(), 0);
+}
+
+// Switching sharing, on or off, stops a running relay and returns once its
+// thread has ended: the relay's goodbye is out and it is idle again.
+TEST_F(SuperDevice, SwitchingSharingWaitsForTheRelayToEnd) {
+  for (uint8_t flag : {uint8_t{0}, uint8_t{1}}) {
+    SCOPED_TRACE(static_cast<int>(flag));
+    ASSERT_EQ(PPPP_Share_Bandwidth(1), 0);
+    ASSERT_TRUE(StartSuperDevice(a_));
+    ASSERT_TRUE(raw_.AwaitSender(MSG_SDEV_LGN_CRC, 200).has_value());
+    ASSERT_EQ(PPPP_Share_Bandwidth(flag), 0);
+    EXPECT_EQ(gSDevInfo.state.load(), 0);
+    EXPECT_FALSE(gSDevInfo.thread.joinable());
+    EXPECT_EQ(gSDevInfo.skt, -1);
+  }
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "relay/relay_server.h"
 
-#include <arpa/inet.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstring>
 #include <random>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "p2p/net_utils.h"
 #include "p2p/pppp_proto.h"
@@ -179,10 +179,10 @@ void RelayServer::RunSession(RelaySession* session) {
       continue;
     }
     if (!(r.has_client && r.has_device)) continue;
-    const bool from_client = p2p::SameEndpoint(from, r.client);
+    const bool from_client = p2p::AddrIsTheSame(&from, &r.client) == 0;
     if (from_client) {
       heard_client = true;
-    } else if (p2p::SameEndpoint(from, r.device)) {
+    } else if (p2p::AddrIsTheSame(&from, &r.device) == 0) {
       heard_device = true;
     } else {
       continue;  // only the two sides are relayed
