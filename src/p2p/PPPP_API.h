@@ -78,11 +78,15 @@ int PPPP_GetAPIVersion(void);
 // nothing.
 int PPPP_Initialize(const char* init_text);
 
-// Closes every open session, stops the super-device relay and frees the
-// server records. 0, or -1 when not initialised.
+// Stops every connect and listen in progress (they end as a break would)
+// and waits until each has given up its slot, then closes every open
+// session, stops the super-device relay and frees the server records. Must
+// not be called from a thread that is itself connecting or listening. 0, or
+// -1 when not initialised.
 int PPPP_DeInitialize(void);
 
-// Stores the bandwidth-sharing switch. 0, or -1 when not initialised.
+// Stores the bandwidth-sharing switch; a running super-device relay is told
+// to stop and waited for. 0, or -1 when not initialised.
 int PPPP_Share_Bandwidth(uint8_t flag);
 
 // Local UDP port range for every socket the library binds; a span below 64
@@ -150,7 +154,8 @@ int PPPP_Connect_Break_By(const char* did);
 // Each session carries four ordered, acknowledged byte channels (0 to 3).
 // Results of a closed session: -14 closed by a close call, -20 out of memory,
 // -13 the peer fell silent or a missing block did not arrive in time, -12
-// closed by the peer. A handle whose session was closed answers -11.
+// closed by the peer. A handle whose session was closed, or whose connect or
+// listen has not yet returned it, answers -11.
 
 // Queues size bytes on a channel; never waits. size, or -1, -5, -11, -14,
 // -20, -13, -12.

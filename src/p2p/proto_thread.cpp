@@ -57,11 +57,11 @@ bool IdentityOf(const Session& s, const uint8_t* p, uint16_t len, uint8_t* algo)
 
 // The thread reacts without TheLock: it sends, punches, sleeps and looks up
 // routes on its own. It takes TheLock only for the instant in which it writes
-// a field that another thread reads meanwhile (the attempt loop reads
-// MyLocalAddr, RLYAddr and MagicWord; other sessions' threads read
-// RemoteAddr), so that no reader sees half an address. Fields only this
-// thread touches during the attempt (the relay list, RlyToAddr, MyWanAddr)
-// and the atomics need no lock.
+// a field of the record that another thread may read meanwhile (the attempt
+// loop reads MyLocalAddr, RLYAddr and MagicWord; other sessions' threads read
+// RemoteAddr; a dump reads the addresses), so that no reader sees half an
+// address. Its own reads of those fields, the fields only it touches during
+// the attempt (the relay list, RlyToAddr) and the atomics need no lock.
 
 void RefreshLanAddress(Session& s, const sockaddr_in& toward) {
   // Only the route is looked up; port 9 stands in when the sender gave none.
@@ -150,7 +150,10 @@ bool React(Session& s, int handle, uint8_t type, const uint8_t* p, uint16_t len,
     case MSG_HELLO_ACK: {
       sockaddr_in wan{};
       if (!FromServer(s, from) || PPPP_Proto_Read_AddrRecord(p, len, &wan) != 0) return false;
-      s.MyWanAddr = wan;
+      {
+        std::lock_guard lock(TheLock);
+        s.MyWanAddr = wan;
+      }
       RefreshLanAddress(s, from);
       return false;
     }

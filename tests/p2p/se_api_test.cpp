@@ -13,25 +13,39 @@
 
 namespace {
 // The largest single allocation while armed: what a reader holds for a
-// packet it has only heard announced.
+// packet it has only heard announced. The whole family of plain allocation
+// functions is replaced, taking its memory from malloc, so that every new
+// meets the matching delete.
 std::atomic<bool> g_watch_allocations{false};
 std::atomic<size_t> g_largest_allocation{0};
-}  // namespace
 
-void* operator new(size_t size) {
+void* Allocate(size_t size) noexcept {
   if (g_watch_allocations.load(std::memory_order_relaxed)) {
     size_t seen = g_largest_allocation.load();
     while (size > seen && !g_largest_allocation.compare_exchange_weak(seen, size)) {
     }
   }
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+void* AllocateOrThrow(size_t size) {
+  if (void* p = Allocate(size)) return p;
   throw std::bad_alloc();
 }
-// The replacement new takes its memory from malloc, so free releases it.
+}  // namespace
+
+void* operator new(size_t size) { return AllocateOrThrow(size); }
+void* operator new[](size_t size) { return AllocateOrThrow(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace norvale::p2p::test {
