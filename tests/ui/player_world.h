@@ -1,0 +1,61 @@
+#pragma once
+// The device layer as the player's windows ask it, on a scripted cloud: an
+// account of one plain camera "CAM" (qualities "1:SD,2:HD", microphone,
+// pan-tilt, a gateway address), a resolution store in a temporary folder.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "../devices/pipeline_test_support.h"
+#include "account/camera_status_manager.h"
+#include "camera/camera_model.h"
+#include "devices/device_list_fetcher.h"
+#include "devices/device_net_manager.h"
+#include "devices/devices_manager.h"
+#include "devices/play_view_data_manager.h"
+#include "devices/play_view_queries.h"
+#include "platform/main_queue.h"
+#include "support/temp_dir.h"
+
+namespace norvale::test {
+
+struct PlayerWorld {
+  PlayerWorld() {
+    addCamera("CAM", 1, R"({"ptz": "1", "mic": true, "qualities": "1:SD,2:HD"})");
+    status.loadCameraStatus();
+  }
+
+  // A listed camera of `type` with the capability block `capability` (JSON).
+  void addCamera(const std::string& id, int type, const std::string& capability) {
+    using cloud::Json;
+    auto list = std::make_shared<devices::DevicesModel>();
+    listed.push_back({{"deviceId", id}, {"deviceType", type}});
+    cloud::fill(*list, Json{{"conDevices", listed}});
+    (void)devices.loadDeviceListReply(list, std::nullopt);
+    for (const auto& entry : listed) {
+      const std::string each = entry["deviceId"];
+      auto info = devices.cameraInfomation(each);
+      if (each == id) {
+        info->setCamera(camera::cameraModelFromJson(
+            Json{{"base", {{"onlineStatus", 2}}}, {"capability", Json::parse(capability)}}));
+        auto summary = std::make_shared<devices::CameraSummaryModel>();
+        cloud::fill(*summary, Json{{"gatewayUrl", "https://gw.test"}});
+        info->setSummary(summary);
+      }
+      info->setState(devices::DeviceState::cameraPresent);
+    }
+  }
+
+  devices::testing::ScriptedCloud cloud;
+  devices::PlayViewDataManager facade;
+  devices::DevicesManager devices{facade};
+  devices::DeviceNetManager gateway{devices};
+  devices::DeviceListFetcher fetcher{devices, gateway};
+  devices::PlayViewQueries queries{devices, gateway, fetcher, platform::MainQueue::shared()};
+  TempDir folder;
+  account::CameraStatusManager status{
+      {[] { return std::optional<std::string>("viewer"); }, [this] { return folder.path(); }}};
+  cloud::Json listed = cloud::Json::array();
+};
+
+}  // namespace norvale::test
