@@ -142,7 +142,7 @@ void VideoPlayerVC::setupPlayer() {
                                               services_.mainQueue);
   player_->setDrawable(videoView_);
   VlcStreamPlayer::Delegate events;
-  events.stateChanged = [this](VlcStreamPlayer::State) { onStreamState(); };
+  events.stateChanged = [this](VlcStreamPlayer::State state) { onStreamState(state); };
   events.timeChanged = [this] { onStreamTime(); };
   events.snapshotTaken = [this](const std::string& path) {
     services_.center->post("kShowSnapAnimationNotificationName", path);
@@ -419,9 +419,8 @@ void VideoPlayerVC::PlayerVideoRecord(const std::string& path) {
   if (player_) player_->startRecordingAtPath(path);
 }
 
-void VideoPlayerVC::onStreamState() {
+void VideoPlayerVC::onStreamState(VlcStreamPlayer::State state) {
   if (!player_) return;
-  const VlcStreamPlayer::State state = player_->state();
   const bool stopped = state == VlcStreamPlayer::State::kStopped || state == VlcStreamPlayer::State::kEnded ||
                        state == VlcStreamPlayer::State::kError;
   if (!stopped) return;

@@ -32,6 +32,7 @@
 #include <string>
 
 #include "ui/player/player_picture_view.h"
+#include "ui/player/vlc_stream_player.h"
 
 namespace norvale::account {
 class CameraStatusManager;
@@ -58,7 +59,6 @@ class VideoPlayerVC;
 namespace norvale::ui {
 
 class KRIndicatorView;
-class VlcStreamPlayer;
 
 class VideoPlayerDelegate {
  public:
@@ -165,7 +165,7 @@ class VideoPlayerVC : public QWidget {
   void onPicture(media::LatestPicture::Picture picture);
   std::string currentCamera() const;
   void command(std::function<void(session::KRConnectionManager&)> task);
-  void onStreamState();
+  void onStreamState(VlcStreamPlayer::State state);
   void onStreamTime();
   void layoutOverlay();
   void setPointerInside(bool inside);
