@@ -11,8 +11,14 @@
 #include <memory>
 
 #include "app/gallery/gallery_window.h"
+#include "app/gallery/player_controls_window.h"
+#include "foundation/localization.h"
 #include "ui/lottie_animation_view.h"
 #include "ui/ml_hud_alert.h"
+#include "ui/player/bottom_control_view.h"
+#include "ui/player/count_down_view.h"
+#include "ui/player/kr_indicator_view.h"
+#include "ui/player/record_time_view.h"
 #include "ui/popover.h"
 
 namespace norvale::gallery {
@@ -51,6 +57,34 @@ struct State {
 
 QRect windowArea(const QWidget& window) { return QRect(window.mapToGlobal(QPoint(0, 0)), window.size()); }
 
+QString text(const char* key) { return QString::fromStdString(CameraLocalizedString(key)); }
+
+// The player's controls in a window of their own, made and shown on first use.
+PlayerControlsWindow& playerWindow() {
+  static PlayerControlsWindow* window = [] {
+    auto* w = new PlayerControlsWindow;
+    w->move(0, 0);
+    w->show();
+    settle([w] { return w->windowHandle() && w->windowHandle()->isExposed(); });
+    return w;
+  }();
+  return *window;
+}
+
+// Brings the player's controls into a state and waits for its animation.
+QRect playerState(const std::function<void(PlayerControlsWindow&)>& set) {
+  ui::MLHudAlert::dismisWindow();
+  PlayerControlsWindow& w = playerWindow();
+  w.raise();
+  w.activateWindow();
+  set(w);
+  settle([&w] {
+    auto* animation = w.overlay()->shownAnimation();
+    return !animation || !animation->renderedImage().isNull();
+  });
+  return windowArea(w);
+}
+
 const std::vector<State>& states() {
   static const std::vector<State> all = {
       {"gallery",
@@ -73,6 +107,36 @@ const std::vector<State>& states() {
          settle([&w] { return w.popover() && w.popover()->isVisible(); });
          settle([] { return false; }, 300);
          return windowArea(w).united(QRect(w.popover()->pos(), w.popover()->size()));
+       }},
+      {"player-loading",
+       [](GalleryWindow&) {
+         return playerState([](PlayerControlsWindow& w) {
+           w.overlay()->showStatus(1, text("play_preraring"));
+           w.banner()->hide();
+           w.recordTime()->show();
+           w.recordTime()->showRecordView();
+         });
+       }},
+      {"player-offline",
+       [](GalleryWindow&) {
+         return playerState([](PlayerControlsWindow& w) {
+           w.overlay()->showStatus(4, text("play_error_offline"));
+           w.recordTime()->disMissRecordView();
+           w.recordTime()->hide();
+           w.banner()->show();
+           w.banner()->setCountMsg(QStringLiteral("12"));
+           w.bar()->updateIconAtIndex(ui::BottomControlView::kMute);
+           w.bar()->updateIconAtIndex(ui::BottomControlView::kRecord);
+         });
+       }},
+      {"player-stopped",
+       [](GalleryWindow&) {
+         return playerState([](PlayerControlsWindow& w) {
+           w.overlay()->showStatus(4, text("play_network_interruption"));
+           w.banner()->setCountMsg(QStringLiteral("0"));
+           w.bar()->playIcon();
+           w.bar()->updateIconAtIndex(ui::BottomControlView::kRecord);
+         });
        }},
   };
   return all;
