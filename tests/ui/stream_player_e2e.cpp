@@ -19,6 +19,7 @@
 #include "../media/video_streams.h"
 #include "account/user_profile_manager.h"
 #include "platform/main_queue.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "ui/player/kr_indicator_view.h"
 #include "ui/player/video_player_vc.h"
@@ -67,6 +68,27 @@ int closedPort() {
   ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
   ::close(s);
   return ntohs(a.sin_port);
+}
+
+// Whether this libVLC has an RTSP client: Debian's packages build it
+// without one (its live555 plugin), so RTSP addresses cannot open there.
+bool libvlcHasRtspClient() {
+  for (const char* dir :
+       {"/usr/lib/x86_64-linux-gnu/vlc/plugins", "/usr/lib/vlc/plugins", "/usr/local/lib/vlc/plugins"})
+    if (fs::exists(fs::path(dir) / "demux" / "liblive555_plugin.so") ||
+        fs::exists(fs::path(dir) / "access" / "liblive555_plugin.so"))
+      return true;
+  return false;
+}
+
+// GStreamer's RTSP server on loopback, serving `file`; its port, or 0.
+int startRtspPeer(test::ChildProcess& peer, const fs::path& file) {
+  if (!peer.Start({"/usr/bin/python3", std::string(NORVALE_SOURCE_DIR) + "/tools/rtsppeer/rtsp_peer.py",
+                   "--file", file.string()},
+                  {}))
+    return 0;
+  const std::string ready = peer.LineStartingWith("ready ", 20000);
+  return ready.empty() ? 0 : std::stoi(ready.substr(6));
 }
 
 class StreamPlayer : public ::testing::Test {
@@ -144,6 +166,33 @@ TEST_F(StreamPlayer, AddressWhosePeerIsGoneIsRestartedThreeTimesThenGivenUp) {
   player.playWithUrl("rtsp://127.0.0.1:1/live");
   pumpUntil([] { return false; }, 300ms);
   EXPECT_EQ(player.retryCount(), 3);
+}
+
+TEST_F(StreamPlayer, RtspPeerPlaysRecordsAndIsGivenUpWhenItGoes) {
+  test::ChildProcess peer;
+  const int port = startRtspPeer(peer, clip());
+  ASSERT_GT(port, 0);
+  const std::string address = "rtsp://127.0.0.1:" + std::to_string(port) + "/live";
+  // The peer serves H.264 and AAC over TCP, as ffprobe reads it.
+  const std::string probe = media::test::capture(
+      "ffprobe -v error -rtsp_transport tcp -show_entries stream=codec_name -of csv=p=0 '" + address + "'");
+  EXPECT_NE(probe.find("h264"), std::string::npos) << probe;
+  EXPECT_NE(probe.find("aac"), std::string::npos) << probe;
+  if (!libvlcHasRtspClient()) GTEST_SKIP() << "this libVLC has no RTSP client (no live555 plugin)";
+
+  player.playWithUrl(address);
+  ASSERT_TRUE(pumpUntil([&] { return events.starts > 0; }));
+  EXPECT_TRUE(player.isPlaying());
+  test::TempDir temp;
+  player.PlayerVideoRecord(temp.path().string());
+  const std::string recording = player.player()->recordingFile();
+  ASSERT_TRUE(pumpUntil([&] { return fs::exists(recording) && fs::file_size(recording) > 20000; }));
+  EXPECT_EQ(player.retryCount(), 0);
+
+  peer.Kill();
+  ASSERT_TRUE(pumpUntil([&] { return events.stops > 0; }, 90s));
+  EXPECT_EQ(player.retryCount(), 3);
+  ASSERT_TRUE(player.StatusView()->shownRetryButton());
 }
 
 }  // namespace
