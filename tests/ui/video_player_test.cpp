@@ -3,6 +3,7 @@
 // on a scripted cloud: what reaches the camera, which traffic the player
 // keeps, and what the first picture does.
 #include <QApplication>
+#include <QTest>
 #include <QThread>
 #include <atomic>
 #include <cstdlib>
@@ -60,6 +61,9 @@ class PictureLog final : public PlayerPictureView {
 
 struct EventLog final : VideoPlayerDelegate {
   std::atomic<int> starts{0};
+  std::vector<std::string> pointer;
+  void VideoPlayerEventMouseIn() override { pointer.push_back("in"); }
+  void VideoPlayerEventMouseOut() override { pointer.push_back("out"); }
   std::atomic<bool> startOnMain{false};
   void VideoPlayerEventVideoStart() override {
     startOnMain = QThread::currentThread() == qApp->thread();
@@ -313,6 +317,19 @@ TEST_F(PlayerRig, SecondPlayerKeepsOnlyItsOwnCamera) {
   EXPECT_EQ(first->count(), 0);
   EXPECT_FALSE(player->isPlaying());
   EXPECT_TRUE(tile->isPlaying());
+}
+
+TEST_F(PlayerRig, PointerOverTheTrackedAreaIsReported) {
+  player->show();
+  player->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(player.get()));
+  player->updateTrackingArea(QRect(0, 0, 640, 300));
+  test::move(*player, {100, 100});
+  test::move(*player, {200, 120});
+  test::move(*player, {200, 330});  // over the player, outside the area
+  test::move(*player, {10, 10});
+  test::leave(*player);
+  EXPECT_EQ(events.pointer, (std::vector<std::string>{"in", "out", "in", "out"}));
 }
 
 }  // namespace

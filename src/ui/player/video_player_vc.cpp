@@ -125,6 +125,8 @@ void VideoPlayerVC::setupPlayer() {
   auto* layout = new QGridLayout(area);
   layout->setContentsMargins(0, 0, 0, 0);
   if (isPrivateStream_) {
+    // Made here, on the main thread, before any handler can reach it.
+    handleAVController();
     if (services_.pictureView) {
       pictureView_ = services_.pictureView(area);
       if (pictureView_ && pictureView_->widget()) layout->addWidget(pictureView_->widget(), 0, 0);

@@ -141,7 +141,7 @@ class VideoPlayerVC : public QWidget {
   VlcStreamPlayer* player() const { return player_.get(); }
   std::int64_t retryCount() const { return retryCount_; }
 
-  // The pipeline, for owners that set it up further (made on first use).
+  // The pipeline (device-session path: made when the view is loaded).
   media::YFHandleAVData& handleAVController();
   QWidget* playView() const;
   QWidget* videoView() const { return videoView_; }
