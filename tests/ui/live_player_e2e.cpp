@@ -14,6 +14,7 @@
 #include "../media/video_streams.h"
 #include "../session/connection/connection_fakes.h"
 #include "media/pipeline/yf_handle_av_data.h"
+#include "picture_log.h"
 #include "pixels.h"
 #include "player_world.h"
 #include "session/connection/yf_management.h"
@@ -33,29 +34,7 @@ using norvale::test::eventually;
 constexpr char kId[] = "NORV-000001-ABCDE";
 constexpr char kKey[] = "camera-key";
 
-class PictureLog final : public PlayerPictureView {
- public:
-  QWidget* widget() override { return &view_; }
-  void present(media::LatestPicture::Picture picture) override {
-    std::lock_guard lock(mutex_);
-    ++count_;
-    size_ = QSize(picture.width, picture.high);
-  }
-  int count() const {
-    std::lock_guard lock(mutex_);
-    return count_;
-  }
-  QSize size() const {
-    std::lock_guard lock(mutex_);
-    return size_;
-  }
-
- private:
-  QWidget view_;
-  mutable std::mutex mutex_;
-  int count_ = 0;
-  QSize size_;
-};
+using test::PictureLog;
 
 struct Recording final : VideoPlayerDelegate {
   std::mutex mutex;

@@ -19,6 +19,7 @@
 #include "../session/connection/connection_fakes.h"
 #include "media/camera_codec.h"
 #include "media/pipeline/dev_param.h"
+#include "picture_log.h"
 #include "pixels.h"
 #include "player_world.h"
 #include "session/wire/device_wire.h"
@@ -34,30 +35,7 @@ using session::test::FakeCamera;
 using session::test::FakeFacts;
 using namespace std::chrono_literals;
 
-// Draws nothing; keeps the size and count of the pictures it is given.
-class PictureLog final : public PlayerPictureView {
- public:
-  QWidget* widget() override { return &view_; }
-  void present(media::LatestPicture::Picture picture) override {
-    std::lock_guard lock(mutex_);
-    ++count_;
-    width_ = picture.width;
-    height_ = picture.high;
-  }
-  int count() const {
-    std::lock_guard lock(mutex_);
-    return count_;
-  }
-  QSize size() const {
-    std::lock_guard lock(mutex_);
-    return {width_, height_};
-  }
-
- private:
-  QWidget view_;
-  mutable std::mutex mutex_;
-  int count_ = 0, width_ = 0, height_ = 0;
-};
+using test::PictureLog;
 
 struct EventLog final : VideoPlayerDelegate {
   std::atomic<int> starts{0};

@@ -1,16 +1,14 @@
 #include "ui/player/count_down_view.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "foundation/localization.h"
 #include "ui/bundle.h"
 #include "ui/color.h"
-#include "ui/painting.h"
+#include "ui/player/overlay_parts.h"
 #include "ui/popover.h"
 #include "ui/swst_answer_button.h"
-#include "ui/system_font.h"
 
 namespace norvale::ui {
 namespace {
@@ -28,17 +26,6 @@ long leadingInteger(const QString& text) {
   long value = 0;
   for (; i < t.size() && t[i].isDigit() && value < 1000000000L; ++i) value = value * 10 + t[i].digitValue();
   return negative ? -value : value;
-}
-
-QLabel* bannerLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  label->setFont(systemFont(12));
-  label->setAttribute(Qt::WA_TranslucentBackground);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colorWithRGB(0xFFFFFF));
-  label->setPalette(palette);
-  return label;
 }
 
 // A flat button: clear in every state, no border, no toggle.
@@ -71,9 +58,7 @@ WhyStopVC::WhyStopVC(QWidget* parent) : QWidget(parent) {
   layout->addWidget(content_);
 }
 
-CountDownView::CountDownView(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_TranslucentBackground);
-
+CountDownView::CountDownView(QWidget* parent) : SlateStrip(parent) {
   infoButton_ = flatButton(this);
   infoButton_->setTitle(QString());
   const QIcon tip = bundleImage(QStringLiteral("icon_tip_mid-white"));
@@ -85,8 +70,9 @@ CountDownView::CountDownView(QWidget* parent) : QWidget(parent) {
   connect(infoButton_, &SWSTAnswerButton::actionTriggered, this,
           [this](SWSTAnswerButton* b) { infoAction(b); });
 
-  stopLabel_ = bannerLabel(QStringLiteral("Stop after"), this);
-  timeLabel_ = bannerLabel(QStringLiteral("10s"), this);
+  stopLabel_ = overlayLabel(this, 12, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Stop after"),
+                            colorWithRGB(0xFFFFFF));
+  timeLabel_ = overlayLabel(this, 12, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("10s"));
 
   continueButton_ = flatButton(this);
   continueButton_->setTitleFontSize(12);
@@ -127,11 +113,6 @@ Popover* CountDownView::popOver() {
     popOver_->setContentViewController(new WhyStopVC);
   }
   return popOver_;
-}
-
-void CountDownView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  fillRoundedRect(painter, rect(), 2, colorWithRGB(kSlate, 0.4));
 }
 
 void CountDownView::resizeEvent(QResizeEvent*) { layoutChildren(); }

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/player/overlay_parts.h"
+
 class QLabel;
 
 namespace norvale::ui {
@@ -29,7 +31,7 @@ class WhyStopVC : public QWidget {
   QLabel* content_ = nullptr;
 };
 
-class CountDownView : public QWidget {
+class CountDownView : public SlateStrip {
   Q_OBJECT
  public:
   using Callback = std::function<void()>;
@@ -54,7 +56,6 @@ class CountDownView : public QWidget {
   SWSTAnswerButton* continueButton() const { return continueButton_; }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

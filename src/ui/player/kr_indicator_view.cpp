@@ -4,8 +4,8 @@
 
 #include "ui/bundle.h"
 #include "ui/lottie_animation_view.h"
+#include "ui/player/overlay_parts.h"
 #include "ui/swst_answer_button.h"
-#include "ui/system_font.h"
 
 namespace norvale::ui {
 
@@ -63,13 +63,7 @@ SWSTAnswerButton* KRIndicatorView::retryBtn() {
 
 QLabel* KRIndicatorView::statusLabel() {
   if (!statusLabel_) {
-    auto* label = new QLabel(this);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(systemFont(18));
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
+    QLabel* label = overlayLabel(this, 18, Qt::AlignCenter);
     statusLabel_ = label;
     layoutParts();
     label->show();

@@ -7,12 +7,11 @@
 #include "platform/main_queue.h"
 #include "ui/color.h"
 #include "ui/painting.h"
-#include "ui/system_font.h"
+#include "ui/player/overlay_parts.h"
 
 namespace norvale::ui {
 namespace {
 
-constexpr std::uint32_t kSlate = 0x263238;
 constexpr std::uint32_t kDotRed = 0xFF5252;
 constexpr int kLabelHeight = 15;
 constexpr int kDotSide = 8;
@@ -37,9 +36,7 @@ struct RecordTimeView::Timer {
   bool running = false;
 };
 
-RecordTimeView::RecordTimeView(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_TranslucentBackground);
-}
+RecordTimeView::RecordTimeView(QWidget* parent) : SlateStrip(parent) {}
 
 RecordTimeView::~RecordTimeView() = default;
 
@@ -99,14 +96,7 @@ void RecordTimeView::indicatorViewAnimationHide(bool hide) {
 
 QLabel* RecordTimeView::label() {
   if (!timeLabel_) {
-    auto* label = new QLabel(QStringLiteral("00:00:00"), this);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(systemFont(12));
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
-    timeLabel_ = label;
+    timeLabel_ = overlayLabel(this, 12, Qt::AlignCenter, QStringLiteral("00:00:00"));
     layoutChildren();
   }
   return timeLabel_;
@@ -119,11 +109,6 @@ QWidget* RecordTimeView::indicator() {
     recordIndicator_->raise();
   }
   return recordIndicator_;
-}
-
-void RecordTimeView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  fillRoundedRect(painter, rect(), 2, colorWithRGB(kSlate, 0.4));
 }
 
 void RecordTimeView::resizeEvent(QResizeEvent*) { layoutChildren(); }

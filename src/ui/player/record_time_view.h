@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "ui/player/overlay_parts.h"
+
 class QLabel;
 
 namespace norvale::platform {
@@ -18,7 +20,7 @@ class MainQueue;
 
 namespace norvale::ui {
 
-class RecordTimeView : public QWidget {
+class RecordTimeView : public SlateStrip {
   Q_OBJECT
  public:
   explicit RecordTimeView(QWidget* parent = nullptr);
@@ -40,7 +42,6 @@ class RecordTimeView : public QWidget {
   QWidget* recordIndicator() const { return recordIndicator_; }
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
