@@ -1,4 +1,5 @@
 // The gallery under a virtual X server writes one PNG per named state.
+#include <QColor>
 #include <QImage>
 #include <QSet>
 #include <cstdlib>
@@ -37,6 +38,31 @@ TEST(Screenshots, EveryStateIsWrittenAsTheDisplayShowsIt) {
       for (int x = 0; x < shot.width(); x += 7) colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 200);
   }
+}
+
+// The video view's window: the test pattern keeps its 16:9 on black bars and
+// its first bar is 75 % white; the camera's moving picture fills the middle.
+TEST(Screenshots, TheVideoViewShowsThePatternAndTheCamerasPicture) {
+  if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh installs it)";
+  test::TempDir dir;
+  test::ChildProcess gallery;
+  ASSERT_TRUE(gallery.Start({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", kGallery,
+                             "--screenshots", dir.path().string(), "video-pattern", "video-camera"},
+                            {"LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null"}));
+  EXPECT_EQ(gallery.Wait(120000), 0);
+  const QImage pattern(QString::fromStdString((dir.path() / "video-pattern.png").string()));
+  ASSERT_EQ(pattern.size(), QSize(640, 480));
+  EXPECT_EQ(QColor(pattern.pixel(20, 20)), QColor(Qt::black));
+  const QColor bar(pattern.pixel(20, 120));
+  EXPECT_NEAR(bar.red(), 191, 2);
+  EXPECT_NEAR(bar.green(), 191, 2);
+  EXPECT_NEAR(bar.blue(), 191, 2);
+  const QImage camera(QString::fromStdString((dir.path() / "video-camera.png").string()));
+  ASSERT_EQ(camera.size(), QSize(640, 480));
+  QSet<QRgb> colours;
+  for (int y = 60; y < 420; y += 5)
+    for (int x = 0; x < 640; x += 5) colours.insert(camera.pixel(x, y));
+  EXPECT_GT(colours.size(), 500);
 }
 
 TEST(Screenshots, AnUnknownStateIsRefused) {

@@ -13,6 +13,7 @@
 #include "app/gallery/gallery_window.h"
 #include "app/gallery/player_controls_window.h"
 #include "foundation/localization.h"
+#include "app/gallery/video_stage.h"
 #include "ui/lottie_animation_view.h"
 #include "ui/ml_hud_alert.h"
 #include "ui/player/bottom_control_view.h"
@@ -52,7 +53,7 @@ struct State {
   const char* name;
   // Brings the gallery into the state; returns the area to grab, in screen
   // coordinates.
-  std::function<QRect(GalleryWindow&)> enter;
+  std::function<QRect(GalleryWindow&, VideoStage&)> enter;
 };
 
 QRect windowArea(const QWidget& window) { return QRect(window.mapToGlobal(QPoint(0, 0)), window.size()); }
@@ -85,23 +86,34 @@ QRect playerState(const std::function<void(PlayerControlsWindow&)>& set) {
   return windowArea(w);
 }
 
+QRect showVideoStage(VideoStage& stage, std::uint64_t uploads) {
+  ui::MLHudAlert::dismisWindow();
+  stage.window().move(0, 0);
+  stage.window().show();
+  stage.window().raise();
+  settle([&stage] { return stage.window().windowHandle() && stage.window().windowHandle()->isExposed(); });
+  if (!settle([&stage, uploads] { return stage.view().uploadCount() >= uploads; }, 10000))
+    std::fprintf(stderr, "screenshots: the video view drew no picture\n");
+  return windowArea(stage.window());
+}
+
 const std::vector<State>& states() {
   static const std::vector<State> all = {
       {"gallery",
-       [](GalleryWindow& w) {
+       [](GalleryWindow& w, VideoStage&) {
          ui::MLHudAlert::alertWithWindow(&w, 4, QStringLiteral("MLHudAlert: a message that stays (type 4)"));
          settle(hudShown);
          return windowArea(w);
        }},
       {"hud-fitted",
-       [](GalleryWindow& w) {
+       [](GalleryWindow& w, VideoStage&) {
          ui::MLHudAlert::alertWithWindow(
              &w, 5, QStringLiteral("Type 5 fits its panel to the text: 20 points wider than this line"));
          settle(hudShown);
          return windowArea(w);
        }},
       {"popover",
-       [](GalleryWindow& w) {
+       [](GalleryWindow& w, VideoStage&) {
          ui::MLHudAlert::dismisWindow();
          w.openPopover();
          settle([&w] { return w.popover() && w.popover()->isVisible(); });
@@ -109,7 +121,7 @@ const std::vector<State>& states() {
          return windowArea(w).united(QRect(w.popover()->pos(), w.popover()->size()));
        }},
       {"player-loading",
-       [](GalleryWindow&) {
+       [](GalleryWindow&, VideoStage&) {
          return playerState([](PlayerControlsWindow& w) {
            w.overlay()->showStatus(1, text("play_preraring"));
            w.banner()->hide();
@@ -118,7 +130,7 @@ const std::vector<State>& states() {
          });
        }},
       {"player-offline",
-       [](GalleryWindow&) {
+       [](GalleryWindow&, VideoStage&) {
          return playerState([](PlayerControlsWindow& w) {
            w.overlay()->showStatus(4, text("play_error_offline"));
            w.recordTime()->disMissRecordView();
@@ -130,13 +142,27 @@ const std::vector<State>& states() {
          });
        }},
       {"player-stopped",
-       [](GalleryWindow&) {
+       [](GalleryWindow&, VideoStage&) {
          return playerState([](PlayerControlsWindow& w) {
            w.overlay()->showStatus(4, text("play_network_interruption"));
            w.banner()->setCountMsg(QStringLiteral("0"));
            w.bar()->playIcon();
            w.bar()->updateIconAtIndex(ui::BottomControlView::kRecord);
          });
+       }},
+      {"video-pattern",
+       [](GalleryWindow& w, VideoStage& stage) {
+         if (w.popover()) w.popover()->close();
+         stage.showTestPattern();
+         return showVideoStage(stage, stage.view().uploadCount() + 1);
+       }},
+      {"video-camera",
+       [](GalleryWindow& w, VideoStage& stage) {
+         if (w.popover()) w.popover()->close();
+         const std::uint64_t uploads = stage.view().uploadCount();
+         stage.playCamera();
+         // Several pictures of the stream, so the picture shown is a moving one.
+         return showVideoStage(stage, uploads + 8);
        }},
   };
   return all;
@@ -171,10 +197,11 @@ int writeScreenshots(const QString& folder, const QStringList& names) {
     std::fprintf(stderr, "screenshots: the gallery did not come up on the display\n");
     return -1;
   }
+  VideoStage video;
   int written = 0;
   for (const State& state : states()) {
     if (!names.isEmpty() && !names.contains(state.name)) continue;
-    const QRect area = state.enter(window);
+    const QRect area = state.enter(window, video);
     settle([] { return false; }, 150);
     QScreen* screen = window.screen();
     const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
