@@ -10,10 +10,8 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <memory>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -107,15 +105,7 @@ BENCHMARK(BM_FourViews1080p25)->Iterations(1)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char** argv) {
   norvale::test::VirtualDisplay display;
-  if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-    std::string error;
-    if (!display.Start("1600x1200", &error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      return 1;
-    }
-  }
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+  if (!display.StartForOpenGL()) return 1;
   int qt_argc = 1;
   QApplication application(qt_argc, argv);
   norvale::app::setUpApplication(application);

@@ -1,4 +1,6 @@
-// The gallery under a virtual X server writes one PNG per named state.
+// The gallery under a virtual X server writes one PNG per named state. It
+// runs on the X platform as scripts/screenshots.sh runs it, not on the
+// offscreen one this test uses, which has no OpenGL for the video view.
 #include <QColor>
 #include <QImage>
 #include <QSet>
@@ -24,7 +26,7 @@ TEST(Screenshots, EveryStateIsWrittenAsTheDisplayShowsIt) {
   test::ChildProcess gallery;
   ASSERT_TRUE(gallery.Start({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", kGallery,
                              "--screenshots", dir.path().string()},
-                            {}));
+                            {"QT_QPA_PLATFORM=xcb", "ALSOFT_DRIVERS=null"}));
   EXPECT_EQ(gallery.Wait(120000), 0);
   for (const char* state : {"gallery", "hud-fitted", "popover"}) {
     SCOPED_TRACE(state);
@@ -48,7 +50,7 @@ TEST(Screenshots, TheVideoViewShowsThePatternAndTheCamerasPicture) {
   test::ChildProcess gallery;
   ASSERT_TRUE(gallery.Start({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", kGallery,
                              "--screenshots", dir.path().string(), "video-pattern", "video-camera"},
-                            {"LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null"}));
+                            {"QT_QPA_PLATFORM=xcb", "ALSOFT_DRIVERS=null"}));
   EXPECT_EQ(gallery.Wait(120000), 0);
   const QImage pattern(QString::fromStdString((dir.path() / "video-pattern.png").string()));
   ASSERT_EQ(pattern.size(), QSize(640, 480));

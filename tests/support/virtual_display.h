@@ -17,6 +17,9 @@ class VirtualDisplay {
   // Starts Xvfb with one 24-bit screen of `screen` ("1600x1200") and sets
   // DISPLAY; false, with the reason in *error, when it does not come up.
   bool Start(const std::string& screen, std::string* error);
+  // Start() for a Qt program that draws through OpenGL: the X platform and
+  // Mesa's software renderer. The reason for a failure goes to standard error.
+  bool StartForOpenGL(const std::string& screen = "1600x1200");
   const std::string& name() const { return name_; }
 
  private:

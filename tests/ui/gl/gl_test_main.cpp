@@ -2,8 +2,6 @@
 // Mesa's software renderer (the offscreen platform has no OpenGL), with the
 // application's own set-up.
 #include <QApplication>
-#include <cstdio>
-#include <string>
 
 #include <gtest/gtest.h>
 
@@ -14,13 +12,7 @@ int main(int argc, char* argv[]) {
   ::testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   norvale::test::VirtualDisplay display;
-  std::string error;
-  if (!display.Start("1600x1200", &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 1;
-  }
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+  if (!display.StartForOpenGL()) return 1;
   QApplication application(argc, argv);
   norvale::app::setUpApplication(application);
   return RUN_ALL_TESTS();
