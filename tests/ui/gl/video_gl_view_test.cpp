@@ -153,6 +153,7 @@ TEST_F(VideoView, ResizeStormRebuildsOnlyOnChangesOfSizeOrLayout) {
       {320, 480, PictureLayout::kI420, false}, {320, 480, PictureLayout::kNV12, true},
       {640, 480, PictureLayout::kNV12, true},  {640, 480, PictureLayout::kNV12, false},
       {320, 240, PictureLayout::kI420, true},  {322, 240, PictureLayout::kI420, true},
+      {321, 241, PictureLayout::kI420, true},  // odd: chroma planes of 160 x 120
   };
   std::uint64_t rebuilds = view->rebuildCount();
   Yuv colour = kRed;
