@@ -4,7 +4,10 @@
 // virtual X server with Mesa's software renderer. Figure: the main thread's
 // CPU time per picture drawn ("main_ms_per_picture"), reported against the
 // 40 ms frame interval, measured beside it as the reference; the goal is a
-// ratio under 0.05. "drawn_fps_per_view" says whether the views kept up.
+// ratio under 0.05. Of that, "paint_ms_per_picture" is the views' own work
+// (upload and draw); the rest is Qt composing the window and, on the
+// virtual display, handing its pixels to the X server. "drawn_fps_per_view"
+// says whether the views kept up.
 #include <QApplication>
 #include <QGridLayout>
 #include <QWidget>
@@ -25,6 +28,20 @@
 namespace {
 
 using norvale::ui::VideoGLView;
+
+// The view as the players use it, with the main thread's CPU time spent in
+// its paint counted.
+class TimedView final : public VideoGLView {
+ public:
+  using VideoGLView::VideoGLView;
+  double paintSeconds() const { return paint_seconds_; }
+
+ protected:
+  void paintGL() override;
+
+ private:
+  double paint_seconds_ = 0;
+};
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr auto kInterval = std::chrono::milliseconds(40);
@@ -33,6 +50,12 @@ double threadCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void TimedView::paintGL() {
+  const double start = threadCpuSeconds();
+  VideoGLView::paintGL();
+  paint_seconds_ += threadCpuSeconds() - start;
 }
 
 norvale::media::ByteBuffer picture(std::uint8_t luma) {
@@ -55,9 +78,9 @@ void BM_FourViews1080p25(benchmark::State& state) {
   auto* grid = new QGridLayout(&window);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(2);
-  std::vector<VideoGLView*> views;
+  std::vector<TimedView*> views;
   for (int i = 0; i < 4; ++i) {
-    views.push_back(new VideoGLView(&window));
+    views.push_back(new TimedView(&window));
     grid->addWidget(views.back(), i / 2, i % 2);
   }
   window.resize(960, 540);
@@ -68,7 +91,7 @@ void BM_FourViews1080p25(benchmark::State& state) {
   for (auto _ : state) {
     std::atomic<bool> running{true};
     std::vector<std::thread> players;
-    for (VideoGLView* view : views)
+    for (TimedView* view : views)
       players.emplace_back([&running, &pictures, sink = view->sink()] {
         auto due = std::chrono::steady_clock::now();
         for (std::size_t n = 0; running; ++n) {
@@ -78,7 +101,11 @@ void BM_FourViews1080p25(benchmark::State& state) {
         }
       });
     std::uint64_t uploads = 0;
-    for (VideoGLView* view : views) uploads -= view->uploadCount();
+    double painting = 0;
+    for (TimedView* view : views) {
+      uploads -= view->uploadCount();
+      painting -= view->paintSeconds();
+    }
     const double cpu = threadCpuSeconds();
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end)
@@ -86,13 +113,17 @@ void BM_FourViews1080p25(benchmark::State& state) {
     const double spent = threadCpuSeconds() - cpu;
     running = false;
     for (std::thread& t : players) t.join();
-    for (VideoGLView* view : views) uploads += view->uploadCount();
+    for (TimedView* view : views) {
+      uploads += view->uploadCount();
+      painting += view->paintSeconds();
+    }
     if (uploads == 0) {
       state.SkipWithError("no picture was drawn");
       break;
     }
     state.SetIterationTime(spent / static_cast<double>(uploads));
     state.counters["main_ms_per_picture"] = 1000 * spent / static_cast<double>(uploads);
+    state.counters["paint_ms_per_picture"] = 1000 * painting / static_cast<double>(uploads);
     state.counters["drawn_fps_per_view"] =
         static_cast<double>(uploads) / seconds / static_cast<double>(views.size());
   }
