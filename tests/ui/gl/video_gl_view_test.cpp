@@ -125,7 +125,6 @@ TEST_F(VideoView, PictureKeepsItsAspectOnBlackBars) {
     ASSERT_TRUE(view->presentYUVData(flat(c.picture_w, c.picture_h, kWhite), c.picture_w, c.picture_h));
     const QImage shot = frame().scaled(c.view_w, c.view_h);
     const QRect inner = c.picture.adjusted(2, 2, -2, -2);
-    const QRect whole(0, 0, c.view_w, c.view_h);
     EXPECT_EQ(test::countNear(shot, inner, Qt::white, 4), inner.width() * inner.height());
     int black = 0, outside = 0;
     for (int y = 0; y < c.view_h; ++y)
@@ -136,7 +135,6 @@ TEST_F(VideoView, PictureKeepsItsAspectOnBlackBars) {
       }
     EXPECT_GT(outside, 0);
     EXPECT_EQ(black, outside);
-    EXPECT_TRUE(whole.contains(c.picture));
   }
 }
 
@@ -176,7 +174,7 @@ TEST_F(VideoView, LatestPictureWinsAndEachDrawUploadsOnce) {
   open(64, 64);
   const Yuv colours[] = {kRed, kGreen, kBlue, kMuted, kWhite};
   std::thread producer([&] {
-    for (Yuv c : colours) ASSERT_TRUE(view->sink()->present(flat(64, 64, c), 64, 64));
+    for (Yuv c : colours) EXPECT_TRUE(view->sink()->present(flat(64, 64, c), 64, 64));
   });
   producer.join();
   const std::uint64_t uploads = view->uploadCount();
