@@ -12,8 +12,8 @@
 
 #include "app/gallery/gallery_window.h"
 #include "app/gallery/player_controls_window.h"
-#include "foundation/localization.h"
 #include "app/gallery/video_stage.h"
+#include "foundation/localization.h"
 #include "ui/lottie_animation_view.h"
 #include "ui/ml_hud_alert.h"
 #include "ui/player/bottom_control_view.h"

@@ -19,6 +19,7 @@
 #include "session/wire/device_wire.h"
 #include "ui/player/kr_indicator_view.h"
 #include "ui/player/vlc_stream_player.h"
+#include "ui/video/gl_picture_view.h"
 #include "ui_video_player_vc.h"
 
 namespace norvale::ui {
@@ -42,6 +43,7 @@ PlayerServices resolved(PlayerServices s) {
   if (!s.resolutions) s.resolutions = &account::CameraStatusManager::shareInstance();
   if (!s.mainQueue) s.mainQueue = &platform::MainQueue::shared();
   if (!s.center) s.center = &platform::NotificationCenter::defaultCenter();
+  if (!s.pictureView) s.pictureView = [](QWidget* area) { return std::make_unique<GLPictureView>(area); };
   return s;
 }
 

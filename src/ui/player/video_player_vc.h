@@ -81,7 +81,7 @@ struct PlayerServices {
   account::CameraStatusManager* resolutions = nullptr;
   platform::MainQueue* mainQueue = nullptr;
   platform::NotificationCenter* center = nullptr;
-  // The view pictures are drawn in; without one the play area stays black.
+  // The view pictures are drawn in; the OpenGL video view when none is given.
   PictureViewFactory pictureView;
 };
 

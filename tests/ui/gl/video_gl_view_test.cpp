@@ -19,6 +19,7 @@
 
 #include "../pixels.h"
 #include "media/pipeline/frame_records.h"
+#include "ui/video/gl_picture_view.h"
 
 namespace norvale::ui {
 namespace {
@@ -253,6 +254,24 @@ TEST_F(VideoView, PicturesArrivingAfterTheViewIsGoneAreDropped) {
   producer.join();
   EXPECT_EQ(accepted_after, 0);
   EXPECT_FALSE(sink->present(flat(64, 64, kBlue), 64, 64));
+}
+
+// The player's default picture view: the GL view in its play area, fed the
+// pictures the player passes on; after the area is gone they are dropped.
+TEST(PlayerPictureViewInTheProduct, DrawsWhatThePlayerPresentsUntilItsAreaGoes) {
+  auto area = std::make_unique<QWidget>();
+  area->resize(128, 96);
+  GLPictureView picture_view(area.get());
+  ASSERT_EQ(picture_view.widget()->parentWidget(), area.get());
+  picture_view.widget()->resize(128, 96);
+  area->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(area.get()));
+  picture_view.present({flat(128, 96, kRed), 128, 96});
+  const QImage shot = picture_view.view()->grabFramebuffer();
+  EXPECT_TRUE(test::near(shot.pixelColor(shot.width() / 2, shot.height() / 2), reference(kRed), 2));
+  area.reset();
+  EXPECT_EQ(picture_view.widget(), nullptr);
+  picture_view.present({flat(128, 96, kBlue), 128, 96});
 }
 
 }  // namespace
