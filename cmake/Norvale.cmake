@@ -50,6 +50,15 @@ function(norvale_library name)
   set_target_properties(norvale_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
+# ccache keeps its hits with a precompiled header only when told to ignore
+# the header's time stamps.
+function(norvale_pch_ccache target)
+  if(CCACHE_PROGRAM)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+  endif()
+endfunction()
+
 # norvale_tests(<label> [EXTRA_LABELS <labels...>] [DEPS <targets...>] [SOURCES <files...>] [NAME <exe>])
 # One GoogleTest executable per call; every test carries <label> (and the extras).
 # Without SOURCES it takes every *_test.cpp of the calling folder.
@@ -72,6 +81,11 @@ function(norvale_tests label)
   add_executable(${ARG_NAME} ${_srcs})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} norvale_test_support GTest::gtest_main GTest::gmock
                         norvale_warnings norvale_sanitize)
+  # GoogleTest and GoogleMock are the heaviest headers of every test file: parsed once per executable.
+  foreach(_h gtest/gtest.h gmock/gmock.h string vector memory)
+    target_precompile_headers(${ARG_NAME} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<${_h}$<ANGLE-R>>")
+  endforeach()
+  norvale_pch_ccache(${ARG_NAME})
   target_compile_definitions(${ARG_NAME} PRIVATE
     NORVALE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     NORVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -108,15 +122,11 @@ endfunction()
 
 # norvale_qt_target(<target>)
 # A target that includes Qt: the Qt headers every widget file uses are
-# precompiled once per target. ccache keeps its hits with a precompiled
-# header only when told to ignore the header's time stamps.
+# precompiled once per target.
 function(norvale_qt_target target)
   target_precompile_headers(${target} PRIVATE
     <QtCore/QObject> <QtCore/QString> <QtCore/QTimer> <QtGui/QColor> <QtGui/QFont> <QtGui/QImage>
     <QtGui/QPainter> <QtGui/QPainterPath> <QtGui/QIcon> <QtGui/QMouseEvent> <QtWidgets/QWidget>
     <QtWidgets/QLabel> <QtWidgets/QAbstractButton> <QtWidgets/QApplication>)
-  if(CCACHE_PROGRAM)
-    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
-      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
-  endif()
+  norvale_pch_ccache(${target})
 endfunction()

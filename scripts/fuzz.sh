@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each on its seed corpus.
 #   scripts/fuzz.sh [total-seconds]    (default 300: the budget for all targets)
+# NORVALE_FUZZ_BUILD names a clang build already configured with NORVALE_FUZZ=ON
+# (CI's sanitizer build) to reuse instead of configuring build-fuzz.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-fuzz"
 total=${1:-300}
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DNORVALE_FUZZ=ON -DNORVALE_TESTS=OFF -DNORVALE_BENCH=OFF -DNORVALE_UI=OFF >/dev/null
+if [ -n "${NORVALE_FUZZ_BUILD:-}" ]; then
+  build=$(cd "$NORVALE_FUZZ_BUILD" && pwd)
+else
+  build="$root/build-fuzz"
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DNORVALE_FUZZ=ON -DNORVALE_TESTS=OFF -DNORVALE_BENCH=OFF -DNORVALE_UI=OFF >/dev/null
+fi
 cmake --build "$build" -j "$(nproc)" --target fuzz_all
 mapfile -t targets < <(find "$build/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)
 n=${#targets[@]}
