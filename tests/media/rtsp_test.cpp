@@ -1,0 +1,181 @@
+// The RTSP client against GStreamer's RTSP server and a listener that never
+// answers, both on loopback.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "media/audio/adts.h"
+#include "media/c_handle.h"
+#include "media/camera_codec.h"
+#include "media/mp4/se_mp4.h"
+#include "support/child_process.h"
+#include "support/eventually.h"
+#include "video_streams.h"
+
+namespace norvale::media {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+struct Frame {
+  int type = 0;
+  int kind = 0;
+  std::uint32_t ms = 0;
+  Bytes payload;
+  bool length_matches = false;
+};
+
+struct Collector {
+  std::mutex mutex;
+  std::vector<Frame> frames;
+
+  static int on_frame(unsigned char* data, unsigned int length, void* user) {
+    auto* self = static_cast<Collector*>(user);
+    Frame f;
+    std::int32_t payload = 0;
+    std::memcpy(&f.type, data, 4);
+    f.kind = data[4];
+    std::memcpy(&payload, data + 8, 4);
+    std::memcpy(&f.ms, data + 12, 4);
+    f.length_matches = length == 24u + static_cast<unsigned>(payload);
+    f.payload.assign(data + 24, data + 24 + payload);
+    std::lock_guard lock(self->mutex);
+    self->frames.push_back(std::move(f));
+    return 0;
+  }
+  std::size_t count(int kind_a, int kind_b = -1) {
+    std::lock_guard lock(mutex);
+    std::size_t n = 0;
+    for (const auto& f : frames) n += f.kind == kind_a || f.kind == kind_b;
+    return n;
+  }
+  std::vector<Frame> all() {
+    std::lock_guard lock(mutex);
+    return frames;
+  }
+};
+
+// GStreamer's RTSP server with an MP4 of `seconds` of H.264 and 16 kHz AAC.
+class Peer {
+ public:
+  explicit Peer(int seconds) {
+    const auto file = test::make_stream(
+        "rtsp_source_" + std::to_string(seconds) + "s.mp4", "testsrc2=size=320x240:rate=25", 0,
+        "-f lavfi -i sine=sample_rate=16000 -t " + std::to_string(seconds) +
+            " -pix_fmt yuv420p -c:v libx264 -preset ultrafast -bf 0 -g 25 -ac 1 -c:a aac -movflags +faststart -f mp4");
+    const std::string script = std::string(NORVALE_SOURCE_DIR) + "/tests/media/peers/rtsp_peer.py";
+    EXPECT_TRUE(process_.Start({"/usr/bin/python3", script, file.string()}, {}));
+    const std::string line = process_.LineStartingWith("port ", 15000);
+    EXPECT_FALSE(line.empty()) << "the RTSP peer did not start";
+    if (!line.empty()) url = "rtsp://127.0.0.1:" + line.substr(5) + "/live";
+  }
+  std::string url;
+
+ private:
+  norvale::test::ChildProcess process_;
+};
+
+class RtspClient : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(RTSP_Create(client.put(), &Collector::on_frame, &collector), 0); }
+  Collector collector;
+  RTSPHandle client;
+};
+
+TEST_F(RtspClient, DeliversTheServersFramesUntilClosed) {
+  Peer peer(4);
+  ASSERT_FALSE(peer.url.empty());
+  ASSERT_EQ(RTSP_OpenUrl(client.get(), peer.url.c_str(), nullptr), 0);
+  EXPECT_TRUE(norvale::test::eventually([&] { return collector.count(0, 1) >= 40 && collector.count(14) >= 40; }, 15s));
+  ASSERT_EQ(RTSP_CloseUrl(client.get()), 0);
+  const std::size_t at_close = collector.all().size();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(collector.all().size(), at_close) << "no callback after close";
+
+  std::size_t keys = 0;
+  std::uint32_t last_video_ms = 0;
+  for (const Frame& f : collector.all()) {
+    EXPECT_TRUE(f.length_matches);
+    if (f.kind == 0 || f.kind == 1) {
+      EXPECT_EQ(f.type, kAVCodecH264);
+      EXPECT_GE(f.ms, last_video_ms) << "video times go forward";
+      last_video_ms = f.ms;
+      if (f.kind == 1) continue;
+      ++keys;
+      // The configuration leads each key frame, then its picture.
+      const auto units = split_annexb(f.payload);
+      ASSERT_GE(units.size(), 3u);
+      EXPECT_EQ(h264_nal_type(f.payload[units[0].payload]), 7);
+      EXPECT_EQ(h264_nal_type(f.payload[units[1].payload]), 8);
+      bool idr = false;
+      for (const auto& u : units) idr = idr || h264_nal_type(f.payload[u.payload]) == 5;
+      EXPECT_TRUE(idr);
+    } else {
+      EXPECT_EQ(f.kind, 14);
+      EXPECT_EQ(f.type, kAVCodecAAC);
+      const auto head = parse_adts_head(f.payload);
+      ASSERT_TRUE(head);
+      EXPECT_EQ(head->sample_rate_hz, 16000);
+      EXPECT_EQ(head->channels, 1);
+      EXPECT_EQ(head->frame_length, static_cast<int>(f.payload.size()));
+    }
+  }
+  EXPECT_GE(keys, 2u) << "a key frame each second";
+}
+
+TEST_F(RtspClient, ALiveStreamThatEndsIsOpenedAgain) {
+  Peer peer(2);  // 50 pictures, then the server ends the stream
+  ASSERT_FALSE(peer.url.empty());
+  ASSERT_EQ(RTSP_OpenUrl(client.get(), peer.url.c_str(), nullptr), 0);
+  EXPECT_TRUE(norvale::test::eventually([&] { return collector.count(0, 1) > 70; }, 20s))
+      << collector.count(0, 1) << " pictures";
+  EXPECT_EQ(RTSP_CloseUrl(client.get()), 0);
+}
+
+TEST_F(RtspClient, AServerThatNeverAnswersFailsTheOpenAfterAboutFiveSeconds) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  int accepted = -1;
+  std::thread listener([&] { accepted = ::accept(fd, nullptr, nullptr); });
+
+  const std::string url = "rtsp://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/live";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(RTSP_OpenUrl(client.get(), url.c_str(), nullptr), RTSP_ERR_OPEN);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 4500ms);
+  EXPECT_LE(waited, 9s);
+  EXPECT_EQ(collector.all().size(), 0u);
+
+  listener.join();
+  EXPECT_GE(accepted, 0) << "the client did connect";
+  if (accepted >= 0) ::close(accepted);
+  ::close(fd);
+}
+
+TEST_F(RtspClient, RefusesWhatItCannotOpen) {
+  EXPECT_EQ(RTSP_OpenUrl(client.get(), nullptr, nullptr), RTSP_ERR_NO_URL);
+  EXPECT_EQ(RTSP_ResetUrl(client.get(), nullptr), RTSP_ERR_NO_URL);
+  EXPECT_EQ(RTSP_ResetUrl(client.get(), "rtsp://127.0.0.1:1/live"), 0);
+  EXPECT_EQ(RTSP_OpenUrl(client.get(), "rtsp://127.0.0.1:1/live", nullptr), RTSP_ERR_OPEN) << "nothing listens";
+  EXPECT_EQ(RTSP_CloseUrl(client.get()), 0);
+  EXPECT_EQ(RTSP_OpenUrl(nullptr, "rtsp://127.0.0.1:1/live", nullptr), SEMP4_ERR_NO_HANDLE);
+}
+
+}  // namespace
+}  // namespace norvale::media
