@@ -43,8 +43,8 @@ const fs::path& source() {
 
 void BM_Reference_FfmpegCopy(benchmark::State& state) {
   const fs::path out = work_dir() / "copy.mp4";
-  const std::string cmd = "ffmpeg -nostdin -v error -y -i '" + source().string() + "' -c copy -f mp4 '" +
-                          out.string() + "'";
+  const std::string cmd =
+      "ffmpeg -nostdin -v error -y -i '" + source().string() + "' -c copy -f mp4 '" + out.string() + "'";
   for (auto _ : state) {
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("ffmpeg failed");
   }
@@ -54,8 +54,8 @@ void BM_Reference_FfmpegCopy(benchmark::State& state) {
 void BM_TS2MP4(benchmark::State& state) {
   const fs::path out = work_dir() / "ours.mp4";
   for (auto _ : state) {
-    if (TS2MP4(source().c_str(), norvale::media::kAVCodecH264, norvale::media::kAVCodecAAC, 48000, 1, out.c_str(),
-               0) != 0)
+    if (TS2MP4(source().c_str(), norvale::media::kAVCodecH264, norvale::media::kAVCodecAAC, 48000, 1,
+               out.c_str(), 0) != 0)
       state.SkipWithError("conversion failed");
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(source())));

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ts_demuxer_flush(ts);
   char provider[64], name[16];
   for (std::size_t i = 0; i < ts->pat.pmt_count; ++i)
-    ts_demuxer_getservice(ts, static_cast<int>(ts->pat.pmts[i].pn), provider, sizeof provider, name, sizeof name);
+    ts_demuxer_getservice(ts, static_cast<int>(ts->pat.pmts[i].pn), provider, sizeof provider, name,
+                          sizeof name);
   ts_demuxer_destroy(ts);
 
   // The section and header readers on their own, on the raw bytes.

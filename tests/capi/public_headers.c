@@ -122,8 +122,10 @@ static void mp4_read(void) {
   static uint8_t buffer[SEMP4_FRAME_BUFFER_SIZE];
   char text[8];
   expect(SEMP4Read_Create(&reader), 0, "SEMP4Read_Create");
-  expect(SEMP4Read_OpenMp4File(reader, NULL, &info), SEMP4READ_ERR_NO_PATH, "SEMP4Read_OpenMp4File without a path");
-  expect(SEMP4Read_OpenMp4File(reader, "/nonexistent/x.mp4", &info), SEMP4READ_ERR_OPEN, "a file that is not there");
+  expect(SEMP4Read_OpenMp4File(reader, NULL, &info), SEMP4READ_ERR_NO_PATH,
+         "SEMP4Read_OpenMp4File without a path");
+  expect(SEMP4Read_OpenMp4File(reader, "/nonexistent/x.mp4", &info), SEMP4READ_ERR_OPEN,
+         "a file that is not there");
   expect(SEMP4Read_ReadOneFrame(reader, buffer, SEMP4_FRAME_BUFFER_SIZE - 1), SEMP4READ_ERR_BUFFER,
          "a buffer one byte short");
   expect(SEMP4Read_ReadOneFrame(reader, buffer, SEMP4_FRAME_BUFFER_SIZE), SEMP4READ_ERR_NOT_OPEN,
@@ -133,12 +135,14 @@ static void mp4_read(void) {
 
   expect(RTSP_Create(&client, on_rtsp_frame, NULL), 0, "RTSP_Create");
   expect(RTSP_OpenUrl(client, NULL, NULL), RTSP_ERR_NO_URL, "RTSP_OpenUrl without a URL");
-  expect(RTSP_OpenUrl(client, "rtsp://127.0.0.1:1/live", NULL), RTSP_ERR_OPEN, "RTSP_OpenUrl where nothing listens");
+  expect(RTSP_OpenUrl(client, "rtsp://127.0.0.1:1/live", NULL), RTSP_ERR_OPEN,
+         "RTSP_OpenUrl where nothing listens");
   expect(RTSP_Destroy(&client), 0, "RTSP_Destroy");
 
   expect(TS2MP4(NULL, 0, 0, 0, 0, "x.mp4", 0), TS2MP4_ERR_ARGUMENT, "TS2MP4 without files");
   expect(TS2MP4_detectVEnc("/nonexistent/x.ts"), 0, "detection in a file that is not there");
-  expect(mp4pub_SscanfString("\"k\":\"12345678\"", "\"k\":", text, sizeof text), 0, "a text one byte too long");
+  expect(mp4pub_SscanfString("\"k\":\"12345678\"", "\"k\":", text, sizeof text), 0,
+         "a text one byte too long");
   expect(text[0], 0, "the output left empty");
 }
 

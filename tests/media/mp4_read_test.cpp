@@ -1,8 +1,8 @@
 // Recordings of the MP4 writer read back through SEMP4Read_.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "media/audio/adts.h"
 #include "media/c_handle.h"
@@ -45,19 +45,22 @@ ReadFrame parse(const Bytes& buffer) {
 // The NAL units of an Annex B frame, start codes aside (3- and 4-byte codes alike).
 std::vector<Bytes> units(const Bytes& frame) {
   std::vector<Bytes> out;
-  for (const auto& u : split_annexb(frame)) out.emplace_back(frame.begin() + u.payload, frame.begin() + u.end);
+  for (const auto& u : split_annexb(frame))
+    out.emplace_back(frame.begin() + u.payload, frame.begin() + u.end);
   return out;
 }
 
 // Records `cycles` passes over the camera-like H.264 stream (key frame
 // every 5, 40 ms apart from 1000 ms) with 16 kHz AAC between the pictures.
-Written record(const fs::path& path, int cycles, const std::function<Bytes(std::size_t, const Bytes&)>& alter = {}) {
+Written record(const fs::path& path, int cycles,
+               const std::function<Bytes(std::size_t, const Bytes&)>& alter = {}) {
   const auto aus = test::split_access_units(test::read_file(test::h264_live()), false);
   const auto aac = test::aac_frames(16000);
   Written w;
   SEMP4Handle writer;
   EXPECT_EQ(SEMP4_Create(writer.put()), 0);
-  EXPECT_EQ(SEMP4_OpenMp4File(writer.get(), path.c_str(), 320, 240, kAVCodecH264, 16000, 1, kAVCodecAAC, 0), 0);
+  EXPECT_EQ(SEMP4_OpenMp4File(writer.get(), path.c_str(), 320, 240, kAVCodecH264, 16000, 1, kAVCodecAAC, 0),
+            0);
   std::size_t a = 0;
   for (int c = 0; c < cycles; ++c) {
     for (const auto& au : aus) {
@@ -65,8 +68,9 @@ Written record(const fs::path& path, int cycles, const std::function<Bytes(std::
       const Bytes frame = alter ? alter(i, au) : au;
       const bool key = test::is_key_unit(au, false);
       const auto ms = static_cast<std::uint32_t>(1000 + 40 * i);
-      EXPECT_EQ(SEMP4_AddVideoFrame(writer.get(), frame.data(), 0, static_cast<int>(frame.size()), ms, key ? 1 : 0),
-                0);
+      EXPECT_EQ(
+          SEMP4_AddVideoFrame(writer.get(), frame.data(), 0, static_cast<int>(frame.size()), ms, key ? 1 : 0),
+          0);
       w.video.push_back(frame);
       w.key.push_back(key);
       w.video_ms.push_back(ms);
@@ -161,7 +165,8 @@ TEST_F(Reader, SeeksToTheKeyFrameAtOrBeforeThePosition) {
 
 TEST_F(Reader, RefusesWhatDoesNotFit) {
   EXPECT_EQ(SEMP4Read_OpenMp4File(reader.get(), nullptr, nullptr), SEMP4READ_ERR_NO_PATH);
-  EXPECT_EQ(SEMP4Read_OpenMp4File(reader.get(), (dir.path() / "none.mp4").c_str(), nullptr), SEMP4READ_ERR_OPEN);
+  EXPECT_EQ(SEMP4Read_OpenMp4File(reader.get(), (dir.path() / "none.mp4").c_str(), nullptr),
+            SEMP4READ_ERR_OPEN);
   EXPECT_EQ(read(), SEMP4READ_ERR_NOT_OPEN);
 
   // A 400 kB frame (a filler unit behind a picture) is more than a record holds.
@@ -174,7 +179,8 @@ TEST_F(Reader, RefusesWhatDoesNotFit) {
     return big;
   });
   ASSERT_EQ(SEMP4Read_OpenMp4File(reader.get(), path.c_str(), nullptr), 0);
-  EXPECT_EQ(SEMP4Read_ReadOneFrame(reader.get(), buffer.data(), SEMP4_FRAME_BUFFER_SIZE - 1), SEMP4READ_ERR_BUFFER);
+  EXPECT_EQ(SEMP4Read_ReadOneFrame(reader.get(), buffer.data(), SEMP4_FRAME_BUFFER_SIZE - 1),
+            SEMP4READ_ERR_BUFFER);
   int video = 0, too_large = 0, rc;
   while ((rc = read()) != SEMP4READ_ERR_END) {
     if (rc == SEMP4READ_ERR_FRAME_TOO_LARGE) {
@@ -194,8 +200,8 @@ TEST_F(Reader, RefusesWhatDoesNotFit) {
 TEST_F(Reader, KeyFramesNeedParameterSetsThatHold) {
   struct Case {
     const char* what;
-    int from_sps;          // offset from the SPS length field
-    bool past_sps;         // offset counted from behind the SPS
+    int from_sps;   // offset from the SPS length field
+    bool past_sps;  // offset counted from behind the SPS
     std::uint8_t value;
   };
   const Case cases[] = {

@@ -1,10 +1,9 @@
 // The MP4 library's service functions.
-#include <gtest/gtest.h>
+#include <string>
 
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <string>
 
 #include "media/mp4/se_mp4.h"
 

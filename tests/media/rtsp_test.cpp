@@ -1,16 +1,15 @@
 // The RTSP client against GStreamer's RTSP server and a listener that never
 // answers, both on loopback.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "media/audio/adts.h"
 #include "media/c_handle.h"
@@ -68,10 +67,11 @@ struct Collector {
 class Peer {
  public:
   explicit Peer(int seconds) {
-    const auto file = test::make_stream(
-        "rtsp_source_" + std::to_string(seconds) + "s.mp4", "testsrc2=size=320x240:rate=25", 0,
-        "-f lavfi -i sine=sample_rate=16000 -t " + std::to_string(seconds) +
-            " -pix_fmt yuv420p -c:v libx264 -preset ultrafast -bf 0 -g 25 -ac 1 -c:a aac -movflags +faststart -f mp4");
+    const auto file = test::make_stream("rtsp_source_" + std::to_string(seconds) + "s.mp4",
+                                        "testsrc2=size=320x240:rate=25", 0,
+                                        "-f lavfi -i sine=sample_rate=16000 -t " + std::to_string(seconds) +
+                                            " -pix_fmt yuv420p -c:v libx264 -preset ultrafast -bf 0 -g 25 "
+                                            "-ac 1 -c:a aac -movflags +faststart -f mp4");
     const std::string script = std::string(NORVALE_SOURCE_DIR) + "/tests/media/peers/rtsp_peer.py";
     EXPECT_TRUE(process_.Start({"/usr/bin/python3", script, file.string()}, {}));
     const std::string line = process_.LineStartingWith("port ", 15000);
@@ -95,7 +95,8 @@ TEST_F(RtspClient, DeliversTheServersFramesUntilClosed) {
   Peer peer(4);
   ASSERT_FALSE(peer.url.empty());
   ASSERT_EQ(RTSP_OpenUrl(client.get(), peer.url.c_str(), nullptr), 0);
-  EXPECT_TRUE(norvale::test::eventually([&] { return collector.count(0, 1) >= 40 && collector.count(14) >= 40; }, 15s));
+  EXPECT_TRUE(norvale::test::eventually(
+      [&] { return collector.count(0, 1) >= 40 && collector.count(14) >= 40; }, 15s));
   ASSERT_EQ(RTSP_CloseUrl(client.get()), 0);
   const std::size_t at_close = collector.all().size();
   std::this_thread::sleep_for(300ms);
@@ -172,7 +173,8 @@ TEST_F(RtspClient, RefusesWhatItCannotOpen) {
   EXPECT_EQ(RTSP_OpenUrl(client.get(), nullptr, nullptr), RTSP_ERR_NO_URL);
   EXPECT_EQ(RTSP_ResetUrl(client.get(), nullptr), RTSP_ERR_NO_URL);
   EXPECT_EQ(RTSP_ResetUrl(client.get(), "rtsp://127.0.0.1:1/live"), 0);
-  EXPECT_EQ(RTSP_OpenUrl(client.get(), "rtsp://127.0.0.1:1/live", nullptr), RTSP_ERR_OPEN) << "nothing listens";
+  EXPECT_EQ(RTSP_OpenUrl(client.get(), "rtsp://127.0.0.1:1/live", nullptr), RTSP_ERR_OPEN)
+      << "nothing listens";
   EXPECT_EQ(RTSP_CloseUrl(client.get()), 0);
   EXPECT_EQ(RTSP_OpenUrl(nullptr, "rtsp://127.0.0.1:1/live", nullptr), SEMP4_ERR_NO_HANDLE);
 }

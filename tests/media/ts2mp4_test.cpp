@@ -1,9 +1,9 @@
 // TS files to MP4 through TS2MP4, held against ffprobe's view of the source.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <fstream>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "media/audio/adts.h"
 #include "media/c_handle.h"
@@ -25,14 +25,13 @@ void write_file(const fs::path& p, const Bytes& b) {
 }
 
 fs::path ffmpeg_ts(const std::string& name, const std::string& args) {
-  return test::make_stream(name, "testsrc2=size=320x240:rate=25", 0,
-                           "-f lavfi -i sine=frequency=440:sample_rate=44100 -t 3 -pix_fmt yuv420p " + args +
-                               " -f mpegts");
+  return test::make_stream(
+      name, "testsrc2=size=320x240:rate=25", 0,
+      "-f lavfi -i sine=frequency=440:sample_rate=44100 -t 3 -pix_fmt yuv420p " + args + " -f mpegts");
 }
 
 const std::string kH264 = "-c:v libx264 -preset ultrafast -bf 0 -g 20 ";
-const std::string kH265 =
-    "-c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=20:bframes=0 ";
+const std::string kH265 = "-c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=20:bframes=0 ";
 const std::string kAac = "-ac 1 -c:a aac -b:a 48k ";
 
 void expect_same_times(const Track& got, const Track& want, double tolerance_ms, const std::string& what) {
@@ -103,12 +102,13 @@ fs::path h264_aac_without_delimiters() {
 
 INSTANTIATE_TEST_SUITE_P(
     FfmpegFiles, TsToMp4,
-    ::testing::Values(Source{"H264WithDelimitersAndAac", [] { return ffmpeg_ts("h264_aac.ts", kH264 + kAac); },
-                             false, true},
+    ::testing::Values(Source{"H264WithDelimitersAndAac",
+                             [] { return ffmpeg_ts("h264_aac.ts", kH264 + kAac); }, false, true},
                       Source{"H264WithoutDelimiters", h264_aac_without_delimiters, false, true},
-                      Source{"OneAdtsFramePerPes",
-                             [] { return ffmpeg_ts("h264_aac_1pes.ts", kH264 + kAac + "-pes_payload_size 0"); },
-                             false, true},
+                      Source{
+                          "OneAdtsFramePerPes",
+                          [] { return ffmpeg_ts("h264_aac_1pes.ts", kH264 + kAac + "-pes_payload_size 0"); },
+                          false, true},
                       Source{"H265AndAac", [] { return ffmpeg_ts("h265_aac.ts", kH265 + kAac); }, true, true},
                       Source{"H264Only", [] { return ffmpeg_ts("h264.ts", kH264 + "-an"); }, false, false}),
     [](const auto& p) { return p.param.name; });

@@ -31,7 +31,8 @@ class TsBuilder {
 
   // PAT and one PMT of program 1 with the given (stream type, PID) pairs.
   void tables(const std::vector<std::pair<int, int>>& streams) {
-    section(0, {0x00, 0xB0, 0, 0x00, 0x01, 0xC1, 0x00, 0x00, 0x00, 0x01, 0xE0 | (kPmtPid >> 8), kPmtPid & 0xFF});
+    section(0,
+            {0x00, 0xB0, 0, 0x00, 0x01, 0xC1, 0x00, 0x00, 0x00, 0x01, 0xE0 | (kPmtPid >> 8), kPmtPid & 0xFF});
     Bytes pmt = {0x02, 0xB0, 0, 0x00, 0x01, 0xC1, 0x00, 0x00, 0xE1, 0x00, 0xF0, 0x00};
     for (const auto& [type, pid] : streams) {
       const Bytes entry = {static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(0xE0 | (pid >> 8)),
@@ -43,12 +44,14 @@ class TsBuilder {
 
   // One PES (PTS only, in 90 kHz units); `declared` overrides the payload
   // length the header gives (bounded PES), -1 for unbounded.
-  void pes(int pid, std::uint8_t stream_id, std::int64_t pts, std::span<const std::uint8_t> es, int declared = -1) {
+  void pes(int pid, std::uint8_t stream_id, std::int64_t pts, std::span<const std::uint8_t> es,
+           int declared = -1) {
     Bytes p = {0, 0, 1, stream_id, 0, 0, 0x84, 0x80, 5};
     const int len = declared >= 0 ? declared + 8 : 0;
     p[4] = static_cast<std::uint8_t>(len >> 8);
     p[5] = static_cast<std::uint8_t>(len & 0xFF);
-    const Bytes t = {static_cast<std::uint8_t>(0x21 | ((pts >> 29) & 0x0E)), static_cast<std::uint8_t>(pts >> 22),
+    const Bytes t = {static_cast<std::uint8_t>(0x21 | ((pts >> 29) & 0x0E)),
+                     static_cast<std::uint8_t>(pts >> 22),
                      static_cast<std::uint8_t>(((pts >> 14) & 0xFE) | 1), static_cast<std::uint8_t>(pts >> 7),
                      static_cast<std::uint8_t>(((pts << 1) & 0xFE) | 1)};
     p.insert(p.end(), t.begin(), t.end());
@@ -83,8 +86,8 @@ class TsBuilder {
 
   // One packet; a short payload is padded with adaptation-field stuffing.
   void packet(int pid, bool start, std::span<const std::uint8_t> payload) {
-    Bytes p = {0x47, static_cast<std::uint8_t>((start ? 0x40 : 0) | (pid >> 8)), static_cast<std::uint8_t>(pid & 0xFF),
-               static_cast<std::uint8_t>(0x10 | (cc_[pid]++ & 0x0F))};
+    Bytes p = {0x47, static_cast<std::uint8_t>((start ? 0x40 : 0) | (pid >> 8)),
+               static_cast<std::uint8_t>(pid & 0xFF), static_cast<std::uint8_t>(0x10 | (cc_[pid]++ & 0x0F))};
     if (payload.size() < 184) {
       p[3] |= 0x20;
       const std::size_t af = 183 - payload.size();

@@ -1,8 +1,6 @@
 #pragma once
 // Test streams made at run time with the ffmpeg command-line tool, and the
 // access-unit splitting a camera does before it sends frames.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -11,8 +9,10 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "media/audio/adts.h"
 #include "media/bitstream/nal_scan.h"
@@ -144,16 +144,17 @@ inline bool is_key_unit(const std::vector<std::uint8_t>& au, bool hevc) {
 
 // ADTS frames of a 16 kHz (or given rate) mono AAC stream made by ffmpeg.
 inline std::vector<std::vector<std::uint8_t>> aac_frames(int rate) {
-  const std::filesystem::path path =
-      make_stream("tone" + std::to_string(rate) + ".aac", "sine=frequency=440:sample_rate=" + std::to_string(rate),
-                        0, "-t 2 -ac 1 -c:a aac -b:a 32k -f adts");
+  const std::filesystem::path path = make_stream("tone" + std::to_string(rate) + ".aac",
+                                                 "sine=frequency=440:sample_rate=" + std::to_string(rate), 0,
+                                                 "-t 2 -ac 1 -c:a aac -b:a 32k -f adts");
   const std::vector<std::uint8_t> all = read_file(path);
   std::vector<std::vector<std::uint8_t>> frames;
   for (std::size_t at = 0; at + 7 <= all.size();) {
     const auto head = parse_adts_head(std::span(all).subspan(at));
     if (!head || at + static_cast<std::size_t>(head->frame_length) > all.size()) break;
-    frames.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
-                        all.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(head->frame_length)));
+    frames.emplace_back(
+        all.begin() + static_cast<std::ptrdiff_t>(at),
+        all.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(head->frame_length)));
     at += static_cast<std::size_t>(head->frame_length);
   }
   return frames;

@@ -1,13 +1,13 @@
 // The flat interface of the MP4 reader, the RTSP client, the TS conversion's
 // service functions.
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <thread>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "media/mp4/mp4_read.h"
 #include "media/mp4/mp4_writer.h"

@@ -86,7 +86,8 @@ int MP4Read::OpenMp4File(const char* path, MP4ReadInfo* info) {
       info->bits_per_sample = 16;
       info->channels = a->ch_layout.nb_channels;
     }
-    if (input_->duration != AV_NOPTS_VALUE) info->duration_s = static_cast<std::int32_t>(input_->duration / 1000000);
+    if (input_->duration != AV_NOPTS_VALUE)
+      info->duration_s = static_cast<std::int32_t>(input_->duration / 1000000);
     if (input_->pb) info->file_size = avio_size(input_->pb);
   }
   begin_pos_s_ = -1;

@@ -23,7 +23,8 @@ constexpr auto kRetryPause = std::chrono::milliseconds(500);
 constexpr std::size_t kMaxFrameSize = 8u << 20;
 
 std::int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -180,7 +181,8 @@ void RTSP::DoReadStream() {
       last_kind_ = key ? kFrameKindKey : kFrameKindVideo;
       last_time_ms_ = time_ms;
       deliver(video_type_of(par->codec_id), last_kind_, time_ms, key ? par->extradata : nullptr,
-              key && par->extradata_size > 0 ? static_cast<std::size_t>(par->extradata_size) : 0, pkt->data, size);
+              key && par->extradata_size > 0 ? static_cast<std::size_t>(par->extradata_size) : 0, pkt->data,
+              size);
     } else if (pkt->stream_index == audio_index_) {
       if (par->codec_id == AV_CODEC_ID_PCM_ALAW) {
         last_kind_ = kFrameKindAudio;

@@ -40,8 +40,8 @@ class RTSP {
  private:
   int open_input(const std::string& url);
   void DoReadStream();
-  void deliver(int type, std::uint8_t kind, std::uint32_t time_ms, const std::uint8_t* head, std::size_t head_size,
-               const std::uint8_t* data, std::size_t size);
+  void deliver(int type, std::uint8_t kind, std::uint32_t time_ms, const std::uint8_t* head,
+               std::size_t head_size, const std::uint8_t* data, std::size_t size);
   std::string url() const;
 
   RTSP_FrameCallback callback_;

@@ -112,8 +112,8 @@ int SEMP4_CloseMp4File(void* handle);
 // SEMP4_ERR_RATE_WITHOUT_INDEX when the rate has no index,
 // SEMP4_ERR_AAC_LENGTH when length is negative or too long for a head, or
 // input/output is missing.
-int SEMP4_AppendAACHead(int* rate_index, uint8_t* output, int sample_rate, const uint8_t* input, int input_offset,
-                        int length);
+int SEMP4_AppendAACHead(int* rate_index, uint8_t* output, int sample_rate, const uint8_t* input,
+                        int input_offset, int length);
 
 // ---------------------------------------------------------------------------
 // Reading back: MP4 files (SEMP4Read_) and RTSP streams (RTSP_) deliver

@@ -43,15 +43,6 @@ std::int64_t TsTimeLine::next(std::int64_t pts_90khz) {
   return result;
 }
 
-std::string ftimestamp(std::int64_t time_90khz) {
-  if (time_90khz == PTS_NO_VALUE) return "(null)";
-  const std::int64_t ms = time_90khz / 90;
-  char text[48];
-  std::snprintf(text, sizeof text, "%d:%02d:%02d.%03d", static_cast<int>(ms / 3600000),
-                static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
-  return text;
-}
-
 namespace {
 
 constexpr std::size_t kPacketsPerRead = 512;
@@ -91,15 +82,16 @@ void write_adts_frames(Conversion& c, std::int64_t pes_ms, const std::uint8_t* d
       return;
     }
     const std::int64_t at = pes_ms + samples * 1000 / head->sample_rate_hz;
-    const int rc = c.writer->AddAudioFrame_ts(rest.data(), 0, head->frame_length, static_cast<std::uint32_t>(at));
+    const int rc =
+        c.writer->AddAudioFrame_ts(rest.data(), 0, head->frame_length, static_cast<std::uint32_t>(at));
     if (rc != 0) DLOG_DEBUG("err, SEMP4_AddAudioFrame_ts(.)=", rc);
     samples += static_cast<std::int64_t>(kAacSamplesPerBlock) * head->raw_data_blocks;
     rest = rest.subspan(static_cast<std::size_t>(head->frame_length));
   }
 }
 
-int on_ts_packet(void* param, int /*program*/, int /*stream_id*/, int stream_type, int /*flags*/, std::int64_t pts,
-                 std::int64_t dts, const std::uint8_t* data, std::size_t size) {
+int on_ts_packet(void* param, int /*program*/, int /*stream_id*/, int stream_type, int /*flags*/,
+                 std::int64_t pts, std::int64_t dts, const std::uint8_t* data, std::size_t size) {
   auto& c = *static_cast<Conversion*>(param);
   if (pts == PTS_NO_VALUE) pts = dts;
   if (stream_type == kStreamTypeH264 || stream_type == kStreamTypeH265) {
@@ -170,8 +162,8 @@ int TS2MP4_detectVEnc(const char* ts_list) {
   return detect(ts_list, 0);
 }
 
-int TS2MP4(const char* ts_list, int video_type, int audio_type, int sample_rate, int channels, const char* mp4_path,
-           int rotation) {
+int TS2MP4(const char* ts_list, int video_type, int audio_type, int sample_rate, int channels,
+           const char* mp4_path, int rotation) {
   if (!ts_list || !*ts_list || !mp4_path || !*mp4_path) return TS2MP4_ERR_ARGUMENT;
   int detected = video_type;
   if (detected <= 0) detected = detect(ts_list, detected);

@@ -4,7 +4,6 @@
 // jump back or a gap of more than four typical intervals by half an
 // interval, so that files joined one after another play as one.
 #include <cstdint>
-#include <string>
 
 namespace norvale::media {
 
@@ -24,8 +23,5 @@ class TsTimeLine {
   std::int64_t base_ = 0;  // result at the last discontinuity
   std::int64_t previous_ = 0;
 };
-
-// A 90 kHz time as "H:MM:SS.mmm", "(null)" for no time.
-std::string ftimestamp(std::int64_t time_90khz);
 
 }  // namespace norvale::media

@@ -100,7 +100,8 @@ int delimited_packet(mpeg_packet_t* pkt, const pes_t* pes, const std::uint8_t* d
   if (before > 0) {
     if (pkt->data.size() < 6) return 0;
     const std::size_t search = std::max<std::size_t>(before, kDelimiterOverlap + 3) - kDelimiterOverlap;
-    const std::ptrdiff_t at = find_delimiter(pkt->codecid, pkt->data.data() + search, pkt->data.size() - search);
+    const std::ptrdiff_t at =
+        find_delimiter(pkt->codecid, pkt->data.data() + search, pkt->data.size() - search);
     if (at < 0) return 0;
     from = search + static_cast<std::size_t>(at);
     deliver_delimited(pkt, pkt->data.data(), from, pes->pn, handler, param);
@@ -152,7 +153,8 @@ std::size_t pes_read_header(pes_t* pes, const std::uint8_t* data, std::size_t by
   if ((flags & 0x20) && i + 6 <= 9 + header_length) {  // ESCR
     const std::uint8_t* p = data + i;
     pes->ESCR_base = (static_cast<std::int64_t>((p[0] >> 3) & 0x07) << 30) |
-                     (static_cast<std::int64_t>(p[0] & 0x03) << 28) | (static_cast<std::int64_t>(p[1]) << 20) |
+                     (static_cast<std::int64_t>(p[0] & 0x03) << 28) |
+                     (static_cast<std::int64_t>(p[1]) << 20) |
                      (static_cast<std::int64_t>((p[2] >> 3) & 0x1F) << 15) |
                      (static_cast<std::int64_t>(p[2] & 0x03) << 13) | (static_cast<std::int64_t>(p[3]) << 5) |
                      ((p[4] >> 3) & 0x1F);
@@ -160,7 +162,8 @@ std::size_t pes_read_header(pes_t* pes, const std::uint8_t* data, std::size_t by
     i += 6;
   }
   if ((flags & 0x10) && i + 3 <= 9 + header_length)  // ES_rate
-    pes->ES_rate = static_cast<std::uint32_t>(((data[i] & 0x7F) << 15) | (data[i + 1] << 7) | (data[i + 2] >> 1));
+    pes->ES_rate =
+        static_cast<std::uint32_t>(((data[i] & 0x7F) << 15) | (data[i + 1] << 7) | (data[i + 2] >> 1));
 
   std::uint32_t len = static_cast<std::uint32_t>(data[4] << 8 | data[5]);
   if (len != 0) {
@@ -181,9 +184,9 @@ std::size_t pes_read_header(pes_t* pes, const std::uint8_t* data, std::size_t by
 int pes_packet(mpeg_packet_t* pkt, pes_t* pes, const std::uint8_t* data, std::size_t size, bool start,
                ts_demuxer_onpacket handler, void* param) {
   if (is_video_with_delimiters(pes->codecid)) {
-    const bool by_delimiter = pkt->data.size() >= 4 ? starts_with_delimiter(pes->codecid, pkt->data.data(),
-                                                                            pkt->data.size())
-                                                    : starts_with_delimiter(pes->codecid, data, size);
+    const bool by_delimiter = pkt->data.size() >= 4
+                                  ? starts_with_delimiter(pes->codecid, pkt->data.data(), pkt->data.size())
+                                  : starts_with_delimiter(pes->codecid, data, size);
     if (by_delimiter) {
       pkt->bounded = false;
       pkt->codecid = pes->codecid;
@@ -308,8 +311,8 @@ int ts_demuxer_flush(ts_demuxer_t* ts) {
       pes_t& pes = pmt.streams[s];
       mpeg_packet_t& pkt = pes.pkt;
       if (pkt.data.size() <= 4) continue;
-      if (is_video_with_delimiters(pkt.codecid) && starts_with_delimiter(pkt.codecid, pkt.data.data(),
-                                                                         pkt.data.size())) {
+      if (is_video_with_delimiters(pkt.codecid) &&
+          starts_with_delimiter(pkt.codecid, pkt.data.data(), pkt.data.size())) {
         static constexpr std::uint8_t kH264Aud[] = {0, 0, 0, 1, 0x09, 0xF0};
         static constexpr std::uint8_t kH265Aud[] = {0, 0, 0, 1, 0x46, 0x01, 0x50};
         const bool hevc = pkt.codecid == kStreamTypeH265;

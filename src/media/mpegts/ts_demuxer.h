@@ -33,7 +33,8 @@ inline constexpr int kTsErrBadPacket = -1;
 // size); flags holds the PES data_alignment_indicator. Times are 90 kHz, or
 // PTS_NO_VALUE. The data lives until the callback returns.
 using ts_demuxer_onpacket = int (*)(void* param, int program, int stream_id, int stream_type, int flags,
-                                    std::int64_t pts, std::int64_t dts, const std::uint8_t* data, std::size_t size);
+                                    std::int64_t pts, std::int64_t dts, const std::uint8_t* data,
+                                    std::size_t size);
 
 // The assembler of one stream's units.
 struct mpeg_packet_t {

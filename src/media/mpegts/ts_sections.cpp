@@ -45,6 +45,18 @@ void copy_name(std::array<char, 64>& out, const std::uint8_t* p, std::size_t n) 
   out[n] = '\0';
 }
 
+// The record with this PID, or a new one while the table has room (a fifth
+// program or stream is not followed).
+template <class Record, std::size_t N>
+Record* find_or_add(std::array<Record, N>& records, std::size_t& count, unsigned pid) {
+  for (std::size_t k = 0; k < count; ++k)
+    if (records[k].pid == pid) return &records[k];
+  if (count >= N) return nullptr;
+  Record* r = &records[count++];
+  r->pid = static_cast<decltype(r->pid)>(pid);
+  return r;
+}
+
 }  // namespace
 
 std::uint32_t mpeg_crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t bytes) {
@@ -74,15 +86,7 @@ std::size_t pat_read(pat_t* pat, const std::uint8_t* data, std::size_t bytes) {
     const unsigned pn = u16(data + i);
     const unsigned pid = u16(data + i + 2) & 0x1FFF;
     if (pn == 0) continue;  // the network PID
-    pmt_t* pmt = nullptr;
-    for (std::size_t k = 0; k < pat->pmt_count; ++k)
-      if (pat->pmts[k].pid == pid) pmt = &pat->pmts[k];
-    if (!pmt) {
-      if (pat->pmt_count >= pat->pmts.size()) continue;  // a fifth program is not followed
-      pmt = &pat->pmts[pat->pmt_count++];
-      pmt->pid = pid;
-    }
-    pmt->pn = pn;
+    if (pmt_t* pmt = find_or_add(pat->pmts, pat->pmt_count, pid)) pmt->pn = pn;
   }
   return section_length + 3;
 }
@@ -108,14 +112,8 @@ std::size_t pmt_read(pmt_t* pmt, const std::uint8_t* data, std::size_t bytes) {
     const unsigned esinfo = u16(data + i + 3) & 0x0FFF;
     i += 5 + esinfo;
     if (i > end) break;
-    pes_t* pes = nullptr;
-    for (std::size_t k = 0; k < pmt->stream_count; ++k)
-      if (pmt->streams[k].pid == pid) pes = &pmt->streams[k];
-    if (!pes) {
-      if (pmt->stream_count >= pmt->streams.size()) continue;  // a fifth stream is not followed
-      pes = &pmt->streams[pmt->stream_count++];
-      pes->pid = static_cast<std::uint16_t>(pid);
-    }
+    pes_t* pes = find_or_add(pmt->streams, pmt->stream_count, pid);
+    if (!pes) continue;
     pes->pn = static_cast<std::uint16_t>(pmt->pn);
     pes->codecid = type;
     pes->esinfo_len = static_cast<std::uint16_t>(esinfo);
