@@ -2,6 +2,7 @@
 // answers, both on loopback.
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -63,15 +64,19 @@ struct Collector {
   }
 };
 
-// GStreamer's RTSP server with an MP4 of `seconds` of H.264 and 16 kHz AAC.
+// GStreamer's RTSP server with an MP4 of `seconds` of H.264 and 16 kHz AAC
+// (`size` pictures, encoder settings `video`).
 class Peer {
  public:
-  explicit Peer(int seconds) {
-    const auto file = test::make_stream("rtsp_source_" + std::to_string(seconds) + "s.mp4",
-                                        "testsrc2=size=320x240:rate=25", 0,
+  explicit Peer(int seconds, const std::string& size = "320x240",
+                const std::string& video = "-preset ultrafast -bf 0 -g 25") {
+    const auto file = test::make_stream("rtsp_source_" + std::to_string(seconds) + "s_" + size + "_" +
+                                            std::to_string(std::hash<std::string>()(video)) + ".mp4",
+                                        "testsrc2=size=" + size + ":rate=25", 0,
                                         "-f lavfi -i sine=sample_rate=16000 -t " + std::to_string(seconds) +
-                                            " -pix_fmt yuv420p -c:v libx264 -preset ultrafast -bf 0 -g 25 "
-                                            "-ac 1 -c:a aac -movflags +faststart -f mp4");
+                                            " -pix_fmt yuv420p -c:v libx264 " + video +
+                                            " -ac 1 -c:a aac -movflags +faststart -f mp4");
+    source = file;
     const std::string script = std::string(NORVALE_SOURCE_DIR) + "/tests/media/peers/rtsp_peer.py";
     EXPECT_TRUE(process_.Start({"/usr/bin/python3", script, file.string()}, {}));
     const std::string line = process_.LineStartingWith("port ", 15000);
@@ -79,10 +84,19 @@ class Peer {
     if (!line.empty()) url = "rtsp://127.0.0.1:" + line.substr(5) + "/live";
   }
   std::string url;
+  std::filesystem::path source;
 
  private:
   norvale::test::ChildProcess process_;
 };
+
+// The SPS of a key frame's payload.
+Bytes sps_of(const Frame& f) {
+  for (const auto& u : split_annexb(f.payload))
+    if (h264_nal_type(f.payload[u.payload]) == 7)
+      return Bytes(f.payload.begin() + u.payload, f.payload.begin() + u.end);
+  return {};
+}
 
 class RtspClient : public ::testing::Test {
  protected:
@@ -133,13 +147,57 @@ TEST_F(RtspClient, DeliversTheServersFramesUntilClosed) {
   EXPECT_GE(keys, 2u) << "a key frame each second";
 }
 
-TEST_F(RtspClient, ALiveStreamThatEndsIsOpenedAgain) {
-  Peer peer(2);  // 50 pictures, then the server ends the stream
-  ASSERT_FALSE(peer.url.empty());
-  ASSERT_EQ(RTSP_OpenUrl(client.get(), peer.url.c_str(), nullptr), 0);
-  EXPECT_TRUE(norvale::test::eventually([&] { return collector.count(0, 1) > 70; }, 20s))
+// The stream of the first server ends; the client opens the address set
+// meanwhile, where another server serves another picture size.
+TEST_F(RtspClient, ALiveStreamThatEndsIsOpenedAgainAtTheAddressSetLast) {
+  Peer first(2);  // 50 pictures, then the server ends the stream
+  Peer second(4, "160x120");
+  ASSERT_FALSE(first.url.empty());
+  ASSERT_FALSE(second.url.empty());
+  ASSERT_EQ(RTSP_OpenUrl(client.get(), first.url.c_str(), nullptr), 0);
+  ASSERT_EQ(RTSP_ResetUrl(client.get(), second.url.c_str()), 0);
+  auto sizes = [&] {
+    std::vector<Bytes> seen;
+    for (const Frame& f : collector.all())
+      if (f.kind == 0 && (seen.empty() || seen.back() != sps_of(f))) seen.push_back(sps_of(f));
+    return seen;
+  };
+  EXPECT_TRUE(
+      norvale::test::eventually([&] { return sizes().size() >= 2 && collector.count(0, 1) > 70; }, 20s))
       << collector.count(0, 1) << " pictures";
   EXPECT_EQ(RTSP_CloseUrl(client.get()), 0);
+  const auto seen = sizes();
+  ASSERT_EQ(seen.size(), 2u) << "the first server's configuration, then the second's";
+  EXPECT_NE(seen[0], seen[1]);
+}
+
+// A lossless 1080p key frame is far larger than the usual frame buffer: it
+// still arrives whole.
+TEST_F(RtspClient, KeyFramesLargerThanTheUsualBufferArriveWhole) {
+  Peer peer(1, "1920x1080", "-vf noise=alls=40:allf=t -preset ultrafast -qp 0 -bf 0 -g 25");
+  ASSERT_FALSE(peer.url.empty());
+  long first_packet = 0;
+  for (const auto& row : test::probe(peer.source, "-select_streams v -show_entries packet=size")) {
+    if (row.at("section") == "packet") {
+      first_packet = std::stol(row.at("size"));
+      break;
+    }
+  }
+  ASSERT_GT(first_packet, SEMP4_FRAME_BUFFER_SIZE);
+  ASSERT_EQ(RTSP_OpenUrl(client.get(), peer.url.c_str(), nullptr), 0);
+  EXPECT_TRUE(norvale::test::eventually([&] { return collector.count(0) >= 1; }, 15s));
+  ASSERT_EQ(RTSP_CloseUrl(client.get()), 0);
+  for (const Frame& f : collector.all()) {
+    if (f.kind != 0) continue;
+    EXPECT_TRUE(f.length_matches);
+    // Its units with four-byte start codes, as in the file with four-byte lengths.
+    EXPECT_GE(f.payload.size(), static_cast<std::size_t>(first_packet));
+    std::size_t picture = 0;
+    for (const auto& u : split_annexb(f.payload))
+      if (h264_nal_type(f.payload[u.payload]) == 5) picture += u.end - u.payload;
+    EXPECT_GT(picture, static_cast<std::size_t>(SEMP4_FRAME_BUFFER_SIZE));
+    break;
+  }
 }
 
 TEST_F(RtspClient, AServerThatNeverAnswersFailsTheOpenAfterAboutFiveSeconds) {
