@@ -145,9 +145,10 @@ int MP4Read::video_frame(std::uint8_t* buffer, std::size_t size) {
       payload_ = std::move(*sets);
     }
     // Samples of an avcC track hold length-prefixed units: each gets a start code.
-    if (annexb_config) {
-      payload_.insert(payload_.end(), sample.begin(), sample.end());
-    } else if (!length_prefixed_to_annexb(sample, avcc_length_size(config), payload_)) {
+    const std::size_t before = payload_.size();
+    if (annexb_config || !length_prefixed_to_annexb(sample, avcc_length_size(config), payload_)) {
+      // Annex B already, or lengths that do not hold: the sample as stored.
+      payload_.resize(before);
       payload_.insert(payload_.end(), sample.begin(), sample.end());
     }
   } else {
