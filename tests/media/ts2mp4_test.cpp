@@ -113,9 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Source{"H264Only", [] { return ffmpeg_ts("h264.ts", kH264 + "-an"); }, false, false}),
     [](const auto& p) { return p.param.name; });
 
-// A stream put together by hand: CRC-protected ADTS heads (9 bytes), a
-// jump back in the video times, a packet whose adaptation field runs past
-// its end and a PES that runs past its declared length.
+// A stream put together by hand: three-byte start codes, CRC-protected
+// ADTS heads (9 bytes), a jump back in the video times, a packet whose
+// adaptation field runs past its end and a PES that runs past its declared
+// length.
 TEST(TsToMp4Crafted, CrcHeadsJumpsAndBrokenPacketsConvertCleanly) {
   const auto aus = test::split_access_units(test::read_file(test::h264_live()), false);
   ASSERT_GE(aus.size(), 6u);
@@ -128,8 +129,14 @@ TEST(TsToMp4Crafted, CrcHeadsJumpsAndBrokenPacketsConvertCleanly) {
   b.tables({{0x1B, kVideo}, {0x0F, kAudio}});
   const std::int64_t video_ms[] = {1000, 1040, 1080, 1120, 1000, 1040};
   auto video = [&](int i) {
-    Bytes au = {0, 0, 0, 1, 0x09, 0xF0};
-    au.insert(au.end(), aus[static_cast<std::size_t>(i)].begin(), aus[static_cast<std::size_t>(i)].end());
+    // Three-byte start codes throughout, as some encoders write them.
+    Bytes au = {0, 0, 1, 0x09, 0xF0};
+    const Bytes& source = aus[static_cast<std::size_t>(i)];
+    for (const auto& u : split_annexb(source)) {
+      au.insert(au.end(), {0, 0, 1});
+      au.insert(au.end(), source.begin() + static_cast<std::ptrdiff_t>(u.payload),
+                source.begin() + static_cast<std::ptrdiff_t>(u.end));
+    }
     b.pes(kVideo, 0xE0, video_ms[i] * 90, au);
   };
   auto audio = [&](int k) {  // three frames per PES, 1024 samples each at 16 kHz

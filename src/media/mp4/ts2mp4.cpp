@@ -63,9 +63,12 @@ bool is_key_unit(int stream_type, const std::uint8_t* data, std::size_t size) {
     const int t = (data[4] >> 1) & 0x3F;
     return t == 32 || (t >= 16 && t <= 21);
   }
-  // Only a unit that opens with its parameter sets behind a four-byte start code.
-  const int t = data[4] & 0x1F;
-  return data[2] == 0 && data[3] == 1 && (t == 7 || t == 8);
+  // A unit that opens with its parameter sets, behind a four- or three-byte
+  // start code (encoders write either).
+  const std::size_t header = data[2] == 1 ? 3 : 4;
+  if (data[0] != 0 || data[1] != 0 || (header == 4 && (data[2] != 0 || data[3] != 1))) return false;
+  const int t = data[header] & 0x1F;
+  return t == 7 || t == 8;
 }
 
 // A PES of AAC holds several ADTS frames, each with a head of its own (7
