@@ -119,7 +119,8 @@ int SEMP4_AppendAACHead(int* rate_index, uint8_t* output, int sample_rate, const
 // Reading back: MP4 files (SEMP4Read_) and RTSP streams (RTSP_) deliver
 // frames as a 24-byte head followed by the payload, in the form a camera
 // decoder takes (H.264 with start codes and, on key frames, the parameter
-// sets in front; AAC with an ADTS head):
+// sets in front; AAC with an ADTS head announcing the track's rate and
+// channels):
 //   byte 0  type (int32): video 1 MJPEG, 2 H.264, 0 other; audio 256
 //           IMA-ADPCM, 257 G.726, 258 G.711 A-law, 259 AAC, 0 other;
 //           512 a data-stream packet (RTSP only)
