@@ -77,11 +77,11 @@ class Peer {
                                             " -pix_fmt yuv420p -c:v libx264 " + video +
                                             " -ac 1 -c:a aac -movflags +faststart -f mp4");
     source = file;
-    const std::string script = std::string(NORVALE_SOURCE_DIR) + "/tests/media/peers/rtsp_peer.py";
-    EXPECT_TRUE(process_.Start({"/usr/bin/python3", script, file.string()}, {}));
-    const std::string line = process_.LineStartingWith("port ", 15000);
+    const std::string script = std::string(NORVALE_SOURCE_DIR) + "/tools/rtsppeer/rtsp_peer.py";
+    EXPECT_TRUE(process_.Start({"/usr/bin/python3", script, "--file", file.string()}, {}));
+    const std::string line = process_.LineStartingWith("ready ", 20000);
     EXPECT_FALSE(line.empty()) << "the RTSP peer did not start";
-    if (!line.empty()) url = "rtsp://127.0.0.1:" + line.substr(5) + "/live";
+    if (!line.empty()) url = "rtsp://127.0.0.1:" + line.substr(6) + "/live";
   }
   std::string url;
   std::filesystem::path source;
