@@ -1,6 +1,6 @@
 #pragma once
 // The one owner of a handle of the flat media libraries (SEAudio_, SEVideo_,
-// SEMP4_): the library's destroy runs exactly once, when the owner goes,
+// SEMP4_, SEMP4Read_, RTSP_): the library's destroy runs exactly once, when the owner goes,
 // when the handle is replaced, or on reset(). Create through put():
 //
 //   SEAudioHandle decoder;
@@ -54,5 +54,7 @@ class CHandle {
 using SEAudioHandle = CHandle<&SEAudio_Destroy>;
 using SEVideoHandle = CHandle<&SEVideo_Destroy>;
 using SEMP4Handle = CHandle<&SEMP4_Destroy>;
+using SEMP4ReadHandle = CHandle<&SEMP4Read_Destroy>;
+using RTSPHandle = CHandle<&RTSP_Destroy>;
 
 }  // namespace norvale::media

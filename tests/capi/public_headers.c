@@ -108,12 +108,51 @@ static void mp4(void) {
   expect(writer == NULL, 1, "SEMP4_Destroy clears the handle");
 }
 
+static int on_rtsp_frame(unsigned char* frame, unsigned int length, void* user) {
+  (void)frame;
+  (void)length;
+  (void)user;
+  return 0;
+}
+
+static void mp4_read(void) {
+  void* reader = NULL;
+  void* client = NULL;
+  MP4ReadInfo info;
+  static uint8_t buffer[SEMP4_FRAME_BUFFER_SIZE];
+  char text[8];
+  expect(SEMP4Read_Create(&reader), 0, "SEMP4Read_Create");
+  expect(SEMP4Read_OpenMp4File(reader, NULL, &info), SEMP4READ_ERR_NO_PATH,
+         "SEMP4Read_OpenMp4File without a path");
+  expect(SEMP4Read_OpenMp4File(reader, "/nonexistent/x.mp4", &info), SEMP4READ_ERR_OPEN,
+         "a file that is not there");
+  expect(SEMP4Read_ReadOneFrame(reader, buffer, SEMP4_FRAME_BUFFER_SIZE - 1), SEMP4READ_ERR_BUFFER,
+         "a buffer one byte short");
+  expect(SEMP4Read_ReadOneFrame(reader, buffer, SEMP4_FRAME_BUFFER_SIZE), SEMP4READ_ERR_NOT_OPEN,
+         "a read before open");
+  expect(SEMP4Read_Destroy(&reader), 0, "SEMP4Read_Destroy");
+  expect(reader == NULL, 1, "SEMP4Read_Destroy clears the handle");
+
+  expect(RTSP_Create(&client, on_rtsp_frame, NULL), 0, "RTSP_Create");
+  expect(RTSP_OpenUrl(client, NULL, NULL), RTSP_ERR_NO_URL, "RTSP_OpenUrl without a URL");
+  expect(RTSP_OpenUrl(client, "rtsp://127.0.0.1:1/live", NULL), RTSP_ERR_OPEN,
+         "RTSP_OpenUrl where nothing listens");
+  expect(RTSP_Destroy(&client), 0, "RTSP_Destroy");
+
+  expect(TS2MP4(NULL, 0, 0, 0, 0, "x.mp4", 0), TS2MP4_ERR_ARGUMENT, "TS2MP4 without files");
+  expect(TS2MP4_detectVEnc("/nonexistent/x.ts"), 0, "detection in a file that is not there");
+  expect(mp4pub_SscanfString("\"k\":\"12345678\"", "\"k\":", text, sizeof text), 0,
+         "a text one byte too long");
+  expect(text[0], 0, "the output left empty");
+}
+
 int main(void) {
   p2p();
   session();
   audio();
   video();
   mp4();
+  mp4_read();
   if (failures == 0) printf("public headers: every named code as answered\n");
   return failures == 0 ? 0 : 1;
 }

@@ -39,45 +39,9 @@ std::vector<Frame> video_frames(const fs::path& stream, bool hevc) {
   return frames;
 }
 
-// ADTS frames of a 16 kHz (or given rate) mono AAC stream made by ffmpeg.
-std::vector<Bytes> aac_frames(int rate) {
-  const fs::path path =
-      test::make_stream("tone" + std::to_string(rate) + ".aac", "sine=frequency=440:sample_rate=" + std::to_string(rate),
-                        0, "-t 2 -ac 1 -c:a aac -b:a 32k -f adts");
-  const Bytes all = test::read_file(path);
-  std::vector<Bytes> frames;
-  for (std::size_t at = 0; at + 7 <= all.size();) {
-    const auto head = parse_adts_head(std::span(all).subspan(at));
-    if (!head || at + static_cast<std::size_t>(head->frame_length) > all.size()) break;
-    frames.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
-                        all.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(head->frame_length)));
-    at += static_cast<std::size_t>(head->frame_length);
-  }
-  return frames;
-}
-
-using Fields = std::map<std::string, std::string>;
-
-// ffprobe's compact output: one map of key=value per section line.
-std::vector<Fields> probe(const fs::path& file, const std::string& what) {
-  const std::string out =
-      test::capture("ffprobe -v error " + what + " -of compact '" + file.string() + "' 2>/dev/null");
-  std::vector<Fields> rows;
-  std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) {
-    Fields f;
-    std::istringstream parts(line);
-    std::string part;
-    std::getline(parts, part, '|');
-    f["section"] = part;
-    while (std::getline(parts, part, '|')) {
-      const auto eq = part.find('=');
-      if (eq != std::string::npos) f[part.substr(0, eq)] = part.substr(eq + 1);
-    }
-    rows.push_back(f);
-  }
-  return rows;
-}
+using test::aac_frames;
+using test::Fields;
+using test::probe;
 
 std::string decode_errors(const fs::path& file, const std::string& extra = "") {
   return test::capture("ffmpeg -nostdin -v error -i '" + file.string() + "' " + extra + " -f null - 2>&1");

@@ -1,18 +1,20 @@
 #pragma once
 // Test streams made at run time with the ffmpeg command-line tool, and the
 // access-unit splitting a camera does before it sends frames.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "media/audio/adts.h"
 #include "media/bitstream/nal_scan.h"
 #include "support/temp_dir.h"
 
@@ -138,6 +140,47 @@ inline bool is_key_unit(const std::vector<std::uint8_t>& au, bool hevc) {
     if (hevc ? h265_is_irap(type) : type == 5) return true;
   }
   return false;
+}
+
+// ADTS frames of a 16 kHz (or given rate) mono AAC stream made by ffmpeg.
+inline std::vector<std::vector<std::uint8_t>> aac_frames(int rate) {
+  const std::filesystem::path path = make_stream("tone" + std::to_string(rate) + ".aac",
+                                                 "sine=frequency=440:sample_rate=" + std::to_string(rate), 0,
+                                                 "-t 2 -ac 1 -c:a aac -b:a 32k -f adts");
+  const std::vector<std::uint8_t> all = read_file(path);
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (std::size_t at = 0; at + 7 <= all.size();) {
+    const auto head = parse_adts_head(std::span(all).subspan(at));
+    if (!head || at + static_cast<std::size_t>(head->frame_length) > all.size()) break;
+    frames.emplace_back(
+        all.begin() + static_cast<std::ptrdiff_t>(at),
+        all.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(head->frame_length)));
+    at += static_cast<std::size_t>(head->frame_length);
+  }
+  return frames;
+}
+
+using Fields = std::map<std::string, std::string>;
+
+// ffprobe's compact output: one map of key=value per section line.
+inline std::vector<Fields> probe(const std::filesystem::path& file, const std::string& what) {
+  const std::string out =
+      capture("ffprobe -v error " + what + " -of compact '" + file.string() + "' 2>/dev/null");
+  std::vector<Fields> rows;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    Fields f;
+    std::istringstream parts(line);
+    std::string part;
+    std::getline(parts, part, '|');
+    f["section"] = part;
+    while (std::getline(parts, part, '|')) {
+      const auto eq = part.find('=');
+      if (eq != std::string::npos) f[part.substr(0, eq)] = part.substr(eq + 1);
+    }
+    rows.push_back(f);
+  }
+  return rows;
 }
 
 }  // namespace norvale::media::test
