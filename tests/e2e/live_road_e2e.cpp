@@ -497,7 +497,8 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
     return view->last_width;
   };
   EXPECT_EQ(shownWidth(), 320);
-  for (const auto& [quality, width] : {std::pair{"1", 160}, std::pair{"0", 320}}) {
+  for (const auto& [quality, expected] : {std::pair{"1", 160}, std::pair{"0", 320}}) {
+    const int width = expected;  // a lambda may not capture a structured binding (clang 14)
     manager.changeResolution(kPlain, quality);
     EXPECT_TRUE(Eventually([&] { return shownWidth() == width; })) << "quality " << quality;
   }
