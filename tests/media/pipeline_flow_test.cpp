@@ -345,6 +345,8 @@ TEST_F(PipelineFlow, AudioOutputIsDroppedAndRemadeAndReleaseEndsEverything) {
   pipeline->startPlayAudio();
   EXPECT_FALSE(pipeline->isPlayingVideo());
   EXPECT_FALSE(pipeline->isPlayingAudio());
+  EXPECT_LT(pipeline->startLocalRecord((dir.path() / "after.mp4").string()), 0);
+  EXPECT_FALSE(pipeline->isRecording());
   feedVideo(units[0], 1000);
   pipeline->releaseMemery();
   pipeline.reset();

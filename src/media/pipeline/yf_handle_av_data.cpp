@@ -21,7 +21,7 @@ YFHandleAVData::YFHandleAVData(std::shared_ptr<PipelineClock> clock)
   SEVideo_Create(SEVIDEO_TYPE_H264, video_h264_.put());
   yuv_buffer_.resize(kVideoBufferBytes);
   YFCommonTool::initAudioSessionForPlayer();
-  audio_player_ = std::make_shared<OpenALPlayer>();
+  audioPlayer(true);
   record_.setStateHandler([this](bool recording) {
     std::shared_ptr<YFHandleAVDataOutput> view;
     {
@@ -51,8 +51,9 @@ YFHandleAVData::~YFHandleAVData() {
   YFCommonTool::exitAudioSession();
 }
 
-std::shared_ptr<OpenALPlayer> YFHandleAVData::audioPlayer() {
+std::shared_ptr<OpenALPlayer> YFHandleAVData::audioPlayer(bool make) {
   std::lock_guard lock(player_mutex_);
+  if (make && !audio_player_) audio_player_ = std::make_shared<OpenALPlayer>();
   return audio_player_;
 }
 
@@ -121,13 +122,7 @@ void YFHandleAVData::setupDeviceParamInfo(const tagMSG_DEV_PARAM_SET* info) {
 void YFHandleAVData::setupAudioPlayerWithBitRate(int format, int sample_rate) {
   if (released_) return;
   sample_rate_ = sample_rate;
-  std::shared_ptr<OpenALPlayer> player;
-  {
-    std::lock_guard lock(player_mutex_);
-    if (!audio_player_) audio_player_ = std::make_shared<OpenALPlayer>();
-    player = audio_player_;
-  }
-  player->initOpenALWithParams(format, sample_rate);
+  audioPlayer(true)->initOpenALWithParams(format, sample_rate);
 }
 
 void YFHandleAVData::changeAudioDecodeType(int type) {
@@ -197,10 +192,7 @@ void YFHandleAVData::startPlayAudio() {
   if (released_) return;
   is_playing_audio_ = true;
   audio_frame_num_left_ = 0;
-  {
-    std::lock_guard lock(player_mutex_);
-    if (!audio_player_) audio_player_ = std::make_shared<OpenALPlayer>();
-  }
+  audioPlayer(true);
   audio_render_queue_->async([this] { renderAudioData(); });
 }
 
@@ -254,6 +246,7 @@ bool YFHandleAVData::captureLastFrame(const std::string& path) {
 
 int YFHandleAVData::startLocalRecord(const std::string& path) {
   if (record_.isRecording()) return 1;
+  if (released_) return -2;
   RecordParams params;
   {
     std::lock_guard lock(info_mutex_);

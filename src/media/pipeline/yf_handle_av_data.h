@@ -181,7 +181,8 @@ class YFHandleAVData {
   std::array<std::uint8_t, kAudioBufferBytes> pcm_buffer_{};
 
   // Shared with the audio loop, so dropping it never pulls it from under a write.
-  std::shared_ptr<OpenALPlayer> audioPlayer();
+  // The player, made first when `make` is set and there is none.
+  std::shared_ptr<OpenALPlayer> audioPlayer(bool make = false);
   mutable std::mutex player_mutex_;
   std::shared_ptr<OpenALPlayer> audio_player_;
   std::atomic<bool> released_{false};
