@@ -282,6 +282,7 @@ TEST_F(PipelineFlow, CoverIsThePictureWaitingLongestWrittenToItsPath) {
   const auto units = test::video_units(test::h264_live(), false);
   EXPECT_FALSE(pipeline->captureLastFrame((dir.path() / "none.jpg").string())) << "no picture waits";
   pipeline->startPlayVideo();
+  ASSERT_TRUE(clock->waitHolding());
   for (std::size_t i = 0; i < 3; ++i) feedVideo(units[i], i * 40);
   ASSERT_TRUE(wait_until([&] { return pipeline->videoFrameCount() == 3; }));
   struct Case {

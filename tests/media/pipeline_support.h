@@ -106,7 +106,14 @@ class RenderHoldClock final : public PipelineClock {
       return;
     }
     std::unique_lock lock(mutex_);
+    holding_ = true;
+    changed_.notify_all();
     changed_.wait(lock, [&] { return released_; });
+  }
+  // Waits until the render loop is held.
+  bool waitHolding() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return holding_; });
   }
   void release() {
     std::lock_guard lock(mutex_);
@@ -118,6 +125,7 @@ class RenderHoldClock final : public PipelineClock {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool released_ = false;
+  bool holding_ = false;
 };
 
 // Polls `done` for up to 20 s; the result says whether it came true.
