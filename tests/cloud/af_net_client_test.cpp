@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "cloud/http_session.h"
@@ -217,6 +218,42 @@ TEST_F(AFNetClientTest, LogsEachExchangeWithoutSecrets) {
       << out;
   EXPECT_NE(out.find("\"visible\""), std::string::npos) << out;
   EXPECT_NE(out.find("Error: Code=502 \""), std::string::npos) << out;
+}
+
+// Any server the client reaches writes the text it logs; nesting as deep as a
+// reply can carry is logged whole, its secrets still taken out.
+TEST_F(AFNetClientTest, DeeplyNestedRepliesAreLoggedWhole) {
+  constexpr std::size_t kDepth = 100'000;
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string deepest;  // what the log shows at the bottom of the nest
+  };
+  std::string objects;
+  for (std::size_t i = 0; i < kDepth; ++i) objects += "{\"a\":";
+  objects += "{\"token\":\"tok-SECRET\",\"name\":\"bottom\"}" + std::string(kDepth, '}');
+  const Case cases[] = {
+      {"arrays", std::string(kDepth, '[') + "\"bottom\"" + std::string(kDepth, ']'),
+       std::string(4, '[') + "\"bottom\"" + std::string(4, ']')},
+      {"objects", objects, "{\"a\":{\"name\":\"bottom\",\"token\":\"<redacted>\"}}"},
+  };
+  AFNetClient client(world.sessionConfig());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.cloud->route("/api/v1/deep", [body = c.body](const simcloud::Recorded&) { return Reply{200, body}; });
+    ::testing::internal::CaptureStdout();
+    const auto out = call(client, op("v1/deep"));
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(out.error);  // neither envelope is a record
+    EXPECT_EQ(log.find("SECRET"), std::string::npos);
+    const auto response = log.find("\nResponse: ");
+    ASSERT_NE(response, std::string::npos) << log.substr(0, 300);
+    const char open = c.body.front();
+    const auto opened = static_cast<std::size_t>(std::count(log.begin() + static_cast<std::ptrdiff_t>(response),
+                                                            log.end(), open));
+    EXPECT_EQ(opened, kDepth + (open == '{' ? 1 : 0));
+    EXPECT_NE(log.find(c.deepest), std::string::npos);
+  }
 }
 
 }  // namespace

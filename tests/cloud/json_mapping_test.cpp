@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud/result_model.h"
+#include "foundation/string_helpers.h"
 
 namespace norvale::cloud {
 namespace {
@@ -127,6 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{R"({"real":"1e3"})", R"({"real":1000.0})"}, KindCase{R"({"real":"inf"})", "{}"},
         KindCase{R"({"real":"nan"})", "{}"}, KindCase{R"({"real":"0x1p3"})", "{}"},
         KindCase{R"({"real":"1e400"})", "{}"}, KindCase{R"({"f32":1e300})", "{}"},
+        // one sign at most, as the text helpers read numbers
+        KindCase{R"({"real":"+-5"})", "{}"}, KindCase{R"({"real":"-+5"})", "{}"},
+        KindCase{R"({"real":"++5"})", "{}"}, KindCase{R"({"real":"+2.5"})", R"({"real":2.5})"},
+        KindCase{R"({"i32":"+-5"})", "{}"}, KindCase{R"({"i32":"--5"})", "{}"},
         // Booleans: true/false, 0 and 1 only
         KindCase{R"({"switch":1})", R"({"switch":true})"}, KindCase{R"({"switch":0})", R"({"switch":false})"},
         KindCase{R"({"switch":2})", "{}"}, KindCase{R"({"switch":"true"})", "{}"},
@@ -136,6 +141,18 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{R"({"texts":["a",{}]})", "{}"}, KindCase{R"({"inners":[{},5]})", "{}"},
         KindCase{R"({"inners":{}})", "{}"}, KindCase{R"({"byId":{"a":{},"b":1}})", "{}"},
         KindCase{R"({"inner":[1]})", "{}"}, KindCase{R"({"shared":"x"})", "{}"}));
+
+// Number text in a record reads exactly as the text helpers read it.
+TEST(JsonMapping, DecimalTextReadsAsTheTextHelpersRead) {
+  for (const char* text : {"5", "+5", "-5", "+-5", "-+5", "++5", "--5", "1.5", "+1.5", "-1e3", "1e+3", "", "+", "-",
+                           " 5", "5 ", "007", "-0", ".5", "5.", "9223372036854775807", "9223372036854775808",
+                           "-9223372036854775808", "1e-400"}) {
+    SCOPED_TRACE(text);
+    Sample s = read(Json{{"i64", text}, {"real", text}}.dump());
+    EXPECT_EQ(s.i64, norvale::toInt(text));
+    EXPECT_EQ(s.real, norvale::toDouble(text));
+  }
+}
 
 TEST(JsonMapping, KeepsDefaultsAndFlagsWhenKeysAreMissingOrWrong) {
   Sample s = read(R"({"flag":"yes","inner":{"level":"x"}})");

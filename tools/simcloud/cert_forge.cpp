@@ -65,10 +65,12 @@ Credential issue(const CertificateProfile& profile, const Credential* issuer) {
   X509_set_issuer_name(cert.get(), X509_get_subject_name(issuerCert));
   if (profile.isCa) {
     addExtension(cert.get(), issuerCert, NID_basic_constraints, "critical,CA:TRUE");
-    addExtension(cert.get(), issuerCert, NID_key_usage, "critical,keyCertSign,cRLSign");
+    addExtension(cert.get(), issuerCert, NID_key_usage,
+                 profile.keyUsage.empty() ? "critical,keyCertSign,cRLSign" : profile.keyUsage);
   } else {
     addExtension(cert.get(), issuerCert, NID_basic_constraints, "critical,CA:FALSE");
     addExtension(cert.get(), issuerCert, NID_ext_key_usage, "serverAuth");
+    if (!profile.keyUsage.empty()) addExtension(cert.get(), issuerCert, NID_key_usage, profile.keyUsage);
   }
   addExtension(cert.get(), issuerCert, NID_subject_key_identifier, "hash");
   if (!profile.dnsNames.empty()) {
