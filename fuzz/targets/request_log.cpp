@@ -3,12 +3,13 @@
 // takes: read as the HTTP client reads a reply, then written as its log entry
 // writes it. However deep the reply nests, the entry is written and its reply
 // text reads back as JSON.
+#include "cloud/request_log.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "cloud/request_log.h"
 #include "cloud/result_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

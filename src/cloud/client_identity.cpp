@@ -1,11 +1,11 @@
 #include "cloud/client_identity.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "cloud/bundle_info.h"
 #include "foundation/mac_uuid.h"

@@ -1,14 +1,14 @@
 #include "cloud/http_session.h"
 
-#include <curl/curl.h>
-#include <openssl/ssl.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include "platform/main_queue.h"
 

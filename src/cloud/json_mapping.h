@@ -35,8 +35,6 @@
 // std::shared_ptr<T> / std::shared_ptr<const T> (shared sub-records),
 // std::vector<T> and std::map<std::string, T> of any of these.
 
-#include <nlohmann/json.hpp>
-
 #include <charconv>
 #include <cmath>
 #include <concepts>
@@ -52,12 +50,14 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/string_helpers.h"
 
 namespace norvale::cloud {
 
-using Json = nlohmann::json;                // replies are parsed into this
-using OrderedJson = nlohmann::ordered_json; // bodies are written in this (key order kept)
+using Json = nlohmann::json;                 // replies are parsed into this
+using OrderedJson = nlohmann::ordered_json;  // bodies are written in this (key order kept)
 
 template <class R, class M>
 struct Field {
@@ -71,7 +71,9 @@ constexpr Field<R, M> field(std::string_view key, M R::*member) {
 }
 
 template <class T>
-concept Record = requires { T::fields(); };
+concept Record = requires {
+  T::fields();
+};
 
 template <class J>
 concept JsonValue = std::same_as<J, Json> || std::same_as<J, OrderedJson>;
@@ -93,12 +95,18 @@ Out convertJson(const In& in) {
         for (const auto& e : in) out.push_back(convertJson<Out>(e));
         return out;
       }
-      case nlohmann::detail::value_t::string: return Out(in.template get_ref<const std::string&>());
-      case nlohmann::detail::value_t::boolean: return Out(in.template get<bool>());
-      case nlohmann::detail::value_t::number_integer: return Out(in.template get<std::int64_t>());
-      case nlohmann::detail::value_t::number_unsigned: return Out(in.template get<std::uint64_t>());
-      case nlohmann::detail::value_t::number_float: return Out(in.template get<double>());
-      default: return Out();
+      case nlohmann::detail::value_t::string:
+        return Out(in.template get_ref<const std::string&>());
+      case nlohmann::detail::value_t::boolean:
+        return Out(in.template get<bool>());
+      case nlohmann::detail::value_t::number_integer:
+        return Out(in.template get<std::int64_t>());
+      case nlohmann::detail::value_t::number_unsigned:
+        return Out(in.template get<std::uint64_t>());
+      case nlohmann::detail::value_t::number_float:
+        return Out(in.template get<double>());
+      default:
+        return Out();
     }
   }
 }

@@ -11,9 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/app_constants.h"
-
 #include "cloud/cloud_config.h"
+#include "foundation/app_constants.h"
 
 namespace norvale::cloud {
 

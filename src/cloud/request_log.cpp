@@ -69,8 +69,8 @@ std::string redactedDump(const J& root) {
 }  // namespace
 
 bool isSecretKey(std::string_view key) {
-  static constexpr std::array<std::string_view, 9> kMarks = {"token",  "password", "passwd", "pwd",  "secret",
-                                                             "key",    "signature", "nonce", "auth"};
+  static constexpr std::array<std::string_view, 9> kMarks = {"token", "password",  "passwd", "pwd", "secret",
+                                                             "key",   "signature", "nonce",  "auth"};
   const std::string k = lower(key);
   for (auto mark : kMarks)
     if (k.find(mark) != std::string::npos) return true;

@@ -36,7 +36,8 @@ void SDCPortalNetManager::fetchTimezones(
   data["version"] = version;
   DynamicUrlNetRequest<TimezoneListModel> request(api_.sdcPortalUrl(), std::string(TimezonesApi),
                                                   basicParams(std::move(data)));
-  sender_.send(std::move(request), SendCompletion<DynamicUrlNetRequest<TimezoneListModel>>(std::move(complete)));
+  sender_.send(std::move(request),
+               SendCompletion<DynamicUrlNetRequest<TimezoneListModel>>(std::move(complete)));
 }
 
 }  // namespace norvale::cloud

@@ -31,8 +31,9 @@ class SDCPortalNetManager : public BaseNetManager {
 
   // The time-zone list; `version` is that of the list the caller holds. The
   // record and error reach `complete` as the sender delivers them.
-  void fetchTimezones(const std::string& version,
-                      std::function<void(std::shared_ptr<TimezoneListModel>, std::optional<ErrorModel>)> complete);
+  void fetchTimezones(
+      const std::string& version,
+      std::function<void(std::shared_ptr<TimezoneListModel>, std::optional<ErrorModel>)> complete);
 
  private:
   NetManager& sender_;

@@ -1,15 +1,15 @@
 #include "cloud/server_trust.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
-
-#include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "cloud/cloud_config.h"
 

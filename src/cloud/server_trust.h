@@ -9,10 +9,10 @@
 // expired or misnamed chain of our own PKI but never a leaf that merely
 // travels beside a pinned certificate, nor one signed by a certificate that
 // may not sign certificates (every issuer on the path is a CA by its basic
-// constraints, with certificate signing in its key usage where it has one). With `strict` on the chain must also
-// pass the standard evaluation against the trust store, a pinned key must lie
-// on the verified path, and the host name must match. Any other host gets the
-// standard evaluation only. Evaluation is never switched off.
+// constraints, with certificate signing in its key usage where it has one). With `strict` on the chain must
+// also pass the standard evaluation against the trust store, a pinned key must lie on the verified path, and
+// the host name must match. Any other host gets the standard evaluation only. Evaluation is never switched
+// off.
 //
 // Immutable after construction; safe to share between threads.
 #include <cstdint>

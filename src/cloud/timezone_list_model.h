@@ -19,11 +19,11 @@ struct TimezoneModel : ResultModel {
 
   static constexpr auto fields() {
     using M = TimezoneModel;
-    return std::make_tuple(field("tzGmt", &M::tzGmt), field("tzName", &M::tzName), field("tzString", &M::tzString),
-                           field("tzUtc", &M::tzUtc), field("tzValue", &M::tzValue), field("en", &M::en),
-                           field("zh", &M::zh), field("fr", &M::fr), field("de", &M::de), field("es", &M::es),
-                           field("pt", &M::pt), field("jp", &M::jp), field("it", &M::it), field("ko", &M::ko),
-                           field("tr", &M::tr));
+    return std::make_tuple(
+        field("tzGmt", &M::tzGmt), field("tzName", &M::tzName), field("tzString", &M::tzString),
+        field("tzUtc", &M::tzUtc), field("tzValue", &M::tzValue), field("en", &M::en), field("zh", &M::zh),
+        field("fr", &M::fr), field("de", &M::de), field("es", &M::es), field("pt", &M::pt),
+        field("jp", &M::jp), field("it", &M::it), field("ko", &M::ko), field("tr", &M::tr));
   }
 };
 

@@ -306,11 +306,11 @@ void PlayViewQueries::cameraIsInLocalNetwork(const std::string& id,
   probe.method = "HEAD";
   probe.url = *url;
   probe.timeout_ms = kProbeTimeoutMs;
-  probeSession().dataRequest(std::move(probe),
-                             [complete = std::move(complete)](const cloud::HttpRequest&, cloud::HttpResult result) {
-                               // A 401 still shows the camera answering on this network.
-                               complete(result.accepted() || (!result.error && result.status == 401) ? 1 : 0);
-                             });
+  probeSession().dataRequest(std::move(probe), [complete = std::move(complete)](const cloud::HttpRequest&,
+                                                                                cloud::HttpResult result) {
+    // A 401 still shows the camera answering on this network.
+    complete(result.accepted() || (!result.error && result.status == 401) ? 1 : 0);
+  });
 }
 
 }  // namespace norvale::devices

@@ -1,9 +1,9 @@
 // The common request body and the client identity values.
 #include "cloud/base_net_manager.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "cloud/client_identity.h"
 #include "cloud/net_api.h"
@@ -53,7 +53,8 @@ TEST_F(BaseNetManagerTest, MetaBlockHasItsKeysInWireOrder) {
 }
 
 TEST_F(BaseNetManagerTest, LocalOffsetIsInMinutesTruncated) {
-  const std::vector<std::pair<std::int64_t, int>> cases = {{19800, 330}, {-12600, -210}, {20700, 345}, {0, 0}, {-59, 0}};
+  const std::vector<std::pair<std::int64_t, int>> cases = {
+      {19800, 330}, {-12600, -210}, {20700, 345}, {0, 0}, {-59, 0}};
   for (auto [seconds, minutes] : cases) {
     install(seconds);
     EXPECT_EQ(base.metaParams()["localtz"], minutes) << seconds;
@@ -105,7 +106,8 @@ TEST(RequestLog, SecretsNeverReachTheText) {
                                 {"nonce", "n"},
                                 {"username", "u@example.test"}}}};
   const std::string text = redactedText(params);
-  for (const char* secret : {"\"p\"", "\"a\"", "\"s\"", "\"n\""}) EXPECT_EQ(text.find(secret), std::string::npos) << text;
+  for (const char* secret : {"\"p\"", "\"a\"", "\"s\"", "\"n\""})
+    EXPECT_EQ(text.find(secret), std::string::npos) << text;
   EXPECT_NE(text.find("u@example.test"), std::string::npos);
   EXPECT_EQ(redactedUrl("https://h/x?a=1&token=zz&b=2"), "https://h/x?a=1&token=<redacted>&b=2");
   EXPECT_EQ(redactedUrl("https://h/x"), "https://h/x");

@@ -17,7 +17,11 @@ TEST(SDCPortalNetManagerTest, TimeZoneListComesBackAsItsRecord) {
   const nlohmann::json list = {
       {"version", "7"},
       {"timeZones",
-       {{{"tzGmt", "GMT+08:00"}, {"tzName", "Asia/Shanghai"}, {"tzValue", "480"}, {"en", "Beijing"}, {"jp", "北京"}},
+       {{{"tzGmt", "GMT+08:00"},
+         {"tzName", "Asia/Shanghai"},
+         {"tzValue", "480"},
+         {"en", "Beijing"},
+         {"jp", "北京"}},
         {{"tzGmt", "GMT-05:00"}, {"tzName", "America/New_York"}, {"tzValue", "-300"}}}},
       {"tzDistricts", nlohmann::json::array()}};
   world.cloud->route("/api/v1/timezones", [&](const simcloud::Recorded&) { return Reply::ok(list); });
@@ -62,7 +66,8 @@ TEST(SDCPortalNetManagerTest, TimeZoneListComesBackAsItsRecord) {
   EXPECT_TRUE(world.cloud->allSigned(&problem)) << problem;
 
   // A refusal reaches the caller as the sender delivers it.
-  world.cloud->route("/api/v1/timezones", [](const simcloud::Recorded&) { return Reply::error(1100, "bad version"); });
+  world.cloud->route("/api/v1/timezones",
+                     [](const simcloud::Recorded&) { return Reply::error(1100, "bad version"); });
   const Outcome refused = fetch("x");
   ASSERT_TRUE(refused.error);
   EXPECT_EQ(refused.error->eCode, 1100);

@@ -2,16 +2,16 @@
 // certificate sets, each with the strict switch off and on.
 #include "cloud/server_trust.h"
 
-#include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "cloud/http_session.h"
 #include "cloud_test_support.h"
@@ -69,7 +69,7 @@ class PythonTlsPeer {
 
 struct CertSet {
   std::string name;
-  std::string host;           // the host the client asks for
+  std::string host;  // the host the client asks for
   Credential leaf;
   std::vector<Credential> extra;  // sent after the leaf
 };
@@ -103,7 +103,8 @@ class ServerTrustTable : public ::testing::Test {
       return simcloud::issue(profile, ca_);
     };
     const Credential endEntity = issuedByPinned("end entity", false, "");
-    const Credential noCertSign = issuedByPinned("CA without certificate signing", true, "critical,digitalSignature");
+    const Credential noCertSign =
+        issuedByPinned("CA without certificate signing", true, "critical,digitalSignature");
     const Credential intermediate = issuedByPinned("intermediate CA", true, "");
     // Hosts the system trust store accepts (their CA is in it) but the pins refuse.
     const Credential publicCa = simcloud::makeAuthority("public CA");
@@ -115,14 +116,23 @@ class ServerTrustTable : public ::testing::Test {
         {"wrong name", "api.cloud.test", leafFor("www.other.example", *ca_), {}},
         {"outside host, trusted", "api.elsewhere.test", leafFor("api.elsewhere.test", *ca_), {}},
         {"outside host, untrusted", "api.elsewhere.test", leafFor("api.elsewhere.test", rogueCa), {}},
-        {"leaf signed by an end entity of the pinned CA", "api.cloud.test", leafFor("api.cloud.test", endEntity),
+        {"leaf signed by an end entity of the pinned CA",
+         "api.cloud.test",
+         leafFor("api.cloud.test", endEntity),
          {endEntity}},
-        {"leaf signed by a CA of the pinned CA that may not sign certificates", "api.cloud.test",
-         leafFor("api.cloud.test", noCertSign), {noCertSign}},
-        {"leaf signed by an intermediate of the pinned CA", "api.cloud.test", leafFor("api.cloud.test", intermediate),
+        {"leaf signed by a CA of the pinned CA that may not sign certificates",
+         "api.cloud.test",
+         leafFor("api.cloud.test", noCertSign),
+         {noCertSign}},
+        {"leaf signed by an intermediate of the pinned CA",
+         "api.cloud.test",
+         leafFor("api.cloud.test", intermediate),
          {intermediate}},
         {"unpinned, upper-case cloud host", "API.Cloud.TEST", leafFor("api.cloud.test", publicCa), {}},
-        {"unpinned, cloud host with a final point", "api.cloud.test.", leafFor("api.cloud.test", publicCa), {}},
+        {"unpinned, cloud host with a final point",
+         "api.cloud.test.",
+         leafFor("api.cloud.test", publicCa),
+         {}},
     };
     ca_->writeCertificate(dir_->path() / "ca.pem");
     std::ofstream(dir_->path() / "store.pem") << ca_->certificatePem() << publicCa.certificatePem();
@@ -134,7 +144,8 @@ class ServerTrustTable : public ::testing::Test {
       std::ofstream(base.string() + "-chain.pem") << chain;
       s.leaf.writePrivateKey(base.string() + "-key.pem");
       s.leaf.writeCertificate(base.string() + "-leaf.pem");
-      (*peers_)[s.name] = std::make_unique<PythonTlsPeer>(base.string() + "-chain.pem", base.string() + "-key.pem");
+      (*peers_)[s.name] =
+          std::make_unique<PythonTlsPeer>(base.string() + "-chain.pem", base.string() + "-key.pem");
     }
   }
   static void TearDownTestSuite() {
@@ -234,9 +245,9 @@ TEST_F(ServerTrustTable, ACloudHostWithoutPinsIsRefused) {
 
 TEST(ServerTrustPolicy, CloudHostsAreFoundBySuffixCaseAside) {
   RizavidarServerTrustPolicyManager manager("Cloud.Test", PinnedKeysPolicy{});
-  for (const char* inside : {"api.cloud.test", "cloud.test", "SDC-ACC.CLOUD.TEST", "a.b.cloud.test", "api.cloud.test.",
-                             "api.cloud.test:8443",
-                             "evilcloud.test"})  // no point needed before the domain
+  for (const char* inside :
+       {"api.cloud.test", "cloud.test", "SDC-ACC.CLOUD.TEST", "a.b.cloud.test", "api.cloud.test.",
+        "api.cloud.test:8443", "evilcloud.test"})  // no point needed before the domain
     EXPECT_NE(manager.policyForHost(inside), nullptr) << inside;
   for (const char* outside : {"cloud.test.example", "127.0.0.1", "", "test", "[::1]"})
     EXPECT_EQ(manager.policyForHost(outside), nullptr) << outside;

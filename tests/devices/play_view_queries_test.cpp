@@ -9,9 +9,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "camera/camera_model.h"
 #include "cloud/net_api.h"
@@ -22,6 +19,7 @@
 #include "pipeline_test_support.h"
 #include "platform/clock.h"
 #include "platform/main_queue.h"
+#include "support/loopback_listener.h"
 
 namespace norvale::devices {
 namespace {
@@ -244,14 +242,8 @@ TEST_F(PlayViewQueriesTest, LanProbeTakesTheClientsVerdictAndA401) {
   int port = server.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { server.listen_after_bind(); });
   // A camera that takes the connection and never answers.
-  const int silent = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(silent, 4), 0);
-  getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
+  test::LoopbackListener silent;
+  ASSERT_TRUE(silent.ok());
 
   auto probe = [&](const std::optional<std::string>& url) {
     Json network = Json::object();
@@ -272,16 +264,17 @@ TEST_F(PlayViewQueriesTest, LanProbeTakesTheClientsVerdictAndA401) {
     std::int64_t reachable;
   };
   const std::vector<Case> cases{
-      {base + "/200", 1}, {base + "/204", 1}, {base + "/401", 1}, {base + "/302", 0},
-      {base + "/403", 0}, {base + "/404", 0}, {base + "/500", 0}, {"ftp://127.0.0.1:" + std::to_string(port), 0},
+      {base + "/200", 1}, {base + "/204", 1},
+      {base + "/401", 1}, {base + "/302", 0},
+      {base + "/403", 0}, {base + "/404", 0},
+      {base + "/500", 0}, {"ftp://127.0.0.1:" + std::to_string(port), 0},
       {std::nullopt, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(probe(c.url), c.reachable) << c.url.value_or("<no probe address>");
 
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(probe("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/probe"), 0);
+  EXPECT_EQ(probe("http://127.0.0.1:" + std::to_string(silent.port()) + "/probe"), 0);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
-  close(silent);
   server.stop();
   serving.join();
 }

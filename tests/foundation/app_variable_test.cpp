@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/app_constants.h"
 #include "defaults_fixture.h"
+#include "foundation/app_constants.h"
 
 // Test doubles for the records the state holds; the real ones live in the
 // cloud, store and messages layers, which this test does not link.
@@ -61,7 +61,7 @@ TEST(AppVariableTest, OneInstanceHoldsRecordsByReference) {
 // The name follows the switch through the run, as the data centre does.
 TEST(AppNameTest, FollowsTheRegionSwitch) {
   const std::vector<std::pair<std::optional<std::string>, std::string>> rule = {
-      {std::nullopt, "norvale"}, {"no", "norvale"}, {"", "norvale"},   {"Yes", "norvale"},
+      {std::nullopt, "norvale"}, {"no", "norvale"},     {"", "norvale"},   {"Yes", "norvale"},
       {"YES", "norvale"},        {"yes", "norvale_cn"}, {"no", "norvale"},
   };
   for (const auto& [regionSwitch, expected] : rule)

@@ -1,13 +1,13 @@
 #include "simcloud/cert_forge.h"
 
+#include <fstream>
+#include <stdexcept>
+
 #include <openssl/bio.h>
 #include <openssl/ec.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
-
-#include <fstream>
-#include <stdexcept>
 
 namespace norvale::simcloud {
 
@@ -106,7 +106,11 @@ std::string Credential::privateKeyPem() const {
   return bioText(bio);
 }
 
-void Credential::writeCertificate(const std::filesystem::path& file) const { writeFile(file, certificatePem()); }
-void Credential::writePrivateKey(const std::filesystem::path& file) const { writeFile(file, privateKeyPem()); }
+void Credential::writeCertificate(const std::filesystem::path& file) const {
+  writeFile(file, certificatePem());
+}
+void Credential::writePrivateKey(const std::filesystem::path& file) const {
+  writeFile(file, privateKeyPem());
+}
 
 }  // namespace norvale::simcloud

@@ -4,13 +4,13 @@
 // cloud and by the trust tests; nothing here is for production.
 //
 // Threads: any; each call builds new objects.
-#include <openssl/evp.h>
-#include <openssl/x509.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 namespace norvale::simcloud {
 
