@@ -35,7 +35,7 @@ OrderedJson BaseNetManager::metaParams() const {
   meta["localtz"] = defaultTimezone() / 60;  // truncates toward zero
   meta["appVendorCode"] = AppUtils::appVendorCode();
   meta["appCountryCode"] = AppUtils::appCountryCode();
-  meta["appName"] = NetAPI::shared().appName();  // follows the region switch with the data centre
+  meta["appName"] = AppName(NetAPI::shared().regionSwitch());  // follows the switch with the data centre
   meta["osName"] = "ios";
   meta["appVersion"] = identity->appVersion();
   meta["agentName"] = agentName();

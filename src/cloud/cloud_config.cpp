@@ -60,17 +60,14 @@ std::string CloudConfig::host(CloudHost which) const {
 
 std::string CloudConfig::origin(CloudHost which) const { return "https://" + host(which); }
 
-bool CloudConfig::isCloudHost(std::string_view name) const {
+bool isCloudHost(std::string_view host, std::string_view domain) {
+  if (!domain.empty() && domain.back() == '.') domain.remove_suffix(1);
   if (domain.empty()) return false;
-  // Drop a port; compare case-insensitively, label by label.
-  if (auto colon = name.rfind(':');
-      colon != std::string_view::npos && name.find(']') == std::string_view::npos)
-    name = name.substr(0, colon);
-  const std::string h = lower(name);
-  const std::string d = lower(domain);
-  if (h == d) return true;
-  return h.size() > d.size() && h.compare(h.size() - d.size(), d.size(), d) == 0 &&
-         h[h.size() - d.size() - 1] == '.';
+  if (auto colon = host.rfind(':');
+      colon != std::string_view::npos && host.find(']') == std::string_view::npos)
+    host = host.substr(0, colon);
+  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  return lower(host).ends_with(lower(domain));
 }
 
 CloudConfig CloudConfig::builtIn() {

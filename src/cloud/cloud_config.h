@@ -63,9 +63,6 @@ struct CloudConfig {
   std::string host(CloudHost which) const;
   // "https://" + host(which).
   std::string origin(CloudHost which) const;
-  // Whether `host` (no scheme, an optional port) lies under the cloud domain.
-  bool isCloudHost(std::string_view host) const;
-
   // The built-in defaults.
   static CloudConfig builtIn();
   // Applies one "CloudHosts" object over this configuration.
@@ -87,5 +84,12 @@ std::filesystem::path settingsFile(const std::filesystem::path& resourcesDir);
 
 // The JSON text of a file; none when it cannot be read or is not JSON.
 std::optional<Json> readJsonFile(const std::filesystem::path& file);
+
+// Whether `host` (no scheme; an optional port and final point) is a host of
+// the cloud `domain`: its name ends in the domain's text, case aside. No point
+// is needed before the domain, so a look-alike name is held to the cloud's
+// pins too: the wider test only ever asks more of a server, while a narrower
+// or case-sensitive one would let a cloud host escape its pins.
+bool isCloudHost(std::string_view host, std::string_view domain);
 
 }  // namespace norvale::cloud

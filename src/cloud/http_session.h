@@ -35,15 +35,21 @@ struct HttpRequest {
   // Header fields in order; setHeader replaces a field of the same name.
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<std::string> body;  // none: no body at all
+  long timeout_ms = 0;              // the whole exchange; 0: the session's
 
   void setHeader(std::string name, std::string value);
   const std::string* header(std::string_view name) const;  // case-insensitive
 };
 
 struct HttpResult {
-  long status = 0;    // 0 when no response arrived
-  std::string body;   // decoded
+  long status = 0;                      // 0 when no response arrived
+  std::string body;                     // decoded
   std::optional<TransportError> error;  // set when no complete response arrived
+
+  // Whether the session's default reply handling accepts the exchange: a
+  // complete response with a 2xx status. Anything else is a failure, which
+  // still carries the response's status when one arrived.
+  bool accepted() const { return !error && status >= 200 && status < 300; }
 };
 
 // Sees each request as it is created and returns the request to send.

@@ -33,11 +33,13 @@ void copyPresent(std::optional<T>& to, const std::optional<T>& from) {
 
 }  // namespace
 
-// One run's listeners and the ids it has reported. A superseded run drops its
-// late replies; a run still in its list stage takes further listeners.
+// One run's listeners, the ids it fetches and the ids it has reported. A
+// superseded run drops its late replies; a run still in its list stage takes
+// further listeners.
 struct DeviceListFetcher::Run {
   std::mutex mutex;
   std::vector<Complete> listeners;
+  std::set<std::string> members;
   std::set<std::string> reported;
   bool listPending = false;
   bool superseded = false;
@@ -61,6 +63,15 @@ struct DeviceListFetcher::Run {
   bool wasReported(const std::string& id) {
     std::lock_guard lock(mutex);
     return reported.count(id) != 0;
+  }
+  void join(const Ids& ids) {
+    std::lock_guard lock(mutex);
+    members.insert(ids.begin(), ids.end());
+  }
+  // Whether the run fetches `id` itself, and so reports it on its own path.
+  bool fetches(const std::string& id) {
+    std::lock_guard lock(mutex);
+    return members.count(id) != 0;
   }
 };
 
@@ -153,6 +164,7 @@ void DeviceListFetcher::fetchCamerasSummaryInfo(const Ids& ids, const TypesDic& 
 }
 
 void DeviceListFetcher::summaryStage(const std::shared_ptr<Run>& run, const Ids& ids, const TypesDic& types) {
+  run->join(ids);
   // Groups keyed by data-centre address, in the order their first id comes.
   std::vector<std::pair<std::string, Ids>> groups;
   for (const auto& id : ids) {
@@ -258,6 +270,7 @@ void DeviceListFetcher::summaryReply(const std::shared_ptr<Run>& run, const Ids&
 
 void DeviceListFetcher::settingsStage(const std::shared_ptr<Run>& run, const Ids& ids,
                                       const TypesDic& types) {
+  run->join(ids);
   gateway_.fetchCamerasInfos(
       ids, types, {},
       [this, run, ids, types](std::shared_ptr<CamerasModel> model, std::optional<cloud::ErrorModel> error) {
@@ -283,8 +296,9 @@ void DeviceListFetcher::settingsReply(const std::shared_ptr<Run>& run, const Ids
     for (const auto& child : devices_.camerasArray()) {
       auto general = devices_.cameraInfomation(child)->devGeneral();
       if (!general || general->master != did) continue;
-      // A child asked in this same request is reported by its own entry, after its settings.
-      if (contains(ids, child) && !run->wasReported(child)) continue;
+      // A child this run fetches is reported once, after its own settings
+      // (or its own failure): the window dials a camera as it is reported.
+      if (run->fetches(child)) continue;
       if (devices_.cameraInfomation(child)->state() == DeviceState::fresh) refreshCamerasState({child});
       run->report(child, error);
     }
