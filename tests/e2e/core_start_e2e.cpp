@@ -100,29 +100,7 @@ class CoreWorld : public ::testing::Test {
     return out;
   }
 
-  // As the sign-in window does: the account's node, then sign-in there.
-  void SignIn() {
-    auto& uac = account::UACNetManager::sharedInstance();
-    bool done = false;
-    std::shared_ptr<cloud::AccessNodeModel> node;
-    uac.accountNode(kAccount, "US", "", "2", std::nullopt,
-                    [&](std::shared_ptr<cloud::AccessNodeModel> n, std::optional<cloud::ErrorModel>) {
-                      node = std::move(n);
-                      done = true;
-                    });
-    ASSERT_TRUE(Pump([&] { return done; }));
-    ASSERT_TRUE(node);
-    ASSERT_TRUE(cloud::NetAPI::shared().setAccessNode(*node));
-    done = false;
-    std::optional<cloud::ErrorModel> error;
-    uac.login(kAccount, kPassword, [&](std::optional<cloud::ErrorModel> e) {
-      error = std::move(e);
-      done = true;
-    });
-    ASSERT_TRUE(Pump([&] { return done; }));
-    ASSERT_FALSE(error) << error->eMessage;
-    account::Login::doLogin(kAccount, kPassword);
-  }
+  void SignIn() { signIn(queue(), cloud::NetAPI::shared(), kAccount, kPassword); }
 
   norvale::test::TempHome home_;
   simcloud::Credential ca_ = simcloud::makeAuthority("core cloud CA");

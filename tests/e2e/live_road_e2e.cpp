@@ -166,7 +166,6 @@ class LiveRoad : public MeetingTest {
   void TearDown() override {
     for (auto& camera : cameras_) camera.second.Kill();
     session::setSessionTransport(nullptr);
-    account::Login::setLogoutHooks({});
     devices::CloudTransport::setSender(nullptr);
     if (client_) cloud::NetAPI::shared().setSdcPortalUrl(savedPortal_);
     MeetingTest::TearDown();
@@ -330,8 +329,7 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   ASSERT_TRUE(account::Login::isLogin());
 
   // The device layer of the signed-in account and the manager over its facts,
-  // wired as the app wires them: the list loads the manager's cameras, and
-  // signing out resets the list and cleans the manager.
+  // wired as the core wires the shared ones: the list loads the manager's cameras.
   devices::PlayViewDataManager facade;
   devices::DevicesManager devices(facade);
   devices::DeviceNetManager gateway(devices);
@@ -370,8 +368,6 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
                               client.queue(), center,
                               [this](std::function<void()> t) { Dial(std::move(t)); });
   fetcher.setLoadCameras([&manager] { manager.loadCameras(); });
-  account::Login::setLogoutHooks(
-      {[&devices] { devices.sessionDidLogout(); }, [&manager] { manager.Clean(); }});
   manager.addMsgObserver(
       observer, [&](const char* id, uint32_t type, const uint8_t* msg, uint32_t size, const char*, uint32_t) {
         if (type == session::wire::E_MSG_CONN_STATUS && size >= 4) {
@@ -563,8 +559,10 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   Advance(3000ms);
   EXPECT_EQ(facts->wakeUps.load(), asked + 1) << "a connected camera is not woken every second";
 
-  // Closed, then opened again; the user signs out before it connects. Signing
-  // out cleans the manager: no records, no wake-up timer.
+  // Closed, then opened again; the user signs out before it connects. The
+  // start-up's sign-out hooks reset the shared list and clean the shared
+  // manager (core_start_e2e.cpp); here the same two calls reach this run's
+  // own: no records, no wake-up timer.
   manager.forceDisconenct(kBattery);
   ASSERT_TRUE(Eventually([&] { return lastState(kBattery) == session::wire::E_CONN_STATUS_DISCONNECT; }));
   {
@@ -575,8 +573,8 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   ASSERT_TRUE(Eventually([&] { return manager.wakingCameras() == std::vector<std::string>{kBattery}; }));
   EXPECT_EQ(HeldDials(), 1u);
   manager.removeDataCallBack(observer.get());
-  account::Login::doLogout();
-  EXPECT_FALSE(account::Login::isLogin());
+  devices.sessionDidLogout();
+  manager.Clean();
   EXPECT_TRUE(manager.cameraList().empty());
   EXPECT_TRUE(manager.wakingCameras().empty());
   EXPECT_TRUE(devices.devicesArray().empty());
@@ -584,7 +582,6 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   Advance(3000ms);
   EXPECT_EQ(facts->wakeUps.load(), afterSignOut) << "no wake-up after sign-out";
   pipeline.reset();
-  account::Login::setLogoutHooks({});
 }
 
 }  // namespace
