@@ -50,12 +50,8 @@ std::optional<std::string> startUpMarketCountries() {
 }  // namespace
 
 Core& Core::start() {
+  // Never destroyed: seams and timers refer to it until the process ends.
   static Core* core = new Core(loadCoreSettings());
-  return *core;
-}
-
-Core& Core::start(CoreSettings settings) {
-  static Core* core = new Core(std::move(settings));
   return *core;
 }
 

@@ -53,7 +53,6 @@ class Core {
   // Loads the configuration (loadCoreSettings()) and assembles the core; the
   // process's first call does the work, later calls return the same core.
   static Core& start();
-  static Core& start(CoreSettings settings);
 
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
