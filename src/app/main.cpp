@@ -19,10 +19,10 @@ int main(int argc, char* argv[]) {
   QObject::connect(&application, &QCoreApplication::aboutToQuit, [&core] { core.shutdown(); });
   // The windows are built here once the sign-in window is part of the client;
   // until then the core runs alone until a termination signal.
-  std::fputs(
+  std::printf(
       "norvale: this build has no windows yet; the core runs until SIGINT or SIGTERM "
-      "(norvale-gallery shows the common controls)\n",
-      stderr);
+      "(norvale-gallery shows the common controls)\n");
+  std::fflush(stdout);
   const int result = application.exec();
   core.shutdown();
   return result;

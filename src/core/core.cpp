@@ -4,6 +4,7 @@
 
 #include "account/login.h"
 #include "account/uac_net_manager.h"
+#include "account/user_profile_manager.h"
 #include "cloud/cloud_session.h"
 #include "cloud/net_api.h"
 #include "cloud/session_defaults.h"
@@ -133,6 +134,8 @@ void Core::refreshTokenTick() {
 
 void Core::signOut() {
   media::LocalRecord::finishAllOpenRecordings();
+  account::UserProfileManager::resetInstance();
+  devices::DevicesManager::sharedInstance().clearAccountCameras();
   stopRefreshToken();
   account::Login::doLogout();
 }

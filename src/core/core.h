@@ -65,8 +65,10 @@ class Core {
   void stopRefreshToken();
   bool isRefreshingToken() const;
 
-  // The user's sign-out: open recordings finished, the token timer stopped,
-  // the stored session cleared (and with it the device list and connections).
+  // The user's sign-out, the steps below the windows: open recordings
+  // finished, the per-user folders worked out afresh for the next user, the
+  // account's cameras dropped, the token timer stopped, the stored session
+  // cleared (and through the hooks the list's flags and every connection).
   void signOut();
   // Open recordings finished, the token timer stopped, every camera
   // disconnected. Idempotent.

@@ -26,6 +26,7 @@
 #include "platform/notification_center.h"
 #include "session/connection/kr_connection_manager.h"
 #include "simcloud/account_routes.h"
+#include "simcloud/camera_routes.h"
 #include "simcloud/sim_cloud.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
@@ -35,7 +36,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using simcloud::Recorded;
-using simcloud::Reply;
 
 constexpr char kAccount[] = "core@example.test";
 constexpr char kPassword[] = "start me up";
@@ -139,20 +139,8 @@ TEST_F(CoreWorld, CountryCodeFollowsTheStartUpRepliesMarkets) {
 }
 
 TEST_F(CoreWorld, SignOutCleansTheDeviceListAndTheConnections) {
-  const std::string p = ":" + std::to_string(cloud_->port());
-  const std::string gateway = "https://gw.cloud.test" + p + "/api/g0";
-  cloud_->route("/api/v3/device-list", [](const Recorded&) {
-    return Reply::ok({{"conDevices", {{{"deviceId", kCamera}, {"deviceType", 1}, {"conType", "0"}}}},
-                      {"devGenerals", {{{"deviceId", kCamera}, {"deviceType", 1}}}}});
-  });
-  cloud_->route("/api/v1/dev-config", [gateway](const Recorded&) {
-    return Reply::ok(
-        {{"devices", {{{"deviceId", kCamera}, {"gatewayUrl", gateway}, {"stunServers", "127.0.0.1"}}}}});
-  });
-  cloud_->mount("/api/g0", "/api");
-  cloud_->route("/api/g0/v1/fetch-infos", [](const Recorded&) {
-    return Reply::ok({{"infos", {{{"did", kCamera}, {"info", {{"base", {{"onlineStatus", 2}}}}}}}}});
-  });
+  simcloud::serveCameras(*cloud_, {{kCamera, "key", "127.0.0.1"}},
+                         "https://gw.cloud.test:" + std::to_string(cloud_->port()));
   ASSERT_NO_FATAL_FAILURE(SignIn());
   core_->beginRefreshToken();
 
@@ -167,6 +155,7 @@ TEST_F(CoreWorld, SignOutCleansTheDeviceListAndTheConnections) {
   auto& connections = session::KRConnectionManager::shareInstance();
   ASSERT_TRUE(devices.haveLoadDevicesListSuccess());
   EXPECT_EQ(devices.devicesArray(), std::vector<std::string>{kCamera});
+  EXPECT_EQ(devices.camerasArray(), std::vector<std::string>{kCamera});
   ASSERT_EQ(connections.cameraList().size(), 1u) << "the list's arrival loads the connection manager";
 
   core_->signOut();
@@ -174,6 +163,7 @@ TEST_F(CoreWorld, SignOutCleansTheDeviceListAndTheConnections) {
   EXPECT_FALSE(devices.haveLoadDevicesListSuccess());
   EXPECT_TRUE(devices.setNickname());
   EXPECT_TRUE(devices.devicesArray().empty());
+  EXPECT_TRUE(devices.camerasArray().empty()) << "the account's cameras dropped";
   EXPECT_TRUE(connections.cameraList().empty()) << "every connection record dropped";
   EXPECT_FALSE(core_->isRefreshingToken());
 }
@@ -235,6 +225,26 @@ TEST_F(CoreWorld, RecordingSurvivesATerminationSignal) {
   EXPECT_EQ(probe.substr(0, probe.find('\n') + 1), "h264,320,240\n") << probe;
   const double seconds = std::atof(probe.substr(probe.find('\n') + 1).c_str());
   EXPECT_GE(seconds, 2.0) << probe;
+}
+
+// The application itself ends through the core's shutdown when it is told
+// to terminate, and with success.
+TEST(Application, EndsThroughTheShutdownOnATerminationSignal) {
+#ifndef NORVALE_APP_BUILT
+  GTEST_SKIP() << "built without the windows";
+#else
+  norvale::test::TempHome home;
+  norvale::test::ChildProcess app;
+  ASSERT_TRUE(
+      app.Start({std::string(NORVALE_BINARY_DIR) + "/src/app/norvale"},
+                {"QT_QPA_PLATFORM=offscreen", "NORVALE_LOG_LEVEL=info", "NORVALE_P2P_PROBE_V4=127.0.0.1",
+                 "NORVALE_P2P_PROBE_V6=::1", "NORVALE_P2P_MULTICAST_GROUP=127.0.0.1"}));
+  ASSERT_EQ(app.LineStartingWith("norvale: ", 30000).substr(0, 9), "norvale: ");
+  kill(app.pid(), SIGTERM);
+  EXPECT_EQ(app.LineStartingWith("info: shutting down", 30000),
+            "info: shutting down; recordings finished: 0");
+  EXPECT_EQ(app.Wait(30000), 0);
+#endif
 }
 
 }  // namespace
