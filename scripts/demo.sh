@@ -71,7 +71,7 @@ cat >"$demo/config/norvale/settings.json" <<JSON
   "Connection": {"caFile": "$demo/cloud-ca.pem", "connectTo": ["::127.0.0.1:"]},
   "BaseUrls": {"sdcPortal": "https://sdc-portal.$domain:$port/api"},
   "P2P": {"probeHostV4": "127.0.0.1", "probeHostV6": "::1", "serverPort": $p2p_port,
-          "lanSearchPort": $lan_port, "multicastGroup": "127.0.0.1"}
+          "lanSearchPort": $lan_port, "multicastGroup": "127.0.0.1", "interfaces": "loopback"}
 }
 JSON
 

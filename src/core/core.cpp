@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include <arpa/inet.h>
+#include <net/if.h>
+
 #include "account/login.h"
 #include "account/uac_net_manager.h"
 #include "account/user_profile_manager.h"
@@ -41,6 +44,14 @@ constexpr BaseUrlRow kBaseUrlSetters[] = {
     {BaseUrl::emcPortal, &cloud::NetAPI::setEmcPortalUrl},
     {BaseUrl::storePortal, &cloud::NetAPI::setStorePortalUrl},
 };
+
+std::vector<p2p::NetInterface> loopbackInterface() {
+  p2p::NetInterface lo;
+  lo.name = "lo";
+  lo.addr.s_addr = htonl(INADDR_LOOPBACK);
+  lo.flags = IFF_UP | IFF_LOOPBACK;
+  return {lo};
+}
 
 std::optional<std::string> startUpMarketCountries() {
   const auto record = AppVariable::sharedInstance().startUpModel();
@@ -88,6 +99,12 @@ void Core::applySettings() {
   if (settings_.serverPort) net.server_port = *settings_.serverPort;
   if (settings_.lanSearchPort) net.lan_search_port = *settings_.lanSearchPort;
   if (settings_.multicastGroup) net.multicast_group = *settings_.multicastGroup;
+  if (settings_.loopbackInterfacesOnly) {
+    if (*settings_.loopbackInterfacesOnly)
+      net.interfaces = loopbackInterface;
+    else
+      net.interfaces = nullptr;
+  }
   p2p::SetNetSettings(std::move(net));
 }
 

@@ -62,7 +62,7 @@ std::optional<std::string> asText(const cloud::Json& value) {
 
 }  // namespace
 
-const std::array<SettingRow, 16> kSettingRows{{
+const std::array<SettingRow, 17> kSettingRows{{
     {"Connection", "caFile", "NORVALE_CA_FILE",
      [](CoreSettings& s, const std::string& t) { setText(s.caFile, t); }},
     {"Connection", "connectTo", "NORVALE_CONNECT_TO",
@@ -88,6 +88,10 @@ const std::array<SettingRow, 16> kSettingRows{{
      [](CoreSettings& s, const std::string& t) { setPort(s.lanSearchPort, t); }},
     {"P2P", "multicastGroup", "NORVALE_P2P_MULTICAST_GROUP",
      [](CoreSettings& s, const std::string& t) { setText(s.multicastGroup, t); }},
+    {"P2P", "interfaces", "NORVALE_P2P_INTERFACES",
+     [](CoreSettings& s, const std::string& t) {
+       if (t == "loopback" || t == "system") s.loopbackInterfacesOnly = t == "loopback";
+     }},
     {"Log", "level", "NORVALE_LOG_LEVEL",
      [](CoreSettings& s, const std::string& t) {
        if (auto l = level(t)) s.logLevel = l;

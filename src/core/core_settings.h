@@ -17,7 +17,7 @@
 //
 //   {"Connection": {"caFile": "/path/ca.pem", "connectTo": ["::127.0.0.1:"]},
 //    "BaseUrls": {"sdcPortal": "https://sdc-portal.cloud.test:8443/api", ...},
-//    "P2P": {"probeHostV4": "127.0.0.1", "serverPort": 60722, ...},
+//    "P2P": {"probeHostV4": "127.0.0.1", "serverPort": 60722, "interfaces": "loopback", ...},
 //    "Log": {"level": "debug"}}
 //
 // A value that does not read (a port outside 1..65535, an unknown level)
@@ -50,6 +50,9 @@ struct CoreSettings {
   std::optional<std::uint16_t> serverPort;  // rendezvous servers' UDP port
   std::optional<std::uint16_t> lanSearchPort;
   std::optional<std::string> multicastGroup;  // LAN-search group
+  // "loopback": LAN search sees the loopback interface alone, so no directed
+  // broadcast leaves the machine (the demo and tests); "system": every interface.
+  std::optional<bool> loopbackInterfacesOnly;
   std::optional<DLogLevel> logLevel;
 };
 
@@ -60,7 +63,7 @@ struct SettingRow {
   void (*apply)(CoreSettings& settings, const std::string& text);
 };
 
-extern const std::array<SettingRow, 16> kSettingRows;
+extern const std::array<SettingRow, 17> kSettingRows;
 
 // $XDG_CONFIG_HOME/norvale/settings.json, else $HOME/.config/norvale/settings.json.
 std::filesystem::path userSettingsFile();

@@ -49,7 +49,7 @@ const char kFile[] = R"({
   "Connection": {"caFile": "/tmp/ca.pem", "connectTo": ["::127.0.0.1:", "a:1:127.0.0.1:2"]},
   "BaseUrls": {"sdcPortal": "https://sdc-portal.cloud.test:9443/api", "cap": "https://cap.cloud.test/c"},
   "P2P": {"probeHostV4": "127.0.0.1", "probeHostV6": "::1", "serverPort": 7000, "lanSearchPort": "7001",
-          "multicastGroup": "127.0.0.1"},
+          "multicastGroup": "127.0.0.1", "interfaces": "loopback"},
   "Log": {"level": "debug"}
 })";
 
@@ -83,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(s.serverPort, 7000);
                     EXPECT_EQ(s.lanSearchPort, 7001) << "a port may be written as text";
                     EXPECT_EQ(s.multicastGroup, "127.0.0.1");
+                    EXPECT_EQ(s.loopbackInterfacesOnly, true);
                     EXPECT_EQ(s.logLevel, DLogLevel::kDebug);
                   }},
         LayerCase{"EnvironmentOverFile",
@@ -92,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"NORVALE_CONNECT_TO", "::127.0.0.2:"},
                    {"NORVALE_SDC_PORTAL_URL", "https://sdc-portal.other.test/p"},
                    {"NORVALE_P2P_SERVER_PORT", "7100"},
+                   {"NORVALE_P2P_INTERFACES", "system"},
                    {"NORVALE_LOG_LEVEL", "warning"}},
                   [](const CoreSettings& s) {
                     EXPECT_EQ(s.cloud.domain, "other.test");
@@ -101,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(s.baseUrls.at(BaseUrl::cap), "https://cap.cloud.test/c")
                         << "untouched by the environment";
                     EXPECT_EQ(s.serverPort, 7100);
+                    EXPECT_EQ(s.loopbackInterfacesOnly, false);
                     EXPECT_EQ(s.lanSearchPort, 7001);
                     EXPECT_EQ(s.logLevel, DLogLevel::kWarning);
                   }},

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include "cloud/cloud_config.h"
@@ -26,7 +27,7 @@ TEST(CoreStart, InstallsEverySeamAndAppliesTheConfiguration) {
     "Connection": {"caFile": "/tmp/core-ca.pem", "connectTo": ["::127.0.0.1:"]},
     "BaseUrls": {"sdcPortal": "https://sdc-portal.cloud.test:9443/api"},
     "P2P": {"probeHostV4": "127.0.0.1", "probeHostV6": "::1", "serverPort": 7000, "lanSearchPort": 7001,
-            "multicastGroup": "127.0.0.1"},
+            "multicastGroup": "127.0.0.1", "interfaces": "loopback"},
     "Log": {"level": "warning"}})";
 
   Core& core = Core::start();
@@ -47,6 +48,11 @@ TEST(CoreStart, InstallsEverySeamAndAppliesTheConfiguration) {
   EXPECT_EQ(net.server_port, 7000);
   EXPECT_EQ(net.lan_search_port, 7001);
   EXPECT_EQ(net.multicast_group, "127.0.0.1");
+  ASSERT_TRUE(net.interfaces);
+  const auto interfaces = net.interfaces();
+  ASSERT_EQ(interfaces.size(), 1u);
+  EXPECT_EQ(interfaces.front().addr.s_addr, htonl(INADDR_LOOPBACK))
+      << "no directed broadcast leaves the machine";
   EXPECT_EQ(DLogThreshold(), DLogLevel::kWarning);
 }
 

@@ -77,7 +77,11 @@ class CoreWorld : public ::testing::Test {
         {"CloudHosts", {{"domain", "cloud.test"}, {"hosts", hosts}, {"pinnedKeys", {pinOf(caFile)}}}},
         {"Connection", {{"caFile", caFile.string()}, {"connectTo", {cloudtest::kLoopbackEverything}}}},
         {"BaseUrls", {{"sdcPortal", "https://sdc-portal.cloud.test" + p + "/api"}}},
-        {"P2P", {{"probeHostV4", "127.0.0.1"}, {"probeHostV6", "::1"}, {"multicastGroup", "127.0.0.1"}}}};
+        {"P2P",
+         {{"probeHostV4", "127.0.0.1"},
+          {"probeHostV6", "::1"},
+          {"multicastGroup", "127.0.0.1"},
+          {"interfaces", "loopback"}}}};
     const auto file = home_.path() / ".config" / "norvale" / "settings.json";
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << settings.dump(2);
@@ -235,10 +239,10 @@ TEST(Application, EndsThroughTheShutdownOnATerminationSignal) {
 #else
   norvale::test::TempHome home;
   norvale::test::ChildProcess app;
-  ASSERT_TRUE(
-      app.Start({std::string(NORVALE_BINARY_DIR) + "/src/app/norvale"},
-                {"QT_QPA_PLATFORM=offscreen", "NORVALE_LOG_LEVEL=info", "NORVALE_P2P_PROBE_V4=127.0.0.1",
-                 "NORVALE_P2P_PROBE_V6=::1", "NORVALE_P2P_MULTICAST_GROUP=127.0.0.1"}));
+  ASSERT_TRUE(app.Start({std::string(NORVALE_BINARY_DIR) + "/src/app/norvale"},
+                        {"QT_QPA_PLATFORM=offscreen", "NORVALE_LOG_LEVEL=info",
+                         "NORVALE_P2P_PROBE_V4=127.0.0.1", "NORVALE_P2P_PROBE_V6=::1",
+                         "NORVALE_P2P_MULTICAST_GROUP=127.0.0.1", "NORVALE_P2P_INTERFACES=loopback"}));
   ASSERT_EQ(app.LineStartingWith("norvale: ", 30000).substr(0, 9), "norvale: ");
   kill(app.pid(), SIGTERM);
   EXPECT_EQ(app.LineStartingWith("info: shutting down", 30000),
