@@ -58,13 +58,11 @@ class CoreWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto caFile = home_.path() / "ca.pem";
-    cloud_ = std::make_unique<simcloud::SimCloud>(cloudServerCredential(ca_, caFile), std::vector{ca_});
-    const int port = cloud_->start();
-    ASSERT_GT(port, 0);
-    const std::string p = ":" + std::to_string(port);
-    accounts_ = std::make_unique<simcloud::AccountService>(*cloud_);
-    accounts_->addAccount(kAccount, kPassword);
-    cloud_->setUacNode("https://node.cloud.test" + p + "/api");
+    auto world = startAccountCloud(ca_, caFile, kAccount, kPassword);
+    cloud_ = std::move(world.cloud);
+    accounts_ = std::move(world.accounts);
+    ASSERT_GT(world.port, 0);
+    const std::string p = ":" + std::to_string(world.port);
 
     nlohmann::json hosts;
     for (const char* h : {"sdcGlobal:sdc", "sdcChina:sdc-cn", "uac:uac", "uacPortal:uac-portal",

@@ -26,7 +26,9 @@
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
+#include "simcloud/account_routes.h"
 #include "simcloud/cert_forge.h"
+#include "simcloud/sim_cloud.h"
 
 namespace norvale::e2e {
 
@@ -42,6 +44,26 @@ inline simcloud::Credential cloudServerCredential(const simcloud::Credential& ca
   profile.dnsNames = {"*.cloud.test", "cloud.test"};
   ca.writeCertificate(caFile);
   return simcloud::issue(profile, &ca);
+}
+
+// The simulated cloud on loopback with one account, whose node is
+// "node.cloud.test" on the cloud's port; port 0 when it could not start.
+struct AccountCloud {
+  std::unique_ptr<simcloud::SimCloud> cloud;
+  std::unique_ptr<simcloud::AccountService> accounts;
+  int port = 0;
+};
+
+inline AccountCloud startAccountCloud(const simcloud::Credential& ca, const std::filesystem::path& caFile,
+                                      const std::string& account, const std::string& password) {
+  AccountCloud out;
+  out.cloud = std::make_unique<simcloud::SimCloud>(cloudServerCredential(ca, caFile), std::vector{ca});
+  out.port = out.cloud->start();
+  if (out.port <= 0) return out;
+  out.accounts = std::make_unique<simcloud::AccountService>(*out.cloud);
+  out.accounts->addAccount(account, password);
+  out.cloud->setUacNode("https://node.cloud.test:" + std::to_string(out.port) + "/api");
+  return out;
 }
 
 // The client side of the world: the service table and a sender that reach

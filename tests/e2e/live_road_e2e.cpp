@@ -176,13 +176,12 @@ class LiveRoad : public MeetingTest {
   // the wake-up. The wake-up of the battery camera wakes its process.
   void StartCloud() {
     const auto caFile = dir_.path() / "ca.pem";
-    cloud_ = std::make_unique<simcloud::SimCloud>(e2e::cloudServerCredential(ca_, caFile), std::vector{ca_});
-    const int port = cloud_->start();
+    auto world = e2e::startAccountCloud(ca_, caFile, kAccount, kPassword);
+    cloud_ = std::move(world.cloud);
+    accounts_ = std::move(world.accounts);
+    const int port = world.port;
     ASSERT_GT(port, 0);
     const std::string p = ":" + std::to_string(port);
-    accounts_ = std::make_unique<simcloud::AccountService>(*cloud_);
-    accounts_->addAccount(kAccount, kPassword);
-    cloud_->setUacNode("https://node.cloud.test" + p + "/api");
     const std::string gateway = "https://gw.cloud.test" + p + "/api/g0";
 
     using simcloud::Recorded;
