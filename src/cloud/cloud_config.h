@@ -4,7 +4,8 @@
 //
 // Layers, each replacing what the one before gave:
 // 1. built-in defaults (builtIn());
-// 2. the "CloudHosts" object of the settings file (resources/settings.json);
+// 2. the "CloudHosts" object of the settings file (resources/settings.json),
+//    then that of the user's settings file when one is given;
 // 3. the "CloudHosts" object of the JSON file named by NORVALE_CLOUD_CONFIG;
 // 4. NORVALE_CLOUD_DOMAIN, which moves every host that no layer named
 //    explicitly under the given domain.
@@ -67,11 +68,17 @@ struct CloudConfig {
   static CloudConfig builtIn();
   // Applies one "CloudHosts" object over this configuration.
   void apply(const Json& cloudHosts);
-  // Layers 1 to 4 with the settings file of `resourcesDir` and the process
-  // environment.
-  static CloudConfig load(const std::filesystem::path& resourcesDir);
-  // The process-wide configuration, loaded from resourcesDirectory() on first use.
+  // Layers 1 to 4 with the settings file of `resourcesDir`, the user's
+  // settings file (skipped when empty or unreadable) and the process environment.
+  static CloudConfig load(const std::filesystem::path& resourcesDir,
+                          const std::filesystem::path& userSettings = {});
+  // The process-wide configuration: the one installed last, else loaded from
+  // resourcesDirectory() on first use.
   static const CloudConfig& current();
+  // Makes `config` what current() answers from now on. The process's
+  // start-up installs it before anything reads current(); an answer handed
+  // out earlier stays valid.
+  static void install(CloudConfig config);
 };
 
 // The folder of the resources we ship (our counterpart of the main bundle):

@@ -98,6 +98,11 @@ void DeviceListFetcher::setLoadCameras(std::function<void()> loadCameras) {
   loadCameras_ = std::move(loadCameras);
 }
 
+bool DeviceListFetcher::hasLoadCameras() {
+  std::lock_guard lock(mutex_);
+  return static_cast<bool>(loadCameras_);
+}
+
 std::shared_ptr<DeviceListFetcher::Run> DeviceListFetcher::newRun(Complete complete) {
   auto run = std::make_shared<Run>();
   run->listeners.push_back(std::move(complete));

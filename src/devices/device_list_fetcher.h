@@ -62,6 +62,7 @@ class DeviceListFetcher {
   // Called after each loaded list, before any summary goes out (the
   // connection manager loads its cameras there).
   void setLoadCameras(std::function<void()> loadCameras);
+  bool hasLoadCameras();
 
   void fetchCamerasList(Complete complete);
   // The list call alone: (devicesArray, none) or (empty, error).

@@ -36,6 +36,7 @@ PlayViewQueries::PlayViewQueries(DevicesManager& devices, DeviceNetManager& gate
     : devices_(devices), gateway_(gateway), fetcher_(fetcher), mainQueue_(mainQueue) {}
 
 void PlayViewQueries::setRefreshCall(RefreshCall call) { refreshCall_ = std::move(call); }
+bool PlayViewQueries::hasRefreshCall() const { return static_cast<bool>(refreshCall_); }
 void PlayViewQueries::setPlayAddressTimeout(std::chrono::milliseconds timeout) {
   playAddressTimeout_ = timeout;
 }

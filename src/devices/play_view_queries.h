@@ -60,6 +60,7 @@ class PlayViewQueries {
                   platform::MainQueue& mainQueue);
 
   void setRefreshCall(RefreshCall call);
+  bool hasRefreshCall() const;
   void setPlayAddressTimeout(std::chrono::milliseconds timeout);
 
   // Questions on the camera's settings record. Missing: absent, 0, false,

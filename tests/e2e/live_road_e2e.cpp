@@ -202,7 +202,6 @@ class LiveRoad : public MeetingTest {
   void TearDown() override {
     for (auto& camera : cameras_) camera.second.Kill();
     session::setSessionTransport(nullptr);
-    account::Login::setLogoutHooks({});
     devices::CloudTransport::setSender(nullptr);
     if (client_) cloud::NetAPI::shared().setSdcPortalUrl(savedPortal_);
     MeetingTest::TearDown();
@@ -213,13 +212,12 @@ class LiveRoad : public MeetingTest {
   // the wake-up. The wake-up of the battery camera wakes its process.
   void StartCloud() {
     const auto caFile = dir_.path() / "ca.pem";
-    cloud_ = std::make_unique<simcloud::SimCloud>(e2e::cloudServerCredential(ca_, caFile), std::vector{ca_});
-    const int port = cloud_->start();
+    auto world = e2e::startAccountCloud(ca_, caFile, kAccount, kPassword);
+    cloud_ = std::move(world.cloud);
+    accounts_ = std::move(world.accounts);
+    const int port = world.port;
     ASSERT_GT(port, 0);
     const std::string p = ":" + std::to_string(port);
-    accounts_ = std::make_unique<simcloud::AccountService>(*cloud_);
-    accounts_->addAccount(kAccount, kPassword);
-    cloud_->setUacNode("https://node.cloud.test" + p + "/api");
     const std::string gateway = "https://gw.cloud.test" + p + "/api/g0";
 
     using simcloud::Recorded;
@@ -367,8 +365,7 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   ASSERT_TRUE(account::Login::isLogin());
 
   // The device layer of the signed-in account and the manager over its facts,
-  // wired as the app wires them: the list loads the manager's cameras, and
-  // signing out resets the list and cleans the manager.
+  // wired as the core wires the shared ones: the list loads the manager's cameras.
   devices::PlayViewDataManager facade;
   devices::DevicesManager devices(facade);
   devices::DeviceNetManager gateway(devices);
@@ -407,8 +404,6 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
                               client.queue(), center,
                               [this](std::function<void()> t) { Dial(std::move(t)); });
   fetcher.setLoadCameras([&manager] { manager.loadCameras(); });
-  account::Login::setLogoutHooks(
-      {[&devices] { devices.sessionDidLogout(); }, [&manager] { manager.Clean(); }});
   manager.addMsgObserver(
       observer, [&](const char* id, uint32_t type, const uint8_t* msg, uint32_t size, const char*, uint32_t) {
         if (type == session::wire::E_MSG_CONN_STATUS && size >= 4) {
@@ -620,8 +615,10 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   Advance(3000ms);
   EXPECT_EQ(facts->wakeUps.load(), asked + 1) << "a connected camera is not woken every second";
 
-  // Closed, then opened again; the user signs out before it connects. Signing
-  // out cleans the manager: no records, no wake-up timer.
+  // Closed, then opened again; the user signs out before it connects. The
+  // start-up's sign-out hooks reset the shared list and clean the shared
+  // manager (core_start_e2e.cpp); here the same two calls reach this run's
+  // own: no records, no wake-up timer.
   manager.forceDisconenct(kBattery);
   ASSERT_TRUE(Eventually([&] { return lastState(kBattery) == session::wire::E_CONN_STATUS_DISCONNECT; }));
   {
@@ -632,8 +629,8 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   ASSERT_TRUE(Eventually([&] { return manager.wakingCameras() == std::vector<std::string>{kBattery}; }));
   EXPECT_EQ(HeldDials(), 1u);
   manager.removeDataCallBack(observer.get());
-  account::Login::doLogout();
-  EXPECT_FALSE(account::Login::isLogin());
+  devices.sessionDidLogout();
+  manager.Clean();
   EXPECT_TRUE(manager.cameraList().empty());
   EXPECT_TRUE(manager.wakingCameras().empty());
   EXPECT_TRUE(devices.devicesArray().empty());
@@ -641,7 +638,6 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   Advance(3000ms);
   EXPECT_EQ(facts->wakeUps.load(), afterSignOut) << "no wake-up after sign-out";
   pipeline.reset();
-  account::Login::setLogoutHooks({});
   // With the player gone the speaker's file is closed: what it played was
   // the camera's tone.
   const auto played = SpeakerSamples(speaker_);
