@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "cloud/api_paths.h"
 #include "cloud/base_net_manager.h"
+#include "cloud/cloud_operations.h"
 #include "cloud/net_api.h"
 #include "cloud/net_manager.h"
 #include "cloud/start_up_model.h"
@@ -30,13 +30,15 @@ class SDCPortalNetManager : public BaseNetManager {
 
   // The reply record type is the time-zone list record of the messages layer.
   template <class TimezoneListModel>
-  void fetchTimezones(const std::string& version,
-                      std::function<void(std::shared_ptr<TimezoneListModel>, std::optional<ErrorModel>)> complete) {
+  void fetchTimezones(
+      const std::string& version,
+      std::function<void(std::shared_ptr<TimezoneListModel>, std::optional<ErrorModel>)> complete) {
     OrderedJson data = OrderedJson::object();
     data["version"] = version;
     DynamicUrlNetRequest<TimezoneListModel> request(api_.sdcPortalUrl(), std::string(TimezonesApi),
                                                     basicParams(std::move(data)));
-    sender_.send(std::move(request), SendCompletion<DynamicUrlNetRequest<TimezoneListModel>>(std::move(complete)));
+    sender_.send(std::move(request),
+                 SendCompletion<DynamicUrlNetRequest<TimezoneListModel>>(std::move(complete)));
   }
 
  private:

@@ -14,10 +14,10 @@
 #include "account/login.h"
 #include "account/uac_net_manager.h"
 #include "cloud/client_identity.h"
-#include "cloud/cloud_test_support.h"
 #include "cloud/cloud_config.h"
 #include "cloud/cloud_environment.h"
 #include "cloud/cloud_session.h"
+#include "cloud/cloud_test_support.h"
 #include "cloud/net_api.h"
 #include "cloud/net_manager.h"
 #include "cloud/server_trust.h"
@@ -35,7 +35,8 @@ inline constexpr std::chrono::seconds kPumpLimit{30};
 
 // The simulated cloud's server credential for "*.cloud.test", issued by `ca`,
 // whose certificate goes to `caFile` for the client to trust.
-inline simcloud::Credential cloudServerCredential(const simcloud::Credential& ca, const std::filesystem::path& caFile) {
+inline simcloud::Credential cloudServerCredential(const simcloud::Credential& ca,
+                                                  const std::filesystem::path& caFile) {
   simcloud::CertificateProfile profile;
   profile.commonName = "*.cloud.test";
   profile.dnsNames = {"*.cloud.test", "cloud.test"};
@@ -88,11 +89,11 @@ class ClientSide {
     session.mainQueue = &queue_;
     session.requestTimeout_ms = 10000;
     sender_ = std::make_unique<cloud::NetManager>(session, *api_, "cloud.test");
-    account::UACNetManager::sharedInstance().useSender(sender_.get(), api_.get());
+    cloud::NetManager::setCurrent(sender_.get());
   }
 
   ~ClientSide() {
-    account::UACNetManager::sharedInstance().useSender(nullptr, nullptr);
+    cloud::NetManager::setCurrent(nullptr);
     sender_.reset();
     cloud::installCloudSession(nullptr);
     AppUtils::setSessionInfo(nullptr);
@@ -127,7 +128,8 @@ inline void signIn(ClientSide& client, const std::string& account, const std::st
                     node = std::move(n);
                     done = true;
                   });
-  ASSERT_TRUE(cloudtest::pumpUntil(client.queue(), [&] { return done; }, kPumpLimit));
+  ASSERT_TRUE(cloudtest::pumpUntil(
+      client.queue(), [&] { return done; }, kPumpLimit));
   ASSERT_TRUE(node);
   ASSERT_TRUE(client.api().setAccessNode(*node));
   done = false;
@@ -136,7 +138,8 @@ inline void signIn(ClientSide& client, const std::string& account, const std::st
     error = std::move(e);
     done = true;
   });
-  ASSERT_TRUE(cloudtest::pumpUntil(client.queue(), [&] { return done; }, kPumpLimit));
+  ASSERT_TRUE(cloudtest::pumpUntil(
+      client.queue(), [&] { return done; }, kPumpLimit));
   ASSERT_FALSE(error) << error->eMessage;
   account::Login::doLogin(account, password);
 }
