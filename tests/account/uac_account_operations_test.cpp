@@ -249,7 +249,7 @@ TEST_F(UACAccountOperationsTest, PlainOperationsSendTheirPathAndData) {
   std::set<UacOp> covered;
   for (const auto& k : cases) {
     const auto& row = cloud::cloudOperation(k.op);
-    SCOPED_TRACE(std::string(row.name));
+    SCOPED_TRACE(std::string(row.path));
     // Token replies store what they get, tokens included; each case starts from the same token.
     UACNetManager::sharedInstance().setMRefreshToken("refresh-now");
     EXPECT_FALSE(run(k.call));
@@ -358,7 +358,7 @@ TEST_F(UACAccountOperationsTest, SealedOperationsAskTheirChallengeAndSealWithIts
   OrderedJson change, changeChallenge;
   for (const auto& k : cases) {
     const auto& row = cloud::cloudOperation(k.op);
-    SCOPED_TRACE(std::string(row.name));
+    SCOPED_TRACE(std::string(row.path));
     world_.cloud->clearRequests();
     EXPECT_FALSE(run(k.call));
     EXPECT_EQ(count(k.challengePath), 1u);
