@@ -43,37 +43,20 @@ class OperationSender {
   static void send(OrderedJson data, std::type_identity_t<RecordDone<R>> complete,
                    const OperationTarget& target = {}) {
     static_assert(cloudOperation(Op).reply == ReplyKind::record, "a record operation");
-    NetManager& sender = NetManager::current();
-    dispatch<Op, R>(
-        sender, body(cloudOperation(Op).body, target.deviceId, std::move(data)), target.host,
-        [&sender](auto request, RecordDone<R> done) {
-          sender.send(std::move(request), SendCompletion<decltype(request)>(std::move(done)));
-        },
-        std::move(complete));
+    sendRow<Op, R>(std::move(data), std::move(complete), target);
   }
 
   template <CloudOp Op>
   static void sendStatus(OrderedJson data, StatusDone complete, const OperationTarget& target = {}) {
     static_assert(cloudOperation(Op).reply == ReplyKind::status, "a status operation");
-    NetManager& sender = NetManager::current();
-    dispatch<Op, StatusReply>(
-        sender, body(cloudOperation(Op).body, target.deviceId, std::move(data)), target.host,
-        [&sender](auto request, StatusDone done) { sender.send(std::move(request), std::move(done)); },
-        std::move(complete));
+    sendRow<Op, StatusReply>(std::move(data), std::move(complete), target);
   }
 
   template <CloudOp Op>
   static void sendList(OrderedJson data, std::type_identity_t<ListDone<OperationReplyT<Op>>> complete,
                        const OperationTarget& target = {}) {
     static_assert(cloudOperation(Op).reply == ReplyKind::list, "a list operation");
-    using R = OperationReplyT<Op>;
-    NetManager& sender = NetManager::current();
-    dispatch<Op, R>(
-        sender, body(cloudOperation(Op).body, target.deviceId, std::move(data)), target.host,
-        [&sender](auto request, ListDone<R> done) {
-          sender.arrSend(std::move(request), ArrSendCompletion<decltype(request)>(std::move(done)));
-        },
-        std::move(complete));
+    sendRow<Op, OperationReplyT<Op>>(std::move(data), std::move(complete), target);
   }
 
   // The body of a row's form: {"meta", "data"} (with "deviceId" in the meta
@@ -81,6 +64,25 @@ class OperationSender {
   static OrderedJson body(BodyForm form, const std::string& deviceId, OrderedJson data);
 
  private:
+  // The body, the description of the row's address, then the sender's
+  // send of the row's reply kind.
+  template <CloudOp Op, class R, class Done>
+  static void sendRow(OrderedJson data, Done complete, const OperationTarget& target) {
+    constexpr ReplyKind kind = cloudOperation(Op).reply;
+    NetManager& sender = NetManager::current();
+    auto go = [&sender](auto request, Done done) {
+      using Request = decltype(request);
+      if constexpr (kind == ReplyKind::record)
+        sender.send(std::move(request), SendCompletion<Request>(std::move(done)));
+      else if constexpr (kind == ReplyKind::status)
+        sender.send(std::move(request), std::move(done));
+      else
+        sender.arrSend(std::move(request), ArrSendCompletion<Request>(std::move(done)));
+    };
+    dispatch<Op, R>(sender, body(cloudOperation(Op).body, target.deviceId, std::move(data)), target.host, go,
+                    std::move(complete));
+  }
+
   // Builds the row's description (its type fixes where the host lives) and
   // hands it to `go`.
   template <CloudOp Op, class R, class Go, class Done>
