@@ -264,18 +264,7 @@ HttpSession::HttpSession(HttpSessionConfig config) : config_(std::move(config)) 
 
 HttpSession::~HttpSession() = default;
 
-void HttpSession::setAdapter(std::shared_ptr<RequestAdapter> adapter) {
-  std::lock_guard lock(adapter_mutex_);
-  adapter_ = std::move(adapter);
-}
-
-std::shared_ptr<RequestAdapter> HttpSession::adapter() const {
-  std::lock_guard lock(adapter_mutex_);
-  return adapter_;
-}
-
 std::uint64_t HttpSession::dataRequest(HttpRequest request, Completion completion) {
-  if (auto a = adapter()) request = a->adapt(std::move(request));
   auto t = std::make_unique<Worker::Transfer>();
   t->id = nextRequestId++;
   const std::uint64_t id = t->id;

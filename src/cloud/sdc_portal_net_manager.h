@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "cloud/api_paths.h"
 #include "cloud/base_net_manager.h"
+#include "cloud/cloud_operations.h"
 #include "cloud/net_api.h"
 #include "cloud/net_manager.h"
 #include "cloud/start_up_model.h"

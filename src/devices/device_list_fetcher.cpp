@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "cloud/api_paths.h"
+#include "account/uac_net_manager.h"
+#include "cloud/cloud_operations.h"
 #include "cloud/net_api.h"
+#include "cloud/operation_sender.h"
 #include "devices/device_net_manager.h"
 #include "devices/device_operations.h"
 #include "devices/devices_manager.h"
+#include "devices/sdc_net_manager.h"
 #include "foundation/camera_utils.h"
 
 namespace norvale::devices {
@@ -81,17 +84,8 @@ DeviceListFetcher& DeviceListFetcher::sharedInstance() {
   return *instance;
 }
 
-DeviceListFetcher::DeviceListFetcher(DevicesManager& devices, DeviceNetManager& gateway, ListCall listCall)
-    : devices_(devices), gateway_(gateway), listCall_(std::move(listCall)) {
-  if (!listCall_) {
-    listCall_ = [](RecordCompletion<DevicesModel> complete) {
-      CloudTransport::send(
-          cloud::UACNetRequest<DevicesModel>(std::string(cloud::DeviceListApi),
-                                             CloudTransport::basicParams(cloud::OrderedJson::object())),
-          std::move(complete));
-    };
-  }
-}
+DeviceListFetcher::DeviceListFetcher(DevicesManager& devices, DeviceNetManager& gateway)
+    : devices_(devices), gateway_(gateway) {}
 
 void DeviceListFetcher::setLoadCameras(std::function<void()> loadCameras) {
   std::lock_guard lock(mutex_);
@@ -126,9 +120,10 @@ void DeviceListFetcher::fetchCamerasList(Complete complete) {
     run->listPending = true;
     current_ = run;
   }
-  listCall_([this, run](std::shared_ptr<DevicesModel> model, std::optional<cloud::ErrorModel> error) {
-    listReply(run, std::move(model), std::move(error));
-  });
+  account::UACNetManager::sharedInstance().fetchDeviceList<DevicesModel>(
+      [this, run](std::shared_ptr<DevicesModel> model, std::optional<cloud::ErrorModel> error) {
+        listReply(run, std::move(model), std::move(error));
+      });
 }
 
 void DeviceListFetcher::listReply(const std::shared_ptr<Run>& run, std::shared_ptr<DevicesModel> model,
@@ -156,12 +151,13 @@ void DeviceListFetcher::listReply(const std::shared_ptr<Run>& run, std::shared_p
 
 void DeviceListFetcher::fetchDevicesList(
     std::function<void(Ids, std::optional<cloud::ErrorModel>)> complete) {
-  listCall_([this, complete = std::move(complete)](std::shared_ptr<DevicesModel> model,
-                                                   std::optional<cloud::ErrorModel> error) {
-    if (auto failed = devices_.loadDeviceListReply(std::move(model), std::move(error)))
-      return complete({}, failed);
-    complete(devices_.devicesArray(), std::nullopt);
-  });
+  account::UACNetManager::sharedInstance().fetchDeviceList<DevicesModel>(
+      [this, complete = std::move(complete)](std::shared_ptr<DevicesModel> model,
+                                             std::optional<cloud::ErrorModel> error) {
+        if (auto failed = devices_.loadDeviceListReply(std::move(model), std::move(error)))
+          return complete({}, failed);
+        complete(devices_.devicesArray(), std::nullopt);
+      });
 }
 
 void DeviceListFetcher::fetchCamerasSummaryInfo(const Ids& ids, const TypesDic& types, Complete complete) {
@@ -222,20 +218,9 @@ void DeviceListFetcher::summaryStage(const std::shared_ptr<Run>& run, const Ids&
 
 void DeviceListFetcher::sendDevConfig(const std::string& sdcUrl, const Ids& ids, const TypesDic& types,
                                       RecordCompletion<CamerasSummaryModel> complete) {
-  cloud::OrderedJson devices = cloud::OrderedJson::array();
-  for (const auto& id : ids) {
-    auto it = types.find(id);
-    if (it == types.end()) continue;
-    cloud::OrderedJson device = cloud::OrderedJson::object();
-    device["deviceId"] = id;
-    device["deviceType"] = std::to_string(rawValue(it->second));
-    devices.push_back(std::move(device));
-  }
-  cloud::OrderedJson data = cloud::OrderedJson::object();
-  data["devices"] = std::move(devices);
-  CloudTransport::send(cloud::DynamicUrlNetRequest<CamerasSummaryModel>(
-                           sdcUrl, std::string(DevConfigApi), CloudTransport::basicParams(std::move(data))),
-                       std::move(complete));
+  // The group's own data centre, which may differ from the first id's.
+  cloud::OperationSender::send<DeviceOp::fetchDevConfig>(SDCNetManager::devConfigData(ids, types),
+                                                         std::move(complete), {sdcUrl, {}});
 }
 
 void DeviceListFetcher::summaryReply(const std::shared_ptr<Run>& run, const Ids& group, const TypesDic& types,

@@ -25,7 +25,6 @@
 #include "camera/stream_records.h"
 #include "cloud/json_mapping.h"
 #include "cloud/result_model.h"
-#include "devices/cloud_transport.h"
 #include "devices/device_operation_sender.h"
 #include "devices/gateway_records.h"
 #include "foundation/product_catalog.h"

@@ -157,8 +157,7 @@ TEST_F(DeviceListFetcherTest, FailingRepliesEndEveryDeviceInAReportedState) {
     ScriptedCloud::Answer answer;
   };
   const std::vector<Case> cases{
-      {"summary call fails", "v1/dev-config",
-       [](auto&) { return ScriptedCloud::fail(1100, "busy (5 1100)"); }},
+      {"summary call fails", "v1/dev-config", [](auto&) { return ScriptedCloud::fail(1100, "busy"); }},
       {"summary reply without devices", "v1/dev-config",
        [](auto&) { return ScriptedCloud::ok(Json::object()); }},
       {"summaries without gateways", "v1/dev-config",
@@ -168,7 +167,7 @@ TEST_F(DeviceListFetcherTest, FailingRepliesEndEveryDeviceInAReportedState) {
          return ScriptedCloud::ok(Json{{"devices", devices}});
        }},
       {"settings call fails", "v1/fetch-infos",
-       [](auto&) { return ScriptedCloud::fail(-1001, "timed out"); }},
+       [](auto&) { return ScriptedCloud::lost(-1001, "timed out"); }},
       {"settings reply without infos", "v1/fetch-infos",
        [](auto&) { return ScriptedCloud::ok(Json::object()); }},
       {"settings reply missing devices", "v1/fetch-infos",
@@ -255,7 +254,7 @@ TEST_F(DeviceListFetcherTest, ListFailureReportsOnceAndKeepsTheLists) {
   std::vector<Report> first;
   fetcher_.fetchCamerasList(recorder(first));
   cloud_.pump();
-  cloud_.on("v3/device-list", [](auto&) { return ScriptedCloud::fail(-1009, "offline"); });
+  cloud_.on("v3/device-list", [](auto&) { return ScriptedCloud::lost(-1009, "offline"); });
   std::vector<Report> reports;
   fetcher_.fetchCamerasList(recorder(reports));
   cloud_.pump();

@@ -131,20 +131,20 @@ TEST_F(PlayViewQueriesTest, AnswersMatchTheRecords) {
 TEST_F(PlayViewQueriesTest, PlayAddressRetriesOnlyTransientFailures) {
   struct Case {
     std::string name;
-    std::vector<CloudTransport::Outcome> replies;
+    std::vector<testing::WireReply> replies;
     std::size_t sent;
     Text address, error;
   };
   auto token = ScriptedCloud::ok(Json{{"reqServer", "relay"}, {"stream", {{"localUrl", "rtsp://l"}}}});
-  auto lost = ScriptedCloud::fail(-1005, "lost");
+  auto lost = ScriptedCloud::lost(-1005, "lost");
   const std::vector<Case> cases{
       {"two transient failures then success", {lost, lost, token}, 3, "rtsp://l", std::nullopt},
       {"three transient failures",
-       {lost, lost, ScriptedCloud::fail(-1001, "timed out (3)")},
+       {lost, lost, ScriptedCloud::lost(-1001, "timed out")},
        3,
        std::nullopt,
-       "timed out (3)"},
-      {"a refusal is final", {ScriptedCloud::fail(1100, "denied (1100)")}, 1, std::nullopt, "denied (1100)"},
+       "timed out (-1001)"},
+      {"a refusal is final", {ScriptedCloud::fail(1100, "denied")}, 1, std::nullopt, "denied (1100)"},
       {"success without stream", {ScriptedCloud::ok(Json::object())}, 1, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -213,7 +213,7 @@ TEST_F(PlayViewQueriesTest, ActionsTurnRepliesIntoShortAnswers) {
   }
   EXPECT_EQ(refresh, (std::vector<Text>{"m1011", std::nullopt}));
 
-  cloud_.on("v1/ptz-control", [](auto&) { return ScriptedCloud::fail(-1004, "refused"); });
+  cloud_.on("v1/ptz-control", [](auto&) { return ScriptedCloud::lost(-1004, "refused"); });
   queries_.cameraPtzControl("CAM", "10");
   cloud_.pump();
   auto ptz = cloud_.sentTo("v1/ptz-control");

@@ -111,11 +111,11 @@ class ClientSide {
     session.mainQueue = &queue_;
     session.requestTimeout_ms = 10000;
     sender_ = std::make_unique<cloud::NetManager>(session, *api_, "cloud.test");
-    account::UACNetManager::sharedInstance().useSender(sender_.get(), api_.get());
+    cloud::NetManager::setCurrent(sender_.get());
   }
 
   ~ClientSide() {
-    account::UACNetManager::sharedInstance().useSender(nullptr, nullptr);
+    cloud::NetManager::setCurrent(nullptr);
     sender_.reset();
     cloud::installCloudSession(nullptr);
     AppUtils::setSessionInfo(nullptr);

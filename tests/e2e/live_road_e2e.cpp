@@ -22,9 +22,9 @@
 #include "../session/connection/connection_fakes.h"
 #include "account/camera_status_manager.h"
 #include "account/login.h"
-#include "cloud/api_paths.h"
+#include "account/uac_net_manager.h"
+#include "cloud/cloud_operations.h"
 #include "cloud/startup_manager.h"
-#include "devices/cloud_transport.h"
 #include "devices/device_list_fetcher.h"
 #include "devices/device_net_manager.h"
 #include "devices/devices_manager.h"
@@ -202,7 +202,6 @@ class LiveRoad : public MeetingTest {
   void TearDown() override {
     for (auto& camera : cameras_) camera.second.Kill();
     session::setSessionTransport(nullptr);
-    devices::CloudTransport::setSender(nullptr);
     if (client_) cloud::NetAPI::shared().setSdcPortalUrl(savedPortal_);
     MeetingTest::TearDown();
   }
@@ -271,7 +270,6 @@ class LiveRoad : public MeetingTest {
     // One main queue for the cloud's replies and the manager's timers, on
     // the manual clock.
     client_->queue().setClock(clock_);
-    devices::CloudTransport::setSender(&client_->sender());
     savedPortal_ = cloud::NetAPI::shared().sdcPortalUrl();
     cloud::NetAPI::shared().setSdcPortalUrl("https://sdc-portal.cloud.test" + p + "/api");
   }
@@ -370,13 +368,7 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   devices::DevicesManager devices(facade);
   devices::DeviceNetManager gateway(devices);
   e2e::ClientSide& client = *client_;
-  devices::DeviceListFetcher fetcher(
-      devices, gateway, [&client](devices::RecordCompletion<devices::DevicesModel> c) {
-        devices::CloudTransport::send(cloud::UACNetRequest<devices::DevicesModel>(
-                                          client.api(), std::string(cloud::DeviceListApi),
-                                          devices::CloudTransport::basicParams(cloud::OrderedJson::object())),
-                                      std::move(c));
-      });
+  devices::DeviceListFetcher fetcher(devices, gateway);
   devices::PlayViewQueries queries(devices, gateway, fetcher, client.queue());
   account::CameraStatusManager resolutions{
       {[] { return std::optional<std::string>(kAccount); }, [this] { return dir_.path(); }}};

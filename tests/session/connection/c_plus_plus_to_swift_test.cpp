@@ -110,7 +110,7 @@ TEST_F(CameraFactsOfTheDeviceLayer, PlayDataAsksWithTheStoredQualityAndNeedsAReq
   struct Case {
     const char* name;
     Text stored;
-    devices::CloudTransport::Outcome reply;
+    devices::testing::WireReply reply;
     Text quality;  // asked for, and stored afterwards
     Text server, stream;
   };
