@@ -371,6 +371,35 @@ TEST(PipelineSnapshot, PackedRgbBecomesAnImageOfItsSize) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+// An odd-sized picture's Cr plane starts after a Cb plane of (w/2) x (h/2)
+// samples, as the decoder lays it out: a plane read from the wrong place
+// turns the top of the picture red.
+TEST(PipelineSnapshot, OddSizedPictureKeepsItsColours) {
+  norvale::test::TempDir dir;
+  constexpr int kW = 9, kH = 255;
+  const std::size_t luma = static_cast<std::size_t>(kW) * kH;
+  const std::size_t chroma = static_cast<std::size_t>(kW / 2) * (kH / 2);
+  // Grey luma, neutral Cb; Cr low (no red) in the top eighth, high below.
+  std::vector<std::uint8_t> yuv(luma + 2 * chroma, 128);
+  for (std::size_t i = 0; i < chroma; ++i) yuv[luma + chroma + i] = i < chroma / 8 ? 60 : 200;
+  YFVideoFrame f;
+  f.width = kW;
+  f.high = kH;
+  f.data = std::make_shared<const std::vector<std::uint8_t>>(std::move(yuv));
+  f.dataLength = f.data->size();
+  std::string path;
+  ASSERT_TRUE(
+      capturePictureWithFrame(f, dir.path().string(), [&](const SnapshotImage& i) { path = i.path; }));
+  const auto red = [&](int x, int y) {
+    return std::atoi(test::capture("convert '" + path + "' -format '%[fx:int(255*p{" + std::to_string(x) +
+                                   "," + std::to_string(y) + "}.r)]' info:")
+                         .c_str());
+  };
+  // BT.601: R = 1.164 (Y - 16) + 1.596 (Cr - 128), about 22 and 245 here.
+  EXPECT_LT(red(4, 4), 70) << "top";
+  EXPECT_GT(red(4, 200), 200) << "bottom";
+}
+
 TEST(PipelineView, LatestPictureKeepsOnlyTheNewest) {
   LatestPicture box;
   EXPECT_FALSE(box.take());

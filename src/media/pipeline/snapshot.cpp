@@ -11,6 +11,7 @@
 #include "media/jpeg/jpeg_encoder.h"
 #include "media/jpeg/jpeg_from_rgb.h"
 #include "media/video/se_video.h"
+#include "media/video/yuv_convert.h"
 #include "platform/atomic_file.h"
 
 namespace norvale::media {
@@ -95,11 +96,10 @@ bool capturePictureWithFrame(const YFVideoFrame& frame, const std::string& folde
   auto image = toImage(frame);
   if (!image) return false;
   const auto& yuv = *frame.data;
-  const std::size_t luma = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.high);
-  const std::size_t chroma = luma / 4;
+  const I420Layout planes = i420Layout(frame.width, frame.high);
   // Most pictures fit 1.5 bytes a pixel; grainy ones grow the buffer.
-  std::vector<std::uint8_t> jpeg(luma * 3 / 2 + 4096);
-  if (YUV2Jpg(yuv.data(), yuv.data() + luma, yuv.data() + luma + chroma, frame.width, frame.high,
+  std::vector<std::uint8_t> jpeg(planes.luma * 3 / 2 + 4096);
+  if (YUV2Jpg(yuv.data(), yuv.data() + planes.luma, yuv.data() + planes.cr(), frame.width, frame.high,
               kSnapshotJpegQuality, frame.width, jpeg) != kJpegOk)
     return false;
 

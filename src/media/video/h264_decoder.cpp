@@ -46,7 +46,8 @@ bool CH264Decoder::receive() {
   // Only 8-bit 4:2:0 planar pictures have the layout we hand out; others
   // (10-bit, 4:2:2, monochrome) would be misread, so they yield no picture.
   const auto fmt = static_cast<AVPixelFormat>(frame_->format);
-  if ((fmt != AV_PIX_FMT_YUV420P && fmt != AV_PIX_FMT_YUVJ420P) || frame_->width <= 0 || frame_->height <= 0) {
+  if ((fmt != AV_PIX_FMT_YUV420P && fmt != AV_PIX_FMT_YUVJ420P) || frame_->width <= 0 ||
+      frame_->height <= 0) {
     av_frame_unref(frame_);
     return false;
   }
@@ -80,9 +81,7 @@ int CH264Decoder::height() const { return has_picture_ ? frame_->height : 0; }
 
 std::size_t CH264Decoder::yuv_size() const {
   if (!has_picture_) return 0;
-  const auto w = static_cast<std::size_t>(frame_->width);
-  const auto h = static_cast<std::size_t>(frame_->height);
-  return w * h + 2 * (w / 2) * (h / 2);
+  return static_cast<std::size_t>(i420Layout(frame_->width, frame_->height).total());
 }
 
 YuvPlanes CH264Decoder::planes() const {
@@ -126,9 +125,8 @@ bool CH264Decoder::GetRGB565(std::span<std::uint8_t> out) const {
 }
 
 void CH264Decoder::YUV4202RGB565(const std::uint8_t* i420, std::uint8_t* out, int width, int height) const {
-  const std::ptrdiff_t luma = static_cast<std::ptrdiff_t>(width) * height;
-  const std::ptrdiff_t chroma = static_cast<std::ptrdiff_t>(width / 2) * (height / 2);
-  tables_.DisplayYUV_16({i420, i420 + luma, i420 + luma + chroma, width, width / 2}, out, width, height);
+  const I420Layout p = i420Layout(width, height);
+  tables_.DisplayYUV_16({i420, i420 + p.luma, i420 + p.cr(), width, width / 2}, out, width, height);
 }
 
 }  // namespace norvale::media

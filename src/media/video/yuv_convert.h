@@ -24,6 +24,29 @@ extern bool g_bInitYUV420toRGB24;
 // Builds the tables above exactly once; safe to call from several threads.
 void InitYUV420toRGB24();
 
+// A tight I420 picture as the decoder writes it, odd sizes included: the
+// Y plane, then Cb and Cr planes of (width/2) x (height/2) samples. The one
+// rule for the size of a picture wherever one is read; all zero unless
+// both sides are positive.
+struct I420Layout {
+  std::uint64_t luma = 0;    // bytes of the Y plane, the offset of Cb
+  std::uint64_t chroma = 0;  // bytes of one chroma plane
+  int chroma_width = 0;
+  int chroma_height = 0;
+  std::uint64_t cr() const { return luma + chroma; }
+  std::uint64_t total() const { return luma + 2 * chroma; }
+};
+
+constexpr I420Layout i420Layout(int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  I420Layout p;
+  p.chroma_width = width / 2;
+  p.chroma_height = height / 2;
+  p.luma = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  p.chroma = static_cast<std::uint64_t>(p.chroma_width) * static_cast<std::uint64_t>(p.chroma_height);
+  return p;
+}
+
 struct YuvPlanes {
   const std::uint8_t* y;
   const std::uint8_t* u;
