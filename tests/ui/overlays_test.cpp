@@ -36,9 +36,22 @@ struct Covered {
 };
 
 // Waits (a hang guard, not a timing check) for the render thread's first
-// frame to reach the view.
+// frame at the view's present size to reach the view. Frames asked for
+// while the view was still being laid out (at a child's default size) may
+// arrive first, and an aspect-filled one of those is larger than the view.
 bool firstFrame(LottieAnimationView& view) {
-  return QTest::qWaitFor([&view] { return !view.renderedImage().isNull(); }, 10000);
+  return QTest::qWaitFor(
+      [&view] {
+        const QImage image = view.renderedImage();
+        if (image.isNull()) return false;
+        // Aspect-filled: covers the view, one side matching it (rounded up
+        // to whole pixels).
+        const QSizeF drawn = image.deviceIndependentSize();
+        const QSizeF own = view.size();
+        return drawn.width() >= own.width() && drawn.height() >= own.height() &&
+               (drawn.width() < own.width() + 1 || drawn.height() < own.height() + 1);
+      },
+      10000);
 }
 
 TEST(KRLoadingView, DimsItsAreaWithACentredCardAndALoopingAnimation) {
