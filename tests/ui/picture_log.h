@@ -12,10 +12,11 @@ namespace norvale::test {
 class PictureLog final : public ui::PlayerPictureView {
  public:
   QWidget* widget() override { return &view_; }
-  void present(media::LatestPicture::Picture picture) override {
+  bool present(media::LatestPicture::Picture picture) override {
     std::lock_guard lock(mutex_);
     ++count_;
     size_ = QSize(picture.width, picture.high);
+    return true;
   }
   int count() const {
     std::lock_guard lock(mutex_);

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "../media/pipeline_support.h"
 #include "../session/connection/connection_fakes.h"
+#include "account/user_profile_manager.h"
 #include "media/camera_codec.h"
 #include "media/pipeline/dev_param.h"
 #include "picture_log.h"
@@ -24,6 +26,7 @@
 #include "player_world.h"
 #include "session/wire/device_wire.h"
 #include "support/eventually.h"
+#include "support/temp_dir.h"
 #include "ui/player/kr_indicator_view.h"
 #include "ui/player/video_player_vc.h"
 
@@ -268,6 +271,52 @@ TEST_F(PlayerRig, OnlyItsCamerasPacketsReachThePictureAndTheFirstClearsTheOverla
   EXPECT_FALSE(events.startOnMain) << "sent from the render thread";
   queue.run(0);
   EXPECT_FALSE(player->StatusView()->shownLabel()) << "the overlay is cleared on the main queue";
+}
+
+// The first picture of a start tells the window its width, and 4 s on the
+// camera's cover is taken from the stream; both are said in the player's
+// notification centre.
+TEST_F(PlayerRig, FirstPictureAnnouncesItsWidthAndTheCoverFollowsFourSecondsOn) {
+  test::TempDir dir;
+  account::UserProfileEnvironment environment;
+  environment.userName = [] { return std::optional<std::string>("tester"); };
+  environment.documents = [&dir] { return dir.path() / "documents"; };
+  environment.pictures = [&dir] { return dir.path() / "pictures"; };
+  environment.videos = [&dir] { return dir.path() / "videos"; };
+  account::UserProfileManager::setEnvironment(environment);
+  struct Restore {
+    ~Restore() { account::UserProfileManager::setEnvironment({}); }
+  } restore;
+  std::mutex mutex;
+  std::vector<std::string> notices;
+  const auto subscription = center.addObserver("", std::nullopt, [&](const platform::Notification& n) {
+    if (n.name != "kShouldchangeWindowSize" && n.name != "kCameraPreviewNeedUpdate") return;
+    std::lock_guard lock(mutex);
+    notices.push_back(n.name + "=" + n.object.value_or(""));
+  });
+  const auto said = [&] {
+    std::lock_guard lock(mutex);
+    return notices;
+  };
+
+  connect("CAM");
+  player->playVideoWithCameraId("CAM");
+  const auto video = frames(40);
+  const std::size_t half = video.size() / 2;
+  ASSERT_GT(half, 1u);
+  for (std::size_t i = 0; i < half; ++i) packet("CAM", video[i]);
+  ASSERT_TRUE(test::eventually([&] { return pictures->count() > 0; }, 20s));
+  queue.run(0);
+  EXPECT_EQ(said(), std::vector<std::string>{"kShouldchangeWindowSize=320"});
+
+  const auto cover = dir.path() / "documents" / "tester" / "cover" / "CAM.jpg";
+  queue.run(3900);
+  EXPECT_FALSE(std::filesystem::exists(cover));
+  queue.run(100);
+  for (std::size_t i = half; i < video.size(); ++i) packet("CAM", video[i]);
+  ASSERT_TRUE(test::eventually([&] { return said().size() > 1; }, 20s));
+  EXPECT_EQ(said().back(), "kCameraPreviewNeedUpdate=");
+  EXPECT_EQ(media::test::capture("identify -format '%m %w %h' '" + cover.string() + "'"), "JPEG 320 240");
 }
 
 TEST_F(PlayerRig, SubDeviceCameraIsMatchedByTheIdInItsHead) {

@@ -12,6 +12,7 @@
 #include "media/pipeline/av_head.h"
 #include "media/pipeline/yf_handle_av_data.h"
 #include "simcamera/camera_media.h"
+#include "ui/video/gl_picture_view.h"
 #include "ui/video/player_picture_output.h"
 
 namespace norvale::gallery {
@@ -71,7 +72,7 @@ bool VideoStage::playCamera() {
     return false;
   }
   pipeline_ = std::make_shared<media::YFHandleAVData>();
-  output_ = ui::PlayerPictureOutput::create(pipeline_, view_->sink(), 1);
+  output_ = ui::PlayerPictureOutput::create(pipeline_, std::make_shared<ui::GLPictureView>(*view_));
   pipeline_->startPlayVideo();
   // The frames as the camera sends them, each behind its 48-byte head.
   std::uint64_t timestamp = 1'700'000'000'000ull;

@@ -17,8 +17,9 @@ class PlayerPictureView {
  public:
   virtual ~PlayerPictureView() = default;
   virtual QWidget* widget() = 0;
-  // A tight planar 4:2:0 picture, already checked to hold width x height.
-  virtual void present(media::LatestPicture::Picture picture) = 0;
+  // A tight planar 4:2:0 picture, already checked to hold width x height;
+  // false when the view did not keep it.
+  virtual bool present(media::LatestPicture::Picture picture) = 0;
 };
 
 // Makes the view for a play area; the player owns what it returns.

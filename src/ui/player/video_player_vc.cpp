@@ -20,6 +20,7 @@
 #include "ui/player/kr_indicator_view.h"
 #include "ui/player/vlc_stream_player.h"
 #include "ui/video/gl_picture_view.h"
+#include "ui/video/player_picture_output.h"
 #include "ui_video_player_vc.h"
 
 namespace norvale::ui {
@@ -58,34 +59,6 @@ struct VideoPlayerVC::Gate {
   VideoPlayerVC* player = nullptr;
 };
 
-// The pipeline's output: pictures from its render thread, recording changes.
-class VideoPlayerVC::Output final : public media::YFHandleAVDataOutput {
- public:
-  explicit Output(std::shared_ptr<Gate> gate) : gate_(std::move(gate)) {}
-  void YFVideoDataOutputWithData(const media::ByteBuffer& data, std::int64_t dataSize, std::int32_t width,
-                                 std::int32_t high) override {
-    // Only a buffer that holds the whole picture it names goes on.
-    if (!data || width <= 0 || high <= 0 || dataSize < 0) return;
-    const std::uint64_t need = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(high) * 3 / 2;
-    if (static_cast<std::uint64_t>(dataSize) < need || data->size() < need) return;
-    std::lock_guard lock(gate_->mutex);
-    if (gate_->player) gate_->player->onPicture({data, width, high});
-  }
-  void YFRecordingStateChanged(bool recording) override {
-    std::lock_guard lock(gate_->mutex);
-    VideoPlayerVC* p = gate_->player;
-    if (!p) return;
-    p->services_.mainQueue->post([weak = std::weak_ptr<Gate>(gate_), recording] {
-      const auto gate = weak.lock();
-      if (!gate || !gate->player) return;
-      if (VideoPlayerDelegate* d = gate->player->delegate_) d->VideoPlayerEventRecordingChanged(recording);
-    });
-  }
-
- private:
-  std::shared_ptr<Gate> gate_;
-};
-
 VideoPlayerVC::VideoPlayerVC(PlayerServices services, QWidget* parent)
     : QWidget(parent),
       services_(resolved(std::move(services))),
@@ -107,6 +80,7 @@ VideoPlayerVC::~VideoPlayerVC() {
   services_.connections->removeDataCallBack(gate_.get());
   // The pipeline's threads end before the output and the view they call.
   handleAVController_.reset();
+  output_.reset();
   commands_.reset();
   player_.reset();
 }
@@ -127,12 +101,16 @@ void VideoPlayerVC::setupPlayer() {
   auto* layout = new QGridLayout(area);
   layout->setContentsMargins(0, 0, 0, 0);
   if (isPrivateStream_) {
-    // Made here, on the main thread, before any handler can reach it.
-    handleAVController();
     if (services_.pictureView) {
       pictureView_ = services_.pictureView(area);
       if (pictureView_ && pictureView_->widget()) layout->addWidget(pictureView_->widget(), 0, 0);
     }
+    // Made here, on the main thread, before any handler can reach it; a
+    // pipeline made earlier now draws into the view.
+    if (handleAVController_)
+      attachOutput();
+    else
+      handleAVController();
     return;
   }
   videoView_ = new QWidget(area);
@@ -156,11 +134,49 @@ void VideoPlayerVC::setupPlayer() {
 
 media::YFHandleAVData& VideoPlayerVC::handleAVController() {
   if (!handleAVController_) {
-    output_ = std::make_shared<Output>(gate_);
-    handleAVController_ = std::make_unique<media::YFHandleAVData>();
-    handleAVController_->setDelegate(output_);
+    handleAVController_ = std::make_shared<media::YFHandleAVData>();
+    attachOutput();
   }
   return *handleAVController_;
+}
+
+void VideoPlayerVC::attachOutput() {
+  const std::weak_ptr<Gate> weak = gate_;
+  PlayerPictureOutput::Events events;
+  events.videoStarted = [weak] {
+    const auto gate = weak.lock();
+    if (!gate) return;
+    std::lock_guard lock(gate->mutex);
+    if (gate->player && gate->player->delegate_) gate->player->delegate_->VideoPlayerEventVideoStart();
+  };
+  events.hideHUD = [weak] {
+    const auto gate = weak.lock();
+    if (gate && gate->player && gate->player->statusView_) gate->player->statusView_->hideLoadingView();
+  };
+  events.recordingChanged = [weak, queue = services_.mainQueue](bool recording) {
+    queue->post([weak, recording] {
+      const auto gate = weak.lock();
+      if (!gate || !gate->player) return;
+      if (VideoPlayerDelegate* d = gate->player->delegate_) d->VideoPlayerEventRecordingChanged(recording);
+    });
+  };
+  PlayerPictureOutput::Settings settings;
+  settings.screenFactor = devicePixelRatio() > 1 ? 2 : 1;
+  settings.mainQueue = services_.mainQueue;
+  settings.center = services_.center;
+  output_ = PlayerPictureOutput::create(handleAVController_, pictureView_, settings, std::move(events));
+  output_->setCameraID(currentCamera());
+}
+
+bool VideoPlayerVC::pictureShown() const { return output_ && output_->isPlaying(); }
+
+void VideoPlayerVC::forgetPicture() {
+  if (output_) output_->setPlaying(false);
+}
+
+void VideoPlayerVC::initParam() {
+  isplaying_ = false;
+  forgetPicture();
 }
 
 std::string VideoPlayerVC::currentCamera() const {
@@ -183,21 +199,23 @@ void VideoPlayerVC::playVideoWithCameraId(const std::string& cameraId) {
     std::lock_guard lock(cameraMutex_);
     playCameraID_ = cameraId;
   }
-  haveVideoOut_ = false;
+  handleAVController();
+  output_->setCameraID(cameraId);
+  output_->resetForStart();
   const std::optional<std::string> stored = services_.resolutions->readResolutionWithDid(cameraId);
   addCallBackProcessData();
   command([cameraId, stored](session::KRConnectionManager& c) {
     c.playPrivateStreamWithCameraID(cameraId, stored);
   });
-  isplaying_ = false;
+  forgetPicture();
   started_ = true;
   handleAVController().startPlayVideo();
   if (services_.queries->cameraIsSupportMic(cameraId)) playAudioWithCameraId(cameraId);
 }
 
 void VideoPlayerVC::stopVideoWithCameraID(const std::string& cameraId) {
-  if (!started_.exchange(false) && !isplaying_) return;
-  isplaying_ = false;
+  if (!started_.exchange(false) && !pictureShown()) return;
+  forgetPicture();
   const bool audio = isAudioPlaying_.exchange(false);
   command([cameraId, audio](session::KRConnectionManager& c) {
     c.stopPlayPrivateStreamWithCameraID(cameraId);
@@ -315,18 +333,6 @@ void VideoPlayerVC::onPacket(const char* deviceId, const std::uint8_t* data, std
   handleAVController().handleAVDataWithSNCode(text(deviceId), data, size);
 }
 
-void VideoPlayerVC::onPicture(media::LatestPicture::Picture picture) {
-  isplaying_ = true;
-  if (!haveVideoOut_.exchange(true)) {
-    if (delegate_) delegate_->VideoPlayerEventVideoStart();
-    services_.mainQueue->post([weak = std::weak_ptr<Gate>(gate_)] {
-      const auto gate = weak.lock();
-      if (gate && gate->player && gate->player->statusView_) gate->player->statusView_->hideLoadingView();
-    });
-  }
-  if (pictureView_) pictureView_->present(std::move(picture));
-}
-
 // --- both paths ------------------------------------------------------------
 
 void VideoPlayerVC::PlayerStop() {
@@ -337,7 +343,7 @@ void VideoPlayerVC::PlayerStop() {
   }
   const std::string camera = currentCamera();
   if (camera.empty()) return;
-  if (started_ || isplaying_) {
+  if (started_ || pictureShown()) {
     stopVideoWithCameraID(camera);
     handleAVController().stopPlayVideo();
     stopAudio();
@@ -358,12 +364,12 @@ void VideoPlayerVC::PlayerPause() {
 }
 
 void VideoPlayerVC::reSetPlayParam() {
-  isplaying_ = false;
+  initParam();
   PlayerStop();
 }
 
 bool VideoPlayerVC::isPlaying() const {
-  if (isPrivateStream_) return isplaying_;
+  if (isPrivateStream_) return pictureShown();
   return player_ && player_->isPlaying();
 }
 
@@ -379,20 +385,21 @@ void VideoPlayerVC::saveSnnapShotPath(const std::string& folder, std::int32_t wi
     return;
   }
   if (currentCamera().empty()) return;
-  handleAVController().capturePicture(folder, [center = services_.center](const media::SnapshotImage& image) {
-    center->post("kShowSnapAnimationNotificationName", image.path);
-  });
+  handleAVController();
+  output_->saveSnnapShotPath(folder, width, height);
 }
 
 void VideoPlayerVC::beginRecord(const std::string& path) {
-  (void)handleAVController().startLocalRecord(path);
+  handleAVController();
+  (void)output_->beginRecord(path);
 }
 
-void VideoPlayerVC::stopVideoRecording() { handleAVController().stopLocalRecord(); }
-
-bool VideoPlayerVC::isVideoRecording() const {
-  return handleAVController_ && handleAVController_->isRecording();
+void VideoPlayerVC::stopVideoRecording() {
+  handleAVController();
+  (void)output_->stopVideoRecording();
 }
+
+bool VideoPlayerVC::isVideoRecording() const { return output_ && output_->isVideoRecording(); }
 
 // --- stream-player path ----------------------------------------------------
 

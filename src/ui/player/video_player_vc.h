@@ -2,8 +2,8 @@
 // The live player of one camera, for the main screen and each quad tile.
 // Two paths, chosen before the view is loaded:
 //  - device session (isPrivateStream): asks the connection manager for the
-//    camera's stream, feeds its packets to the player's own pipeline and
-//    hands decoded pictures to the picture view;
+//    camera's stream, feeds its packets to the player's own pipeline, whose
+//    picture output (PlayerPictureOutput) draws them in the picture view;
 //  - stream player: libVLC plays an address or a file into its own view and
 //    is restarted up to three times when it stops unasked.
 // A status overlay lies over the play area; the owner hears of the player
@@ -42,6 +42,9 @@ class PlayViewQueries;
 }
 namespace norvale::media {
 class YFHandleAVData;
+}
+namespace norvale::ui {
+class PlayerPictureOutput;
 }
 namespace norvale::platform {
 class MainQueue;
@@ -129,7 +132,7 @@ class VideoPlayerVC : public QWidget {
   void stopVideoRecording();
   bool isVideoRecording() const;
   void showHUD();
-  void initParam() { isplaying_ = false; }
+  void initParam();
 
   // Stream-player path.
   void Disable();
@@ -155,14 +158,15 @@ class VideoPlayerVC : public QWidget {
 
  private:
   struct Gate;
-  class Output;
 
   void setupPlayer();
   void addCallBackProcessData();
   void onMessage(const char* deviceId, std::uint32_t type, const std::uint8_t* msg, std::uint32_t size,
                  const char* subDevId);
   void onPacket(const char* deviceId, const std::uint8_t* data, std::uint32_t size);
-  void onPicture(media::LatestPicture::Picture picture);
+  void attachOutput();
+  bool pictureShown() const;
+  void forgetPicture();
   std::string currentCamera() const;
   void command(std::function<void(session::KRConnectionManager&)> task);
   void onStreamState(VlcStreamPlayer::State state);
@@ -179,9 +183,7 @@ class VideoPlayerVC : public QWidget {
   KRIndicatorView* statusView_ = nullptr;
 
   // Device-session path.
-  std::atomic<bool> isplaying_{false};
   std::atomic<bool> started_{false};
-  std::atomic<bool> haveVideoOut_{false};
   std::atomic<bool> isAudioPlaying_{false};
   std::atomic<std::int32_t> audioformat_{0};
   std::atomic<std::int32_t> audioSampleRate_{0};
@@ -189,13 +191,14 @@ class VideoPlayerVC : public QWidget {
   mutable std::mutex cameraMutex_;  // playCameraID_ as the handlers read it
   std::string playCameraID_;
   std::string cameraID_;
-  std::unique_ptr<PlayerPictureView> pictureView_;
+  std::shared_ptr<PlayerPictureView> pictureView_;
   std::shared_ptr<Gate> gate_;
-  std::shared_ptr<Output> output_;
-  std::unique_ptr<media::YFHandleAVData> handleAVController_;
+  std::shared_ptr<PlayerPictureOutput> output_;
+  std::shared_ptr<media::YFHandleAVData> handleAVController_;
   std::unique_ptr<platform::SerialQueue> commands_;
 
   // Stream-player path.
+  std::atomic<bool> isplaying_{false};
   QWidget* videoView_ = nullptr;
   std::unique_ptr<VlcStreamPlayer> player_;
   bool playerDisable_ = false;

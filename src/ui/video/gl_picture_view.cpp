@@ -2,10 +2,12 @@
 
 namespace norvale::ui {
 
-GLPictureView::GLPictureView(QWidget* playArea) : view_(new VideoGLView(playArea)), sink_(view_->sink()) {}
+GLPictureView::GLPictureView(QWidget* playArea) : GLPictureView(*new VideoGLView(playArea)) {}
 
-void GLPictureView::present(media::LatestPicture::Picture picture) {
-  sink_->present(std::move(picture.data), picture.width, picture.high, PictureLayout::kI420);
+GLPictureView::GLPictureView(VideoGLView& view) : view_(&view), sink_(view.sink()) {}
+
+bool GLPictureView::present(media::LatestPicture::Picture picture) {
+  return sink_->present(std::move(picture.data), picture.width, picture.high, PictureLayout::kI420);
 }
 
 }  // namespace norvale::ui

@@ -15,9 +15,12 @@ namespace norvale::ui {
 
 class GLPictureView final : public PlayerPictureView {
  public:
+  // A new video view in `playArea`.
   explicit GLPictureView(QWidget* playArea);
+  // An existing video view, which stays its parent's (or its owner's).
+  explicit GLPictureView(VideoGLView& view);
   QWidget* widget() override { return view_; }
-  void present(media::LatestPicture::Picture picture) override;
+  bool present(media::LatestPicture::Picture picture) override;
   VideoGLView* view() const { return view_; }
 
  private:

@@ -31,22 +31,24 @@ QImage imageOf(const media::SnapshotImage& shot) {
 }  // namespace
 
 std::shared_ptr<PlayerPictureOutput> PlayerPictureOutput::create(
-    std::shared_ptr<media::YFHandleAVData> pipeline, std::shared_ptr<VideoPictureSink> sink, int screenFactor,
-    Events events) {
+    std::shared_ptr<media::YFHandleAVData> pipeline, std::shared_ptr<PlayerPictureView> view,
+    Settings settings, Events events) {
   std::shared_ptr<PlayerPictureOutput> output(
-      new PlayerPictureOutput(std::move(pipeline), std::move(sink), screenFactor, std::move(events)));
+      new PlayerPictureOutput(std::move(pipeline), std::move(view), settings, std::move(events)));
   if (auto owner = output->pipeline_.lock()) owner->setDelegate(output);
   return output;
 }
 
 PlayerPictureOutput::PlayerPictureOutput(std::shared_ptr<media::YFHandleAVData> pipeline,
-                                         std::shared_ptr<VideoPictureSink> sink, int screenFactor,
+                                         std::shared_ptr<PlayerPictureView> view, Settings settings,
                                          Events events)
     : pipeline_(std::move(pipeline)),
-      sink_(std::move(sink)),
+      view_(std::move(view)),
+      main_(settings.mainQueue ? *settings.mainQueue : platform::MainQueue::shared()),
+      center_(settings.center ? *settings.center : platform::NotificationCenter::defaultCenter()),
       events_(std::move(events)),
-      video_width_(kSetUpWidth * (screenFactor > 1 ? screenFactor : 1)),
-      video_height_(kSetUpHeight * (screenFactor > 1 ? screenFactor : 1)) {}
+      video_width_(kSetUpWidth * (settings.screenFactor > 1 ? settings.screenFactor : 1)),
+      video_height_(kSetUpHeight * (settings.screenFactor > 1 ? settings.screenFactor : 1)) {}
 
 void PlayerPictureOutput::setCameraID(std::string cameraID) {
   std::lock_guard lock(mutex_);
@@ -84,7 +86,7 @@ void PlayerPictureOutput::YFVideoDataOutputWithData(const media::ByteBuffer& dat
   }
   is_playing_ = true;
   std::weak_ptr<PlayerPictureOutput> weak = weak_from_this();
-  platform::MainQueue& main = platform::MainQueue::shared();
+  platform::MainQueue& main = main_;
   if (!have_video_out_.exchange(true)) {
     if (events_.videoStarted) events_.videoStarted();
     main.post([weak] {
@@ -94,11 +96,9 @@ void PlayerPictureOutput::YFVideoDataOutputWithData(const media::ByteBuffer& dat
       if (auto self = weak.lock()) self->saveSnap();
     });
   }
-  if (!sink_->present(data, width, high, PictureLayout::kI420)) ++dropped_;
+  if (!view_ || !view_->present({data, width, high})) ++dropped_;
   if (width_changed)
-    main.post([width] {
-      platform::NotificationCenter::defaultCenter().post("kShouldchangeWindowSize", std::to_string(width));
-    });
+    main.post([center = &center_, width] { center->post("kShouldchangeWindowSize", std::to_string(width)); });
 }
 
 void PlayerPictureOutput::YFRecordingStateChanged(bool recording) {
@@ -124,21 +124,22 @@ void PlayerPictureOutput::saveVideoPreview() {
   const std::string temp_folder = *temp;
   const std::shared_ptr<media::YFHandleAVData> pipeline = pipeline_.lock();
   if (!pipeline) return;
-  pipeline->capturePicture(temp_folder, [cover, temp_folder](const media::SnapshotImage& shot) {
-    if (!ZLImage::saveImage(imageOf(shot), QString::fromStdString(cover))) {
-      DLOG_WARNING("cover not saved");
-      return;
-    }
-    PMCacheFileManager::deleSubFileItemWithDirectory(temp_folder);
-    platform::NotificationCenter::defaultCenter().post("kCameraPreviewNeedUpdate");
-  });
+  pipeline->capturePicture(temp_folder,
+                           [center = &center_, cover, temp_folder](const media::SnapshotImage& shot) {
+                             if (!ZLImage::saveImage(imageOf(shot), QString::fromStdString(cover))) {
+                               DLOG_WARNING("cover not saved");
+                               return;
+                             }
+                             PMCacheFileManager::deleSubFileItemWithDirectory(temp_folder);
+                             center->post("kCameraPreviewNeedUpdate");
+                           });
 }
 
 void PlayerPictureOutput::saveSnnapShotPath(const std::string& folder, std::int32_t, std::int32_t) {
   const std::shared_ptr<media::YFHandleAVData> pipeline = pipeline_.lock();
   if (!pipeline) return;
-  pipeline->capturePicture(folder, [](const media::SnapshotImage& shot) {
-    platform::NotificationCenter::defaultCenter().post("kShowSnapAnimationNotificationName", shot.path);
+  pipeline->capturePicture(folder, [center = &center_](const media::SnapshotImage& shot) {
+    center->post("kShowSnapAnimationNotificationName", shot.path);
   });
 }
 

@@ -1,19 +1,22 @@
 #pragma once
 // The live player's picture output on the device-session path: each picture
-// the pipeline's render loop releases goes to the video view (latest wins,
-// three planes as it comes, no copy on the way); the first picture of a
-// start hides the loading overlay and, 4 s later, takes the camera's cover;
-// snapshots and recordings go through the pipeline.
+// the pipeline's render loop releases goes to the picture view (the video
+// view in the product: latest wins, three planes as it comes, no copy on
+// the way); the first picture of a start hides the loading overlay and, 4 s
+// later, takes the camera's cover; snapshots and recordings go through the
+// pipeline.
 //
-// A picture is drawn only when its byte count covers its size (w*h luma
-// bytes and two (w/2) x (h/2) chroma planes): a short or empty picture is
-// dropped, whatever its data claims.
+// A picture is drawn only when its byte count covers its size
+// (pictureBytes: w*h luma bytes and two (w/2) x (h/2) chroma planes, as the
+// decoder writes odd sizes too): a short or empty picture is dropped,
+// whatever its data claims.
 //
 // Notifications: "kShouldchangeWindowSize" (object: the new width as
 // decimal text) when a picture's width differs from the last one's (the
 // first time, from 960 x the screen factor); "kCameraPreviewNeedUpdate"
 // after a new cover; "kShowSnapAnimationNotificationName" (object: the
-// snapshot's file path) after a snapshot. The latter two arrive on the
+// snapshot's file path) after a snapshot, all in the notification centre it
+// is given, which outlives the output. The latter two arrive on the
 // pipeline's snapshot thread.
 //
 // Threads: YFVideoDataOutputWithData on the pipeline's render thread, the
@@ -27,13 +30,26 @@
 #include <string>
 
 #include "media/pipeline/player_view.h"
+#include "ui/player/player_picture_view.h"
 #include "ui/video/video_gl_view.h"
 
 namespace norvale::media {
 class YFHandleAVData;
 }
+namespace norvale::platform {
+class MainQueue;
+class NotificationCenter;
+}  // namespace norvale::platform
 
 namespace norvale::ui {
+
+struct PictureOutputSettings {
+  // 1, or 2 on a high-density screen: sizes the first view, 960 x 540 times it.
+  int screenFactor = 1;
+  // Empty members take the process's own.
+  platform::MainQueue* mainQueue = nullptr;
+  platform::NotificationCenter* center = nullptr;
+};
 
 class PlayerPictureOutput final : public media::YFHandleAVDataOutput,
                                   public std::enable_shared_from_this<PlayerPictureOutput> {
@@ -43,16 +59,16 @@ class PlayerPictureOutput final : public media::YFHandleAVDataOutput,
     std::function<void()> hideHUD;
     std::function<void(bool recording)> recordingChanged;
   };
+  using Settings = PictureOutputSettings;
 
   static constexpr int kCoverDelay_ms = 4000;
 
   // The output of `pipeline` (it sets itself as the pipeline's delegate)
-  // into `sink`. The player owns the pipeline; the output only refers to it,
-  // since the pipeline's render thread may drop the output's last reference. `screenFactor` (1, or 2 on a
-  // high-density screen) sizes the first view: 960 x 540 times it.
+  // into `view`. The player owns the pipeline; the output only refers to it,
+  // since the pipeline's render thread may drop the output's last reference.
   static std::shared_ptr<PlayerPictureOutput> create(std::shared_ptr<media::YFHandleAVData> pipeline,
-                                                     std::shared_ptr<VideoPictureSink> sink, int screenFactor,
-                                                     Events events = {});
+                                                     std::shared_ptr<PlayerPictureView> view,
+                                                     Settings settings = {}, Events events = {});
 
   // The camera whose cover is taken; a name that is not a safe file name
   // takes no cover.
@@ -82,11 +98,13 @@ class PlayerPictureOutput final : public media::YFHandleAVDataOutput,
   void YFRecordingStateChanged(bool recording) override;
 
  private:
-  PlayerPictureOutput(std::shared_ptr<media::YFHandleAVData> pipeline, std::shared_ptr<VideoPictureSink> sink,
-                      int screenFactor, Events events);
+  PlayerPictureOutput(std::shared_ptr<media::YFHandleAVData> pipeline,
+                      std::shared_ptr<PlayerPictureView> view, Settings settings, Events events);
 
   const std::weak_ptr<media::YFHandleAVData> pipeline_;
-  const std::shared_ptr<VideoPictureSink> sink_;
+  const std::shared_ptr<PlayerPictureView> view_;
+  platform::MainQueue& main_;
+  platform::NotificationCenter& center_;
   const Events events_;
   std::atomic<bool> is_playing_{false};
   std::atomic<bool> have_video_out_{false};

@@ -9,27 +9,15 @@
 
 #include "foundation/dlog.h"
 #include "foundation/localization.h"
+#include "media/video/yuv_convert.h"
 
 namespace norvale::ui {
 namespace {
 
 constexpr int kViewSizeWhenZero = 200;
 
-struct PlaneLayout {
-  std::uint64_t luma = 0;    // bytes of the Y plane
-  std::uint64_t chroma = 0;  // samples of one chroma plane
-  int chroma_width = 0;
-  int chroma_height = 0;
-};
-
-PlaneLayout planes(int width, int height) {
-  PlaneLayout p;
-  p.chroma_width = width / 2;
-  p.chroma_height = height / 2;
-  p.luma = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
-  p.chroma = static_cast<std::uint64_t>(p.chroma_width) * static_cast<std::uint64_t>(p.chroma_height);
-  return p;
-}
+using media::I420Layout;
+using media::i420Layout;
 
 // Offsets into the bound pixel buffer travel as pointers.
 const void* offset(std::uint64_t bytes) {
@@ -40,8 +28,7 @@ const void* offset(std::uint64_t bytes) {
 
 std::uint64_t pictureBytes(int width, int height) {
   if (width < 2 || height < 2) return 0;
-  const PlaneLayout p = planes(width, height);
-  return p.luma + 2 * p.chroma;
+  return i420Layout(width, height).total();
 }
 
 bool VideoPictureSink::present(media::ByteBuffer data, int width, int height, PictureLayout layout) {
@@ -201,7 +188,7 @@ void VideoGLView::resizeGL(int w, int h) {
 }
 
 void VideoGLView::rebuild(int width, int height, PictureLayout layout) {
-  const PlaneLayout p = planes(width, height);
+  const I420Layout p = i420Layout(width, height);
   glBindTexture(GL_TEXTURE_2D, textures_[0]);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
   glBindTexture(GL_TEXTURE_2D, textures_[1]);
@@ -235,7 +222,7 @@ bool VideoGLView::upload(const VideoPictureSink::Picture& picture) {
     rebuild(w, h, picture.layout);
   // The sink checked the data against this size; the copy is bounded by it.
   const std::uint64_t bytes = pictureBytes(w, h);
-  const PlaneLayout p = planes(w, h);
+  const I420Layout p = i420Layout(w, h);
   glBindBuffer(GL_PIXEL_UNPACK_BUFFER, pixel_buffers_[next_pixel_buffer_]);
   next_pixel_buffer_ = (next_pixel_buffer_ + 1) % pixel_buffers_.size();
   void* mapped = glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, static_cast<GLsizeiptr>(bytes),

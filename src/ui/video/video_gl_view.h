@@ -32,9 +32,10 @@ namespace norvale::ui {
 
 enum class PictureLayout { kI420, kNV12 };
 
-// The bytes a w x h picture takes: w*h luma bytes and two chroma planes of
-// (w/2) x (h/2) samples (or one plane of that many pairs); 0 for a size
-// below 2 x 2, which the view does not draw.
+// The bytes a w x h picture takes, as the decoder lays it out
+// (media::i420Layout): w*h luma bytes and two chroma planes of (w/2) x (h/2)
+// samples (or one plane of that many pairs); 0 for a size below 2 x 2,
+// which the view does not draw.
 std::uint64_t pictureBytes(int width, int height);
 
 class VideoGLView;

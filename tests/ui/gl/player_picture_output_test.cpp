@@ -29,6 +29,7 @@
 #include "simcamera/camera_media.h"
 #include "support/eventually.h"
 #include "support/temp_dir.h"
+#include "ui/video/gl_picture_view.h"
 #include "ui/video/video_gl_view.h"
 
 namespace norvale::ui {
@@ -115,7 +116,7 @@ class PictureOutput : public ::testing::Test {
       std::lock_guard lock(mutex);
       recording.push_back(on);
     };
-    output = PlayerPictureOutput::create(pipeline, view->sink(), 1, events);
+    output = PlayerPictureOutput::create(pipeline, std::make_shared<GLPictureView>(*view), {}, events);
     output->setCameraID("CAM1");
   }
   void TearDown() override {
@@ -262,6 +263,12 @@ TEST_F(PictureOutput, PicturesShortOfTheirSizeAreDroppedOnTheRenderThread) {
   test::ManualMainQueue main;
   const int w = 64, h = 48;
   const auto good = std::make_shared<const std::vector<std::uint8_t>>(pictureBytes(w, h), std::uint8_t{200});
+  // An odd size as the decoder writes it: 65*49 luma bytes and two 32 x 24
+  // chroma planes, fewer than 65*49*3/2.
+  const int ow = 65, oh = 49;
+  const std::size_t odd_bytes = 65 * 49 + 2 * 32 * 24;
+  const auto odd = std::make_shared<const std::vector<std::uint8_t>>(odd_bytes, std::uint8_t{200});
+  const auto odd_short = std::make_shared<const std::vector<std::uint8_t>>(odd_bytes - 1, std::uint8_t{200});
   struct Case {
     const char* what;
     media::ByteBuffer data;
@@ -277,18 +284,23 @@ TEST_F(PictureOutput, PicturesShortOfTheirSizeAreDroppedOnTheRenderThread) {
       {"width 0", good, 0, 0, h, false},
       {"height 0", good, 0, w, 0, false},
       {"no data", nullptr, static_cast<std::int64_t>(good->size()), w, h, false},
+      {"a whole picture of odd size", odd, static_cast<std::int64_t>(odd_bytes), ow, oh, true},
+      {"an odd size one byte short", odd_short, static_cast<std::int64_t>(odd_bytes), ow, oh, false},
+      {"an odd size claiming a byte less", odd, static_cast<std::int64_t>(odd_bytes) - 1, ow, oh, false},
   };
   std::uint64_t dropped = 0;
+  QSize shown;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const auto presented = view->sink()->counters().presented;
     std::thread render([&] { output->YFVideoDataOutputWithData(c.data, c.claimed, c.w, c.h); });
     render.join();
     dropped += c.drawn ? 0 : 1;
+    if (c.drawn) shown = QSize(c.w, c.h);
     EXPECT_EQ(output->droppedPictures(), dropped);
     EXPECT_EQ(view->sink()->counters().presented, presented + (c.drawn ? 1 : 0));
     const QImage shot = view->grabFramebuffer();
-    EXPECT_EQ(view->pictureSize(), QSize(w, h));
+    EXPECT_EQ(view->pictureSize(), shown);
     EXPECT_FALSE(test::near(shot.pixelColor(shot.width() / 2, shot.height() / 2), Qt::black, 4));
   }
 }
