@@ -198,14 +198,19 @@ TEST_F(PipelineFlow, SnapshotOfTheNextPictureDecodesAtItsSize) {
   EXPECT_EQ(test::capture("identify -format '%m %w %h' '" + shots[0].path + "'"), "JPEG 320 240");
 }
 
-// A flat grey 4:2:0 picture.
-YFVideoFrame picture(int w, int h) {
+// A decoded w x h picture holding `yuv`.
+YFVideoFrame pictureOf(int w, int h, std::vector<std::uint8_t> yuv) {
   YFVideoFrame f;
   f.width = w;
   f.high = h;
-  f.data = std::make_shared<const std::vector<std::uint8_t>>(static_cast<std::size_t>(w) * h * 3 / 2, 128);
-  f.dataLength = f.data->size();
+  f.dataLength = yuv.size();
+  f.data = std::make_shared<const std::vector<std::uint8_t>>(std::move(yuv));
   return f;
+}
+
+// A flat grey 4:2:0 picture.
+YFVideoFrame picture(int w, int h) {
+  return pictureOf(w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 3 / 2, 128));
 }
 
 std::vector<std::string> files_in(const std::filesystem::path& folder) {
@@ -240,11 +245,7 @@ TEST(PipelineSnapshot, NoisyPictureIsStillSaved) {
     x = x * 1664525u + 1013904223u;
     b = static_cast<std::uint8_t>(x >> 24);
   }
-  YFVideoFrame f;
-  f.width = kW;
-  f.high = kH;
-  f.data = std::make_shared<const std::vector<std::uint8_t>>(std::move(noise));
-  f.dataLength = f.data->size();
+  const YFVideoFrame f = pictureOf(kW, kH, std::move(noise));
   std::string path;
   ASSERT_TRUE(
       capturePictureWithFrame(f, dir.path().string(), [&](const SnapshotImage& i) { path = i.path; }));
@@ -382,11 +383,7 @@ TEST(PipelineSnapshot, OddSizedPictureKeepsItsColours) {
   // Grey luma, neutral Cb; Cr low (no red) in the top eighth, high below.
   std::vector<std::uint8_t> yuv(luma + 2 * chroma, 128);
   for (std::size_t i = 0; i < chroma; ++i) yuv[luma + chroma + i] = i < chroma / 8 ? 60 : 200;
-  YFVideoFrame f;
-  f.width = kW;
-  f.high = kH;
-  f.data = std::make_shared<const std::vector<std::uint8_t>>(std::move(yuv));
-  f.dataLength = f.data->size();
+  const YFVideoFrame f = pictureOf(kW, kH, std::move(yuv));
   std::string path;
   ASSERT_TRUE(
       capturePictureWithFrame(f, dir.path().string(), [&](const SnapshotImage& i) { path = i.path; }));
