@@ -11,9 +11,13 @@
 #include <memory>
 
 #include "app/gallery/gallery_window.h"
+#include "app/gallery/home_fixture.h"
 #include "app/gallery/player_controls_window.h"
 #include "app/gallery/video_stage.h"
 #include "foundation/localization.h"
+#include "ui/base_table_view.h"
+#include "ui/home/base_window.h"
+#include "ui/home/kr_home_vc.h"
 #include "ui/lottie_animation_view.h"
 #include "ui/ml_hud_alert.h"
 #include "ui/player/bottom_control_view.h"
@@ -97,6 +101,28 @@ QRect showVideoStage(VideoStage& stage, std::uint64_t uploads) {
   return windowArea(stage.window());
 }
 
+// The main window over the fixture's cameras, made and shown on first use.
+HomeFixture& homeFixture() {
+  static HomeFixture* fixture = [] {
+    auto* f = new HomeFixture;
+    f->window().move(0, 0);
+    f->window().show();
+    settle([f] { return f->window().windowHandle() && f->window().windowHandle()->isExposed(); });
+    return f;
+  }();
+  return *fixture;
+}
+
+QRect homeState(const std::function<void(HomeFixture&)>& set) {
+  ui::MLHudAlert::dismisWindow();
+  HomeFixture& f = homeFixture();
+  f.window().raise();
+  f.window().activateWindow();
+  set(f);
+  settle([] { return false; }, 300);
+  return windowArea(f.window());
+}
+
 const std::vector<State>& states() {
   static const std::vector<State> all = {
       {"gallery",
@@ -163,6 +189,19 @@ const std::vector<State>& states() {
          stage.playCamera();
          // Several pictures of the stream, so the picture shown is a moving one.
          return showVideoStage(stage, uploads + 8);
+       }},
+      {"home-list", [](GalleryWindow&, VideoStage&) { return homeState([](HomeFixture&) {}); }},
+      {"home-list-end",
+       [](GalleryWindow&, VideoStage&) {
+         return homeState([](HomeFixture& f) { f.home().tableView()->scrollToBottom(); });
+       }},
+      {"home-player-full",
+       [](GalleryWindow&, VideoStage&) {
+         return homeState([](HomeFixture& f) {
+           f.home().tableView()->scrollToTop();
+           f.home().BottomControlViewFullScreenAction();
+           settle([&f] { return f.window().isFullScreen(); }, 2000);
+         });
        }},
   };
   return all;

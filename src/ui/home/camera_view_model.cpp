@@ -6,6 +6,12 @@
 
 namespace norvale::ui {
 
+std::int64_t CameraRowSources::statusForCamera(const std::string& id) const {
+  if (!connectionStatus) return connections.statusForCamera(id);
+  const auto found = connectionStatus->find(id);
+  return found == connectionStatus->end() ? 0 : found->second;
+}
+
 CameraViewModel::CameraViewModel(std::string cameraId, const CameraRowSources& sources)
     : cameraID_(std::move(cameraId)) {
   auto info = sources.devices.cameraInfomation(cameraID_);
@@ -35,7 +41,7 @@ void CameraViewModel::loadCameraStatus(const CameraRowSources& sources) {
       // dropped connection shows offline and one not dialled yet (or made
       // idle for a redial) shows connecting, so a row never keeps the badge
       // of a connection that is gone.
-      switch (sources.connections.statusForCamera(cameraID_)) {
+      switch (sources.statusForCamera(cameraID_)) {
         case 2:
           status_ = kOnline;
           break;

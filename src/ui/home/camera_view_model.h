@@ -10,6 +10,7 @@
 // Main thread only.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 namespace norvale::devices {
 class DevicesManager;
@@ -26,6 +27,11 @@ struct CameraRowSources {
   devices::DevicesManager& devices;
   devices::PlayViewQueries& queries;
   session::KRConnectionManager& connections;
+  // A list rebuild reads every connection status once, here, rather than
+  // searching the manager's list once per row.
+  const std::unordered_map<std::string, std::int64_t>* connectionStatus = nullptr;
+
+  std::int64_t statusForCamera(const std::string& id) const;
 };
 
 class CameraViewModel {

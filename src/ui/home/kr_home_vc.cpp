@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 #include "account/camera_status_manager.h"
 #include "account/user_profile_manager.h"
@@ -150,6 +151,7 @@ void KRHomeVC::makeTableView() {
   tableView_->setFrameShape(QFrame::NoFrame);
   tableView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   tableView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tableView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   tableView_->setSelectionMode(QAbstractItemView::SingleSelection);
   tableView_->setFocusPolicy(Qt::NoFocus);
   tableView_->setAutoFillBackground(true);
@@ -297,7 +299,11 @@ void KRHomeVC::loadData() {
   const auto ids = services_.devices->devicesArray();
   std::vector<CameraViewModel> rows;
   rows.reserve(ids.size());
-  const auto from = sources();
+  std::unordered_map<std::string, std::int64_t> statuses;
+  for (const auto& record : services_.connections->cameraList())
+    statuses.try_emplace(record->cameraID(), record->status());
+  auto from = sources();
+  from.connectionStatus = &statuses;
   for (const auto& id : ids) rows.emplace_back(id, from);
   model_->setRows(std::move(rows));
   if (currentSelIndex_ >= 0) model_->setSelected(static_cast<int>(currentSelIndex_));
