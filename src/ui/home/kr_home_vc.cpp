@@ -1,10 +1,13 @@
 #include "ui/home/kr_home_vc.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QUrl>
 #include <algorithm>
 #include <charconv>
 #include <unordered_map>
@@ -22,6 +25,7 @@
 #include "session/connection/kr_connection_manager.h"
 #include "ui/base_table_view.h"
 #include "ui/color.h"
+#include "ui/home/side_tab_view.h"
 #include "ui/ml_hud_alert.h"
 #include "ui/player/count_down_view.h"
 #include "ui/player/kr_indicator_view.h"
@@ -82,6 +86,10 @@ KRHomeVC::KRHomeVC(HomeServices services, QWidget* parent) : QWidget(parent), se
     services_.coverFolder = [] { return userFolder(&account::UserProfileManager::cameraPreviewPath); };
   if (!services_.snapshotFolder)
     services_.snapshotFolder = [] { return userFolder(&account::UserProfileManager::cameraSnapPath); };
+  if (!services_.recordingFolder)
+    services_.recordingFolder = [] {
+      return userFolder(&account::UserProfileManager::cameraVideoRecordPath);
+    };
   if (!services_.newRecordingPath)
     services_.newRecordingPath = [] {
       return userFolder(&account::UserProfileManager::cameraVideoRecordPathWithFileName);
@@ -122,6 +130,23 @@ void KRHomeVC::initUI() {
   });
   setupPlayer();
   makeTableView();
+  addSideTabView();
+}
+
+void KRHomeVC::addSideTabView() {
+  sideTab_ = new SideTabView(QRect(0, 0, kSideWidth, 500), leftBackgroundView_, services_.mainQueue,
+                             services_.center, services_.userName);
+  sideTab_->setLocalFile([this](std::int64_t kind) { openLocalFileFold(kind); });
+  sideTab_->setAvator([this] { emit signOutRequested(); });
+}
+
+void KRHomeVC::openLocalFileFold(std::int64_t kind) {
+  const auto folder = kind == SideTabView::kPictures ? services_.snapshotFolder()
+                      : kind == SideTabView::kMovies ? services_.recordingFolder()
+                                                     : std::nullopt;
+  if (!folder) return;
+  QDir().mkpath(QString::fromStdString(*folder));
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(*folder)));
 }
 
 void KRHomeVC::setupPlayer() {
@@ -208,6 +233,7 @@ void KRHomeVC::layoutAreas() {
   const int w = width();
   const int h = height();
   leftBackgroundView_->setGeometry(0, 0, side, h);
+  sideTab_->setGeometry(0, 20, side, h - 20);
   listTitleBar_->setGeometry(side, 0, kListWidth, kTitleHeight);
   deviceCountLabel_->setGeometry(12, (kTitleHeight - 15) / 2, kListWidth - 12, 15);
   centerBackgroundView_->setGeometry(side, kTitleHeight, list, h - kTitleHeight);
@@ -468,6 +494,7 @@ void KRHomeVC::BottomControlViewRecordAction() {
   if (player_->isVideoRecording()) {
     player_->stopVideoRecording();
     controlView_->updateIconAtIndex(BottomControlView::kRecord);
+    sideTab_->beginShakeAnimation();
     timeView()->hide();
     timeView()->disMissRecordView();
     return;

@@ -36,6 +36,7 @@ class CountDownView;
 class KRResolutionView;
 class PtzControlView;
 class RecordTimeView;
+class SideTabView;
 
 // What the main screen reaches below it; empty members take the process's own.
 struct HomeServices {
@@ -51,6 +52,9 @@ struct HomeServices {
   std::function<std::optional<std::string>()> coverFolder;
   std::function<std::optional<std::string>()> snapshotFolder;
   std::function<std::optional<std::string>()> newRecordingPath;
+  std::function<std::optional<std::string>()> recordingFolder;
+  // The signed-in account's name; none: the session store's.
+  std::function<std::optional<std::string>()> userName;
   PictureViewFactory pictureView;
 };
 
@@ -120,7 +124,13 @@ class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomContro
   QWidget* leftBackgroundView() const { return leftBackgroundView_; }
   QWidget* centerBackgroundView() const { return centerBackgroundView_; }
   QWidget* playHolderView() const { return playHolderView_; }
-  QWidget* sideColumn() const { return leftBackgroundView_; }
+  SideTabView* sideTab() const { return sideTab_; }
+  // Opens the snapshot (11) or recording (22) folder in the desktop's file manager.
+  void openLocalFileFold(std::int64_t kind);
+
+ signals:
+  // The account popover's sign-out row.
+  void signOutRequested();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -131,6 +141,7 @@ class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomContro
   void initUI();
   void setupPlayer();
   void makeTableView();
+  void addSideTabView();
   void layoutAreas();
   void observe();
   void dial(const std::string& id);
@@ -172,6 +183,7 @@ class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomContro
   RecordTimeView* timeView_ = nullptr;
   KRResolutionView* resolutionView_ = nullptr;
   BottomControlView* controlView_ = nullptr;
+  SideTabView* sideTab_ = nullptr;
   QPointer<QWidget> watchedWindow_;
   std::vector<platform::Subscription> subscriptions_;
 };
