@@ -121,6 +121,7 @@ struct HomeFixture::World {
     services.connections = &connections;
     services.resolutions = &resolutions;
     services.center = &center;
+    services.userName = [] { return std::optional<std::string>("ann@example.test"); };
     services.facts = facts;
     services.coverFolder = [] { return std::optional<std::string>(); };
     window = std::make_unique<ui::BaseWindow>(nullptr, &center);

@@ -18,6 +18,7 @@
 #include "ui/base_table_view.h"
 #include "ui/home/base_window.h"
 #include "ui/home/kr_home_vc.h"
+#include "ui/home/side_tab_view.h"
 #include "ui/lottie_animation_view.h"
 #include "ui/ml_hud_alert.h"
 #include "ui/player/bottom_control_view.h"
@@ -113,6 +114,8 @@ HomeFixture& homeFixture() {
   return *fixture;
 }
 
+QRect popoverArea(const QWidget& popover) { return QRect(popover.pos(), popover.size()); }
+
 QRect homeState(const std::function<void(HomeFixture&)>& set) {
   ui::MLHudAlert::dismisWindow();
   HomeFixture& f = homeFixture();
@@ -195,9 +198,27 @@ const std::vector<State>& states() {
        [](GalleryWindow&, VideoStage&) {
          return homeState([](HomeFixture& f) { f.home().tableView()->scrollToBottom(); });
        }},
+      {"home-local-files",
+       [](GalleryWindow&) {
+         return homeState([](HomeFixture& f) {
+                  f.home().sideTab()->localFileAction();
+                  settle([&f] { return f.home().sideTab()->localPopOver()->isVisible(); });
+                })
+             .united(popoverArea(*homeFixture().home().sideTab()->localPopOver()));
+       }},
+      {"home-account",
+       [](GalleryWindow&) {
+         return homeState([](HomeFixture& f) {
+                  f.home().sideTab()->localPopOver()->hide();
+                  f.home().sideTab()->avtorClick();
+                  settle([&f] { return f.home().sideTab()->popOver()->isVisible(); });
+                })
+             .united(popoverArea(*homeFixture().home().sideTab()->popOver()));
+       }},
       {"home-player-full",
        [](GalleryWindow&, VideoStage&) {
          return homeState([](HomeFixture& f) {
+           f.home().sideTab()->popOver()->hide();
            f.home().tableView()->scrollToTop();
            f.home().BottomControlViewFullScreenAction();
            settle([&f] { return f.window().isFullScreen(); }, 2000);

@@ -43,6 +43,10 @@ QLabel* rowLabel(QWidget* parent) {
 // ---- local-files popover ----
 
 LocalFileTypeVC::LocalFileTypeVC(QWidget* parent) : QWidget(parent) {
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  setPalette(palette);
   pictureButton_ = new QPushButton(bundleImage("icon_file_mid_"), "Pictures", this);
   moviesButton_ = new QPushButton(bundleImage("icon_file_mid_"), "Movies", this);
   for (auto* button : {pictureButton_, moviesButton_}) {
