@@ -199,7 +199,7 @@ const std::vector<State>& states() {
          return homeState([](HomeFixture& f) { f.home().tableView()->scrollToBottom(); });
        }},
       {"home-local-files",
-       [](GalleryWindow&) {
+       [](GalleryWindow&, VideoStage&) {
          return homeState([](HomeFixture& f) {
                   f.home().sideTab()->localFileAction();
                   settle([&f] { return f.home().sideTab()->localPopOver()->isVisible(); });
@@ -207,7 +207,7 @@ const std::vector<State>& states() {
              .united(popoverArea(*homeFixture().home().sideTab()->localPopOver()));
        }},
       {"home-account",
-       [](GalleryWindow&) {
+       [](GalleryWindow&, VideoStage&) {
          return homeState([](HomeFixture& f) {
                   f.home().sideTab()->localPopOver()->hide();
                   f.home().sideTab()->avtorClick();
