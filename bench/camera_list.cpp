@@ -12,7 +12,8 @@
 #include "camera/camera_model.h"
 #include "cloud/json_mapping.h"
 #include "cloud/net_request.h"
-#include "devices/cloud_transport.h"
+#include "cloud/net_api.h"
+#include "cloud/net_manager.h"
 #include "devices/device_list_fetcher.h"
 #include "devices/device_net_manager.h"
 #include "devices/devices_manager.h"
@@ -40,13 +41,26 @@ QApplication& application() {
   return app;
 }
 
+// The cloud as with the network down: every request fails at once.
+class OfflineCloud final : public cloud::NetManager {
+ public:
+  OfflineCloud() : cloud::NetManager(cloud::HttpSessionConfig{}, cloud::NetAPI::shared(), "cloud.test") {
+    cloud::NetManager::setCurrent(this);
+  }
+  ~OfflineCloud() override { cloud::NetManager::setCurrent(nullptr); }
+
+ protected:
+  void exchange(const cloud::NetRequest&, std::string_view, std::shared_ptr<cloud::RequestAdapter>,
+                std::function<void(JsonOutcome)> done) override {
+    done(JsonOutcome{std::nullopt, cloud::ErrorModel(-1009, std::string("offline"))});
+  }
+};
+
 class Account {
+  OfflineCloud offline_;  // first made, last gone
+
  public:
   explicit Account(int cameras) {
-    devices::CloudTransport::setExchange(
-        [](const cloud::NetRequest&, std::function<void(devices::CloudTransport::Outcome)> done) {
-          done({std::nullopt, cloud::ErrorModel(-1009, std::string("offline"))});
-        });
     Json listed = Json::array();
     for (int i = 0; i < cameras; ++i)
       listed.push_back({{"deviceId", "NORV-" + std::to_string(100000 + i)},
@@ -79,7 +93,6 @@ class Account {
   }
   ~Account() {
     home_.reset();
-    devices::CloudTransport::setExchange(nullptr);
   }
 
   // One reload as the device-list completion runs it, and the list drawn.

@@ -9,7 +9,8 @@
 #include "cloud/json_mapping.h"
 #include "cloud/net_request.h"
 #include "cloud/startup_manager.h"
-#include "devices/cloud_transport.h"
+#include "cloud/net_api.h"
+#include "cloud/net_manager.h"
 #include "devices/device_list_fetcher.h"
 #include "devices/device_net_manager.h"
 #include "devices/devices_manager.h"
@@ -83,16 +84,28 @@ const Camera kCameras[] = {
     {"NORV-000007-SHAR", "Shared by Ann", 1, 2, session::wire::E_CONN_STATUS_CONNECTED, true},
 };
 
+// The cloud as with the network down: every request fails at once.
+class OfflineCloud final : public cloud::NetManager {
+ public:
+  OfflineCloud() : cloud::NetManager(cloud::HttpSessionConfig{}, cloud::NetAPI::shared(), "cloud.test") {
+    cloud::NetManager::setCurrent(this);
+  }
+  ~OfflineCloud() override { cloud::NetManager::setCurrent(nullptr); }
+
+ protected:
+  void exchange(const cloud::NetRequest&, std::string_view, std::shared_ptr<cloud::RequestAdapter>,
+                std::function<void(JsonOutcome)> done) override {
+    done(JsonOutcome{std::nullopt, cloud::ErrorModel(-1009, std::string("offline"))});
+  }
+};
+
 }  // namespace
 
 struct HomeFixture::World {
+  OfflineCloud offline;  // first made, last gone
   World() {
     // The data-centre and gateway stages have no cloud here: every request
     // fails at once, as with the network down; the records filed below stay.
-    devices::CloudTransport::setExchange(
-        [](const cloud::NetRequest&, std::function<void(devices::CloudTransport::Outcome)> done) {
-          done({std::nullopt, cloud::ErrorModel(-1009, std::string("offline"))});
-        });
     Json listed = Json::array();
     for (const auto& c : kCameras) {
       Json entry{{"deviceId", c.id}, {"deviceType", c.type}, {"aliasName", c.alias}};
@@ -166,7 +179,7 @@ struct HomeFixture::World {
 };
 
 HomeFixture::HomeFixture() : world_(std::make_unique<World>()) {}
-HomeFixture::~HomeFixture() { devices::CloudTransport::setExchange(nullptr); }
+HomeFixture::~HomeFixture() = default;
 ui::BaseWindow& HomeFixture::window() { return *world_->window; }
 ui::KRHomeVC& HomeFixture::home() { return *world_->home; }
 
