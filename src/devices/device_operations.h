@@ -205,53 +205,23 @@ struct OperationReply {
   using type = std::conditional_t<deviceOperation(Op).reply == ReplyKind::status, StatusReply,
                                   cloud::SuccessResultModel>;
 };
-template <>
-struct OperationReply<DeviceOp::fetchCamerasInfos> {
-  using type = CamerasModel;
-};
-template <>
-struct OperationReply<DeviceOp::fetchDevicesInfos> {
-  using type = CamerasModel;
-};
-template <>
-struct OperationReply<DeviceOp::getSecToken> {
-  using type = camera::LiveSecToken;
-};
-template <>
-struct OperationReply<DeviceOp::getUploadToken> {
-  using type = RscUploadTokenModel;
-};
-template <>
-struct OperationReply<DeviceOp::setTimezone> {
-  using type = TimeConfigModel;
-};
-template <>
-struct OperationReply<DeviceOp::firmwareUpgrade> {
-  using type = FwVersionUpgradeModel;
-};
-template <>
-struct OperationReply<DeviceOp::lightingFreqConfig> {
-  using type = LightingFreqModel;
-};
-template <>
-struct OperationReply<DeviceOp::snapshotResourceReauth> {
-  using type = SnapshotUrlReauthModel;
-};
-template <>
-struct OperationReply<DeviceOp::actionDetectConfig> {
-  using type = ActionDetectModel;
-};
-template <>
-struct OperationReply<DeviceOp::wlanOnlineResult> {
-  using type = WlanOnlineResultModel;
-};
-template <>
-struct OperationReply<DeviceOp::fetchDevConfig> {
-  using type = CamerasSummaryModel;
-};
-template <>
-struct OperationReply<DeviceOp::getCapability> {
-  using type = CapabilityModel;
-};
+#define NORVALE_OPERATION_REPLY(Op, Record) \
+  template <>                               \
+  struct OperationReply<DeviceOp::Op> {     \
+    using type = Record;                    \
+  };
+NORVALE_OPERATION_REPLY(fetchCamerasInfos, CamerasModel)
+NORVALE_OPERATION_REPLY(fetchDevicesInfos, CamerasModel)
+NORVALE_OPERATION_REPLY(getSecToken, camera::LiveSecToken)
+NORVALE_OPERATION_REPLY(getUploadToken, RscUploadTokenModel)
+NORVALE_OPERATION_REPLY(setTimezone, TimeConfigModel)
+NORVALE_OPERATION_REPLY(firmwareUpgrade, FwVersionUpgradeModel)
+NORVALE_OPERATION_REPLY(lightingFreqConfig, LightingFreqModel)
+NORVALE_OPERATION_REPLY(snapshotResourceReauth, SnapshotUrlReauthModel)
+NORVALE_OPERATION_REPLY(actionDetectConfig, ActionDetectModel)
+NORVALE_OPERATION_REPLY(wlanOnlineResult, WlanOnlineResultModel)
+NORVALE_OPERATION_REPLY(fetchDevConfig, CamerasSummaryModel)
+NORVALE_OPERATION_REPLY(getCapability, CapabilityModel)
+#undef NORVALE_OPERATION_REPLY
 
 }  // namespace norvale::devices
