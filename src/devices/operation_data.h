@@ -4,7 +4,10 @@
 // goes on the wire. An absent optional leaves its key out; a record is
 // written by name through the one mapping; anything else JSON can hold is
 // taken as it is. Pure; any thread.
+#include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
