@@ -3,15 +3,14 @@
 // curl worker, main-queue hand-over, envelope decoding) on a reused
 // connection, against a bare libcurl POST of the same body to the same
 // simulated cloud on loopback.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <cstdio>
-
-#include <filesystem>
-#include <memory>
 
 #include "cloud/af_net_client.h"
 #include "cloud/net_adapter.h"
@@ -34,10 +33,13 @@ struct World {
     simcloud::CertificateProfile profile;
     profile.commonName = "*.cloud.test";
     profile.dnsNames = {"*.cloud.test"};
-    cloud = std::make_unique<simcloud::SimCloud>(simcloud::issue(profile, &ca), std::vector<simcloud::Credential>{ca});
+    cloud = std::make_unique<simcloud::SimCloud>(simcloud::issue(profile, &ca),
+                                                 std::vector<simcloud::Credential>{ca});
     ca.writeCertificate(dir / "ca.pem");
     port = cloud->start();
-    cloud->route("/api/v1/bench", [](const simcloud::Recorded&) { return simcloud::Reply::ok({{"value", true}}); });
+    cloud->route("/api/v1/bench", [](const simcloud::Recorded&) {
+      return simcloud::Reply::ok({{"value", true}});
+    });
     host = "https://sdc.cloud.test:" + std::to_string(port) + "/api";
   }
   ~World() {
@@ -80,11 +82,13 @@ void BM_SignedRequest(benchmark::State& state) {
   cloud::DynamicUrlNetRequest<cloud::SuccessResultModel> request(world().host, "v1/bench", benchBody());
   for (auto _ : state) {
     bool done = false;
-    client.afManager()->setAdapter(std::make_shared<cloud::NetAdapter>(request));
-    client.send(request, [&](auto record, auto error) {
-      if (error || !record) state.SkipWithError("request failed");
-      done = true;
-    });
+    client.send(
+        request,
+        [&](auto record, auto error) {
+          if (error || !record) state.SkipWithError("request failed");
+          done = true;
+        },
+        std::make_shared<cloud::NetAdapter>(request));
     while (!done)
       if (queue.runUntilIdle() == 0) std::this_thread::yield();
   }

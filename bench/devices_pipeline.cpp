@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "cloud/api_paths.h"
+#include "cloud/cloud_operations.h"
 #include "cloud/cloud_test_support.h"
 #include "cloud/net_manager.h"
 #include "devices/device_list_fetcher.h"
@@ -33,14 +33,14 @@ class Account {
   explicit Account(int cameras) {
     world_.session->signIn(world_.cloud->tokens(), world_.now_s(), 3600);
     sender_ = std::make_unique<cloud::NetManager>(world_.sessionConfig(), *world_.api, "cloud.test");
-    devices::CloudTransport::setSender(sender_.get());
+    cloud::NetManager::setCurrent(sender_.get());
     savedPortal_ = cloud::NetAPI::shared().sdcPortalUrl();
     cloud::NetAPI::shared().setSdcPortalUrl(world_.url("sdc-portal"));
     account_ = simcloud::makeDeviceAccount(cameras, world_.url("gw"));
     simcloud::serveDeviceAccount(*world_.cloud, account_, "/api/v3/device-list", "/api/v1/dev-config");
   }
   ~Account() {
-    devices::CloudTransport::setSender(nullptr);
+    cloud::NetManager::setCurrent(nullptr);
     cloud::NetAPI::shared().setSdcPortalUrl(savedPortal_);
   }
   Account(const Account&) = delete;
@@ -52,19 +52,15 @@ class Account {
     devices::PlayViewDataManager facade;
     devices::DevicesManager manager(facade);
     devices::DeviceNetManager gateway(manager);
-    devices::DeviceListFetcher fetcher(manager, gateway, [this](devices::RecordCompletion<devices::DevicesModel> done) {
-      devices::CloudTransport::send(
-          cloud::UACNetRequest<devices::DevicesModel>(*world_.api, std::string(cloud::DeviceListApi),
-                                                      devices::CloudTransport::basicParams(cloud::OrderedJson::object())),
-          std::move(done));
-    });
+    devices::DeviceListFetcher fetcher(manager, gateway);
     std::map<std::string, int> reports;
     bool failed = false;
     fetcher.fetchCamerasList([&](const std::string& stage, std::optional<cloud::ErrorModel> error) {
       if (error) failed = true;
       if (stage != devices::FetchDeviceList) ++reports[stage];
     });
-    const bool all = cloudtest::pumpUntil(world_.queue, [&] { return failed || reports.size() >= account_.ids.size(); });
+    const bool all =
+        cloudtest::pumpUntil(world_.queue, [&] { return failed || reports.size() >= account_.ids.size(); });
     world_.queue.runUntilIdle();
     world_.cloud->clearRequests();
     return all && !failed && reports.size() == account_.ids.size();

@@ -103,6 +103,11 @@ void Login::useDefaults(platform::UserDefaults* defaults) {
   seams().defaults = defaults;
 }
 
+LogoutHooks Login::logoutHooks() {
+  std::lock_guard lock(seams().mutex);
+  return seams().hooks;
+}
+
 void Login::setLogoutHooks(LogoutHooks hooks) {
   std::lock_guard lock(seams().mutex);
   seams().hooks = std::move(hooks);

@@ -61,6 +61,7 @@ class Login {
   // and again after null). It must outlive its use.
   static void useDefaults(platform::UserDefaults* defaults);
   static void setLogoutHooks(LogoutHooks hooks);
+  static LogoutHooks logoutHooks();
 
   // False (with a debug entry) when the stored record's refreshExpiresTmp is
   // before the current second; otherwise copies the record's tokens into

@@ -27,7 +27,7 @@ std::string setCNUsername(const std::string& name) { return name; }
 }  // namespace
 
 UACAccountOperations& UACAccountOperations::shared() {
-  static auto* instance = new UACAccountOperations(UACOperationSender::shared());
+  static auto* instance = new UACAccountOperations();
   return *instance;
 }
 
@@ -37,32 +37,32 @@ cloud::ErrorModel UACAccountOperations::missingKeysError() {
 
 void UACAccountOperations::challenge(const std::string& username, const std::string& action,
                                      RecordDone<ChallengeModel> complete) const {
-  const auto& b = sender_.base();
-  sender_.send<UacOp::challenge>(dataBlock({{"username", username},
-                                            {"action", action},
-                                            {"agentName", b.agentName()},
-                                            {"agentToken", b.agentToken()},
-                                            {"vendor", vendor()},
-                                            {"origin", b.origin()}}),
-                                 std::move(complete));
+  const auto& b = base_;
+  cloud::OperationSender::send<UacOp::challenge>(dataBlock({{"username", username},
+                                                            {"action", action},
+                                                            {"agentName", b.agentName()},
+                                                            {"agentToken", b.agentToken()},
+                                                            {"vendor", vendor()},
+                                                            {"origin", b.origin()}}),
+                                                 std::move(complete));
 }
 
 void UACAccountOperations::innerChallenge(const std::string& username, const std::string& action,
                                           RecordDone<ChallengeModel> complete) const {
-  const auto& b = sender_.base();
-  sender_.send<UacOp::innerChallenge>(dataBlock({{"username", username},
-                                                 {"action", action},
-                                                 {"agentName", b.agentName()},
-                                                 {"agentToken", b.agentToken()},
-                                                 {"appVendorCode", vendor()},
-                                                 {"origin", b.origin()},
-                                                 {"accountType", Login::curIdentType()}}),
-                                      std::move(complete));
+  const auto& b = base_;
+  cloud::OperationSender::send<UacOp::innerChallenge>(dataBlock({{"username", username},
+                                                                 {"action", action},
+                                                                 {"agentName", b.agentName()},
+                                                                 {"agentToken", b.agentToken()},
+                                                                 {"appVendorCode", vendor()},
+                                                                 {"origin", b.origin()},
+                                                                 {"accountType", Login::curIdentType()}}),
+                                                      std::move(complete));
 }
 
-void UACAccountOperations::sealWithChallenge(bool inner, const std::string& username, const std::string& action,
-                                             std::vector<std::string> secrets, bool requireKeys,
-                                             SealedDone then) const {
+void UACAccountOperations::sealWithChallenge(bool inner, const std::string& username,
+                                             const std::string& action, std::vector<std::string> secrets,
+                                             bool requireKeys, SealedDone then) const {
   auto sealAll = [secrets = std::move(secrets), requireKeys, then = std::move(then)](
                      std::shared_ptr<ChallengeModel> keys, std::optional<cloud::ErrorModel> error) {
     if (error) return then(std::nullopt, std::move(error));
@@ -92,17 +92,18 @@ void UACAccountOperations::regist(const std::string& username, const std::string
                     [this, name, crCode, ctCode, complete](std::optional<Sealed> s,
                                                            std::optional<cloud::ErrorModel> error) {
                       if (error) return complete(std::move(error));
-                      const auto& b = sender_.base();
-                      sender_.sendStatus<UacOp::regist>(dataBlock({{"username", name},
-                                                                   {"password", s->values[0]},
-                                                                   {"nonce", s->nonce},
-                                                                   {"agentName", b.agentName()},
-                                                                   {"agentToken", b.agentToken()},
-                                                                   {"vendor", vendor()},
-                                                                   {"origin", b.origin()},
-                                                                   {"crCode", crCode},
-                                                                   {"ctCode", ctCode}}),
-                                                        complete);
+                      const auto& b = base_;
+                      cloud::OperationSender::sendStatus<UacOp::regist>(
+                          dataBlock({{"username", name},
+                                     {"password", s->values[0]},
+                                     {"nonce", s->nonce},
+                                     {"agentName", b.agentName()},
+                                     {"agentToken", b.agentToken()},
+                                     {"vendor", vendor()},
+                                     {"origin", b.origin()},
+                                     {"crCode", crCode},
+                                     {"ctCode", ctCode}}),
+                          complete);
                     });
 }
 
@@ -111,41 +112,44 @@ void UACAccountOperations::smsSignup(const std::string& username, const std::str
                                      const std::string& ctCode, Done complete) const {
   const std::string name = setCNUsername(username);
   sealWithChallenge(false, name, "signup", {password}, false,
-                    [this, name, verifyCode, crCode, ctCode, complete](std::optional<Sealed> s,
-                                                                       std::optional<cloud::ErrorModel> error) {
+                    [this, name, verifyCode, crCode, ctCode, complete](
+                        std::optional<Sealed> s, std::optional<cloud::ErrorModel> error) {
                       if (error) return complete(std::move(error));
-                      const auto& b = sender_.base();
-                      sender_.sendStatus<UacOp::smsSignup>(dataBlock({{"appVendorCode", vendor()},
-                                                                      {"origin", b.origin()},
-                                                                      {"agentName", b.agentName()},
-                                                                      {"agentToken", b.agentToken()},
-                                                                      {"username", name},
-                                                                      {"password", s->values[0]},
-                                                                      {"nonce", s->nonce},
-                                                                      {"verifyCode", verifyCode},
-                                                                      {"crCode", crCode},
-                                                                      {"ctCode", ctCode}}),
-                                                           complete);
+                      const auto& b = base_;
+                      cloud::OperationSender::sendStatus<UacOp::smsSignup>(
+                          dataBlock({{"appVendorCode", vendor()},
+                                     {"origin", b.origin()},
+                                     {"agentName", b.agentName()},
+                                     {"agentToken", b.agentToken()},
+                                     {"username", name},
+                                     {"password", s->values[0]},
+                                     {"nonce", s->nonce},
+                                     {"verifyCode", verifyCode},
+                                     {"crCode", crCode},
+                                     {"ctCode", ctCode}}),
+                          complete);
                     });
 }
 
 void UACAccountOperations::signupCheck(const std::string& username, Done complete) const {
-  sender_.sendStatus<UacOp::signupCheck>(dataBlock({{"username", setCNUsername(username)}}), std::move(complete));
+  cloud::OperationSender::sendStatus<UacOp::signupCheck>(dataBlock({{"username", setCNUsername(username)}}),
+                                                         std::move(complete));
 }
 
-void UACAccountOperations::verifyCode(const std::string& username, const std::string& action, Done complete) const {
-  sender_.sendStatus<UacOp::verifyCode>(dataBlock({{"username", setCNUsername(username)}, {"action", action}}),
-                                        std::move(complete));
+void UACAccountOperations::verifyCode(const std::string& username, const std::string& action,
+                                      Done complete) const {
+  cloud::OperationSender::sendStatus<UacOp::verifyCode>(
+      dataBlock({{"username", setCNUsername(username)}, {"action", action}}), std::move(complete));
 }
 
 void UACAccountOperations::accountActive(const std::string& username, const std::string& verifyCode,
                                          Done complete) const {
-  sender_.sendStatus<UacOp::accountActive>(dataBlock({{"username", username}, {"verifyCode", verifyCode}}),
-                                           std::move(complete));
+  cloud::OperationSender::sendStatus<UacOp::accountActive>(
+      dataBlock({{"username", username}, {"verifyCode", verifyCode}}), std::move(complete));
 }
 
 void UACAccountOperations::emailCheck(const std::string& email, RecordDone<EmailCheckModel> complete) const {
-  sender_.send<UacOp::emailCheck>(dataBlock({{"email", email}}), std::move(complete));
+  cloud::OperationSender::send<UacOp::emailCheck>(dataBlock({{"email", email}}), std::move(complete));
 }
 
 void UACAccountOperations::emailBindRequest(const std::string& username, const std::string& bindEmail,
@@ -156,51 +160,48 @@ void UACAccountOperations::emailBindRequest(const std::string& username, const s
   std::vector<std::string> secrets;
   if (password) secrets.push_back(*password);
   const bool withPassword = password.has_value();
-  sealWithChallenge(
-      true, username, "emailbind", std::move(secrets), false,
-      [this, username, bindEmail, identType, allyCode, needVerify, needPwd, withPassword, complete](
-          std::optional<Sealed> s, std::optional<cloud::ErrorModel> error) {
-        if (error) return complete(nullptr, std::move(error));
-        const auto& b = sender_.base();
-        OrderedJson data = dataBlock({{"email", bindEmail},
-                                      {"agentToken", b.agentToken()},
-                                      {"agentName", b.agentName()},
-                                      {"modelName", b.modelName()},
-                                      {"identType", identType},
-                                      {"allyCode", allyCode},
-                                      {"needVerify", needVerify},
-                                      {"needPwd", needPwd}});
-        if (withPassword) data["pwdParam"] = dataBlock({{"password", s->values[0]}, {"nonce", s->nonce}});
-        cloud::NetAPI& api = sender_.api();
-        sender_.send<UacOp::emailBindRequest>(
-            std::move(data), [username, complete, &api](std::shared_ptr<OauthModel> record,
-                                                        std::optional<cloud::ErrorModel> sendError) {
-              if (sendError) return complete(nullptr, std::move(sendError));
-              if (record) {
-                if (record->accessToken && record->refreshToken) storeTokens(*record);
-                switchNode(*record, username, api);
-              }
-              complete(std::move(record), std::nullopt);
-            });
-      });
+  sealWithChallenge(true, username, "emailbind", std::move(secrets), false,
+                    [this, username, bindEmail, identType, allyCode, needVerify, needPwd, withPassword,
+                     complete](std::optional<Sealed> s, std::optional<cloud::ErrorModel> error) {
+                      if (error) return complete(nullptr, std::move(error));
+                      const auto& b = base_;
+                      OrderedJson data = dataBlock({{"email", bindEmail},
+                                                    {"agentToken", b.agentToken()},
+                                                    {"agentName", b.agentName()},
+                                                    {"modelName", b.modelName()},
+                                                    {"identType", identType},
+                                                    {"allyCode", allyCode},
+                                                    {"needVerify", needVerify},
+                                                    {"needPwd", needPwd}});
+                      if (withPassword)
+                        data["pwdParam"] = dataBlock({{"password", s->values[0]}, {"nonce", s->nonce}});
+                      cloud::OperationSender::send<UacOp::emailBindRequest>(
+                          std::move(data), [username, complete](std::shared_ptr<OauthModel> record,
+                                                                std::optional<cloud::ErrorModel> sendError) {
+                            if (sendError) return complete(nullptr, std::move(sendError));
+                            if (record) {
+                              if (record->accessToken && record->refreshToken)
+                                UACNetManager::sharedInstance().storeTokens(*record);
+                              switchNode(*record, username);
+                            }
+                            complete(std::move(record), std::nullopt);
+                          });
+                    });
 }
 
 void UACAccountOperations::emailBindVerify(const std::string& email, const std::string& verifyCode,
                                            RecordDone<OauthModel> complete) const {
-  const auto& b = sender_.base();
-  cloud::NetAPI& api = sender_.api();
-  sender_.send<UacOp::emailBindVerify>(
+  const auto& b = base_;
+  cloud::OperationSender::send<UacOp::emailBindVerify>(
       dataBlock({{"email", email},
                  {"verifyCode", verifyCode},
                  {"agentName", b.agentName()},
                  {"agentToken", b.agentToken()},
                  {"modelName", b.modelName()}}),
-      [email, complete, &api](std::shared_ptr<OauthModel> record, std::optional<cloud::ErrorModel> error) {
-        if (error) return complete(nullptr, std::move(error));
-        if (record) {
-          storeTokens(*record);
-          switchNode(*record, email, api);
-        }
+      [email, complete](std::shared_ptr<OauthModel> record, std::optional<cloud::ErrorModel> error) {
+        if (auto failure = UACNetManager::sharedInstance().storeTokenReply(record, std::move(error)))
+          return complete(nullptr, std::move(failure));
+        switchNode(*record, email);
         complete(std::move(record), std::nullopt);
       });
 }
@@ -213,8 +214,8 @@ void UACAccountOperations::changePassword(const std::string& username, const std
   sealWithChallenge(true, setCNUsername(username), "changepassword", {oldPsw, newPsw}, true,
                     [this, complete](std::optional<Sealed> s, std::optional<cloud::ErrorModel> error) {
                       if (error) return complete(std::move(error));
-                      const auto& b = sender_.base();
-                      sender_.sendStatus<UacOp::changePassword>(
+                      const auto& b = base_;
+                      cloud::OperationSender::sendStatus<UacOp::changePassword>(
                           dataBlock({{"password", s->values[0]},
                                      {"nonce", s->nonce},
                                      {"agentName", b.agentName()},
@@ -229,58 +230,60 @@ void UACAccountOperations::changePassword(const std::string& username, const std
 
 void UACAccountOperations::resetPassword(const std::string& username, const std::string& password,
                                          Done complete) const {
-  sealWithChallenge(false, username, "resetpassword", {password}, true,
-                    [this, username, complete](std::optional<Sealed> s, std::optional<cloud::ErrorModel> error) {
-                      if (error) return complete(std::move(error));
-                      const auto& b = sender_.base();
-                      sender_.sendStatus<UacOp::resetPassword>(dataBlock({{"password", s->values[0]},
-                                                                          {"nonce", s->nonce},
-                                                                          {"agentName", b.agentName()},
-                                                                          {"agentToken", b.agentToken()},
-                                                                          {"username", username},
-                                                                          {"vendor", vendor()},
-                                                                          {"origin", b.origin()}}),
-                                                               complete);
-                    });
+  sealWithChallenge(
+      false, username, "resetpassword", {password}, true,
+      [this, username, complete](std::optional<Sealed> s, std::optional<cloud::ErrorModel> error) {
+        if (error) return complete(std::move(error));
+        const auto& b = base_;
+        cloud::OperationSender::sendStatus<UacOp::resetPassword>(dataBlock({{"password", s->values[0]},
+                                                                            {"nonce", s->nonce},
+                                                                            {"agentName", b.agentName()},
+                                                                            {"agentToken", b.agentToken()},
+                                                                            {"username", username},
+                                                                            {"vendor", vendor()},
+                                                                            {"origin", b.origin()}}),
+                                                                 complete);
+      });
 }
 
 void UACAccountOperations::smsResetPassword(const std::string& username, const std::string& password,
                                             const std::string& verifyCode, Done complete) const {
   const std::string name = setCNUsername(username);
-  sealWithChallenge(false, name, "resetpassword", {password}, true,
-                    [this, name, verifyCode, complete](std::optional<Sealed> s,
-                                                       std::optional<cloud::ErrorModel> error) {
-                      if (error) return complete(std::move(error));
-                      const auto& b = sender_.base();
-                      sender_.sendStatus<UacOp::smsResetPassword>(dataBlock({{"password", s->values[0]},
-                                                                             {"nonce", s->nonce},
-                                                                             {"agentName", b.agentName()},
-                                                                             {"agentToken", b.agentToken()},
-                                                                             {"username", name},
-                                                                             {"vendor", vendor()},
-                                                                             {"origin", b.origin()},
-                                                                             {"appVendorCode", vendor()},
-                                                                             {"verifyCode", verifyCode}}),
-                                                                  complete);
-                    });
+  sealWithChallenge(
+      false, name, "resetpassword", {password}, true,
+      [this, name, verifyCode, complete](std::optional<Sealed> s, std::optional<cloud::ErrorModel> error) {
+        if (error) return complete(std::move(error));
+        const auto& b = base_;
+        cloud::OperationSender::sendStatus<UacOp::smsResetPassword>(dataBlock({{"password", s->values[0]},
+                                                                               {"nonce", s->nonce},
+                                                                               {"agentName", b.agentName()},
+                                                                               {"agentToken", b.agentToken()},
+                                                                               {"username", name},
+                                                                               {"vendor", vendor()},
+                                                                               {"origin", b.origin()},
+                                                                               {"appVendorCode", vendor()},
+                                                                               {"verifyCode", verifyCode}}),
+                                                                    complete);
+      });
 }
 
 void UACAccountOperations::logout(Done complete) const {
-  const auto& b = sender_.base();
-  sender_.sendStatus<UacOp::logout>(dataBlock({{"agentName", b.agentName()},
-                                               {"agentToken", b.agentToken()},
-                                               {"osname", "ios"},
-                                               {"modelName", b.modelName()},
-                                               {"refreshToken", UACNetManager::sharedInstance().refreshToken()},
-                                               {"vendor", vendor()}}),
-                                    std::move(complete));
+  const auto& b = base_;
+  cloud::OperationSender::sendStatus<UacOp::logout>(
+      dataBlock({{"agentName", b.agentName()},
+                 {"agentToken", b.agentToken()},
+                 {"osname", "ios"},
+                 {"modelName", b.modelName()},
+                 {"refreshToken", UACNetManager::sharedInstance().refreshToken()},
+                 {"vendor", vendor()}}),
+      std::move(complete));
 }
 
 void UACAccountOperations::fastSignin(const std::string& allyName, const std::string& allyToken,
                                       const std::string& crCode, const std::string& ctCode,
                                       RecordDone<OauthModel> complete) const {
-  const auto& b = sender_.base();
-  sender_.send<UacOp::fastSignin>(
+  const auto& b = base_;
+  cloud::OperationSender::send<UacOp::fastSignin>(
       dataBlock({{"allyName", allyName},
                  {"allyToken", allyToken},
                  {"agentName", b.agentName()},
@@ -289,27 +292,25 @@ void UACAccountOperations::fastSignin(const std::string& allyName, const std::st
                  {"crCode", crCode},
                  {"ctCode", ctCode}}),
       [complete](std::shared_ptr<OauthModel> record, std::optional<cloud::ErrorModel> error) {
-        if (error) return complete(nullptr, std::move(error));
-        if (record) storeTokens(*record);
+        if (auto failure = UACNetManager::sharedInstance().storeTokenReply(record, std::move(error)))
+          return complete(nullptr, std::move(failure));
         complete(std::move(record), std::nullopt);
       });
 }
 
 void UACAccountOperations::fastLogout(const std::string& allyName, const std::string& allyToken,
                                       Done complete) const {
-  sender_.sendStatus<UacOp::fastLogout>(
+  cloud::OperationSender::sendStatus<UacOp::fastLogout>(
       dataBlock({{"allyName", allyName},
                  {"allyToken", allyToken},
                  {"refreshToken", UACNetManager::sharedInstance().refreshToken()}}),
       std::move(complete));
 }
 
-void UACAccountOperations::storeTokens(OauthModel& record) { UACNetManager::sharedInstance().storeTokens(record); }
-
-void UACAccountOperations::switchNode(const OauthModel& record, const std::string& cachedKey, cloud::NetAPI& api) {
+void UACAccountOperations::switchNode(const OauthModel& record, const std::string& cachedKey) {
   if (!record.ident || !record.ident->uacNodeUrl) return;
   Login::delUacNode(cachedKey);
-  api.setHost(cloud::ServiceHost::uac, *record.ident->uacNodeUrl);
+  cloud::NetManager::current().api().setHost(cloud::ServiceHost::uac, *record.ident->uacNodeUrl);
 }
 
 }  // namespace norvale::account

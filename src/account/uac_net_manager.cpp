@@ -1,29 +1,16 @@
 #include "account/uac_net_manager.h"
 
 #include "account/login.h"
-#include "account/password_sealer.h"
+#include "account/uac_account_operations.h"
 #include "foundation/app_utils.h"
 
 namespace norvale::account {
 namespace {
 
+using cloud::CloudOp;
+using cloud::OperationSender;
+
 ErrorModel noRecordError() { return ErrorModel(-1, std::string(ErrorModel::kNoModelMessage)); }
-
-// The sealed password and the nonce text, each "" when it came out empty.
-struct Sealed {
-  std::string password;
-  std::string nonce;
-};
-
-Sealed seal(const std::string& password, const std::shared_ptr<ChallengeModel>& challenge) {
-  const Nonce nonce = makeNonce();
-  Sealed out;
-  out.nonce = urlSafeBase64(nonce).value_or("");
-  if (challenge)
-    out.password =
-        encryptedMessage(password, challenge->serverPubKey, challenge->clientSecretKey, nonce).value_or("");
-  return out;
-}
 
 }  // namespace
 
@@ -37,22 +24,6 @@ UACNetManager::UACNetManager() {
     accessToken_ = record->accessToken;
     refreshToken_ = record->refreshToken;
   }
-}
-
-void UACNetManager::useSender(cloud::NetManager* sender, cloud::NetAPI* api) {
-  std::lock_guard lock(mutex_);
-  sender_ = sender;
-  api_ = api;
-}
-
-cloud::NetManager& UACNetManager::sender() const {
-  std::lock_guard lock(mutex_);
-  return sender_ ? *sender_ : cloud::NetManager::shared();
-}
-
-cloud::NetAPI& UACNetManager::api() const {
-  std::lock_guard lock(mutex_);
-  return api_ ? *api_ : cloud::NetAPI::shared();
 }
 
 std::optional<std::string> UACNetManager::mAccessToken() const {
@@ -74,51 +45,13 @@ void UACNetManager::setMRefreshToken(std::optional<std::string> token) {
 std::string UACNetManager::accessToken() const { return mAccessToken().value_or(""); }
 std::string UACNetManager::refreshToken() const { return mRefreshToken().value_or(""); }
 
-template <class R>
-void UACNetManager::sendTo(const std::string& host, const std::string& path, cloud::OrderedJson data,
-                           RecordCompletion<R> complete) {
-  cloud::DynamicUrlNetRequest<R> request(host, path, basicParams(std::move(data)));
-  sender().send(std::move(request),
-                cloud::SendCompletion<cloud::DynamicUrlNetRequest<R>>(std::move(complete)));
-}
-
-void UACNetManager::sendNoRecord(const std::string& path, cloud::OrderedJson data, ErrorCompletion complete) {
-  cloud::UACNetRequest<cloud::SuccessResultModel> request(api(), path, basicParams(std::move(data)));
-  sender().send(std::move(request), std::function<void(std::optional<ErrorModel>)>(std::move(complete)));
-}
-
-void UACNetManager::challenge(const std::string& username, const std::string& action,
-                              RecordCompletion<ChallengeModel> complete) {
+cloud::OrderedJson UACNetManager::sealedCredentials(const std::string& username,
+                                                    const std::string& sealedPassword,
+                                                    const std::string& nonce) const {
   cloud::OrderedJson data = cloud::OrderedJson::object();
   data["username"] = username;
-  data["action"] = action;
-  data["agentName"] = agentName();
-  data["agentToken"] = agentToken();
-  data["vendor"] = AppUtils::appVendorCode();
-  data["origin"] = origin();
-  send<ChallengeModel>(kOuterChallengePath, std::move(data), std::move(complete));
-}
-
-void UACNetManager::innerChallenge(const std::string& username, const std::string& action,
-                                   RecordCompletion<ChallengeModel> complete) {
-  cloud::OrderedJson data = cloud::OrderedJson::object();
-  data["username"] = username;
-  data["action"] = action;
-  data["agentName"] = agentName();
-  data["agentToken"] = agentToken();
-  data["appVendorCode"] = AppUtils::appVendorCode();
-  data["origin"] = origin();
-  data["accountType"] = Login::curIdentType();
-  send<ChallengeModel>(kInnerChallengePath, std::move(data), std::move(complete));
-}
-
-cloud::OrderedJson UACNetManager::sealedCredentials(const std::string& username, const std::string& password,
-                                                    const std::shared_ptr<ChallengeModel>& challenge) const {
-  const Sealed sealed = seal(password, challenge);
-  cloud::OrderedJson data = cloud::OrderedJson::object();
-  data["username"] = username;
-  data["password"] = sealed.password;
-  data["nonce"] = sealed.nonce;
+  data["password"] = sealedPassword;
+  data["nonce"] = nonce;
   data["agentName"] = agentName();
   data["agentToken"] = agentToken();
   data["osName"] = "ios";
@@ -126,16 +59,6 @@ cloud::OrderedJson UACNetManager::sealedCredentials(const std::string& username,
   data["clientId"] = "";
   data["clientSecret"] = "";
   return data;
-}
-
-void UACNetManager::auth(const std::string& username, const std::string& password,
-                         std::shared_ptr<ChallengeModel> challenge, RecordCompletion<OauthModel> complete) {
-  cloud::OrderedJson data = sealedCredentials(username, password, challenge);
-  data["grantType"] = "password";
-  data["scope"] = "all";
-  data["vendor"] = AppUtils::appVendorCode();
-  data["origin"] = origin();
-  send<OauthModel>(kSignInPath, std::move(data), std::move(complete));
 }
 
 std::optional<ErrorModel> UACNetManager::storeTokenReply(const std::shared_ptr<OauthModel>& record,
@@ -157,30 +80,31 @@ void UACNetManager::storeTokens(OauthModel& record) {
 void UACNetManager::login(const std::string& username, const std::string& password,
                           ErrorCompletion complete) {
   const std::string name = setCNUsername(username);
-  challenge(name, "signin",
-            [this, name, password, complete](std::shared_ptr<ChallengeModel> record,
-                                             std::optional<ErrorModel> error) {
-              if (error) return complete(std::move(error));
-              auth(name, password, std::move(record),
-                   [this, complete](std::shared_ptr<OauthModel> oauth, std::optional<ErrorModel> authError) {
-                     complete(storeTokenReply(oauth, std::move(authError)));
-                   });
+  UACAccountOperations::shared().sealWithChallenge(
+      false, name, "signin", {password}, false,
+      [this, name, complete](std::optional<UACAccountOperations::Sealed> sealed,
+                             std::optional<ErrorModel> error) {
+        if (error) return complete(std::move(error));
+        cloud::OrderedJson data = sealedCredentials(name, sealed->values[0], sealed->nonce);
+        data["grantType"] = "password";
+        data["scope"] = "all";
+        data["vendor"] = AppUtils::appVendorCode();
+        data["origin"] = origin();
+        OperationSender::send<CloudOp::auth>(
+            std::move(data),
+            [this, complete](std::shared_ptr<OauthModel> oauth, std::optional<ErrorModel> authError) {
+              complete(storeTokenReply(oauth, std::move(authError)));
             });
+      });
 }
 
 void UACNetManager::refreshAccessToken(ErrorCompletion complete) {
-  cloud::OrderedJson data = cloud::OrderedJson::object();
-  data["osName"] = "ios";
-  data["agentName"] = agentName();
-  data["agentToken"] = agentToken();
-  data["refreshToken"] = refreshToken();
-  data["accessToken"] = accessToken();
-  data["origin"] = origin();
+  cloud::OrderedJson data = refreshTokenData(refreshToken(), accessToken());
   data["modelName"] = modelName();
-  send<OauthModel>(kRefreshTokenPath, std::move(data),
-                   [this, complete](std::shared_ptr<OauthModel> record, std::optional<ErrorModel> error) {
-                     complete(storeTokenReply(record, std::move(error)));
-                   });
+  OperationSender::send<CloudOp::refreshAccessToken>(
+      std::move(data), [this, complete](std::shared_ptr<OauthModel> record, std::optional<ErrorModel> error) {
+        complete(storeTokenReply(record, std::move(error)));
+      });
 }
 
 void UACNetManager::baseNode(const std::string& crCode, const std::string& ctCode,
@@ -188,26 +112,21 @@ void UACNetManager::baseNode(const std::string& crCode, const std::string& ctCod
   cloud::OrderedJson data = cloud::OrderedJson::object();
   data["crCode"] = crCode;
   data["ctCode"] = ctCode;
-  sendTo<cloud::AccessNodeModel>(api().uacPortalUrl(), kBaseNodeQueryPath, std::move(data),
-                                 std::move(complete));
+  OperationSender::send<CloudOp::baseNode>(std::move(data), std::move(complete));
 }
 
 void UACNetManager::accountNode(const std::string& username, const std::string& crCode,
                                 const std::string& ctCode, const std::string& accoutType,
                                 const std::optional<std::map<std::string, std::string>>& ext,
                                 RecordCompletion<cloud::AccessNodeModel> complete) {
-  cloud::OrderedJson data = cloud::OrderedJson::object();
-  data["username"] = username;
-  data["crCode"] = crCode;
-  data["ctCode"] = ctCode;
-  data["accountType"] = accoutType;
+  std::optional<cloud::OrderedJson> extObject;
   if (ext) {
-    cloud::OrderedJson object = cloud::OrderedJson::object();
-    for (const auto& [key, value] : *ext) object[key] = value;
-    data["ext"] = std::move(object);
+    extObject = cloud::OrderedJson::object();
+    for (const auto& [key, value] : *ext) (*extObject)[key] = value;
   }
-  sendTo<cloud::AccessNodeModel>(api().uacPortalUrl(), kAccountNodeQueryPath, std::move(data),
-                                 std::move(complete));
+  OperationSender::send<CloudOp::accountNode>(
+      cloud::accountNodeData(username, crCode, ctCode, accoutType, std::move(extObject)),
+      std::move(complete));
 }
 
 void UACNetManager::getCameraBindToken(const std::optional<std::string>& deviceId,
@@ -218,17 +137,19 @@ void UACNetManager::getCameraBindToken(const std::optional<std::string>& deviceI
   data["agentToken"] = agentToken();
   if (deviceId) data["deviceId"] = *deviceId;
   if (prodName) data["prodName"] = *prodName;
-  send<DeviceTokenModel>(kReqBindPath, std::move(data), std::move(complete));
+  OperationSender::send<CloudOp::getCameraBindToken>(std::move(data), std::move(complete));
 }
 
 void UACNetManager::getCameraBindStatus(const std::string& deviceId,
                                         RecordCompletion<DeviceBindStatus> complete) {
-  send<DeviceBindStatus>(kBindStatusPath, cloud::OrderedJson{{"deviceId", deviceId}}, std::move(complete));
+  OperationSender::send<CloudOp::getCameraBindStatus>(cloud::OrderedJson{{"deviceId", deviceId}},
+                                                      std::move(complete));
 }
 
 void UACNetManager::checkBindStatus(const std::string& bindToken,
                                     RecordCompletion<DeviceBindStatus> complete) {
-  send<DeviceBindStatus>(kCheckBindPath, cloud::OrderedJson{{"bindToken", bindToken}}, std::move(complete));
+  OperationSender::send<CloudOp::checkBindStatus>(cloud::OrderedJson{{"bindToken", bindToken}},
+                                                  std::move(complete));
 }
 
 void UACNetManager::changeNickname(const std::string& deviceId, const std::string& nickname,
@@ -236,7 +157,7 @@ void UACNetManager::changeNickname(const std::string& deviceId, const std::strin
   cloud::OrderedJson data = cloud::OrderedJson::object();
   data["deviceId"] = deviceId;
   data["name"] = nickname;
-  sendNoRecord(kChangeAliasNamePath, std::move(data), std::move(complete));
+  OperationSender::sendStatus<CloudOp::changeNickname>(std::move(data), std::move(complete));
 }
 
 void UACNetManager::unbindCamera(const std::string& deviceId, const std::string& deviceType,
@@ -244,21 +165,22 @@ void UACNetManager::unbindCamera(const std::string& deviceId, const std::string&
   cloud::OrderedJson data = cloud::OrderedJson::object();
   data["deviceId"] = deviceId;
   data["deviceType"] = deviceType;
-  sendNoRecord(kUnbindPath, std::move(data), std::move(complete));
+  OperationSender::sendStatus<CloudOp::unbindCamera>(std::move(data), std::move(complete));
 }
 
 void UACNetManager::deleteAccount(const std::string& username, const std::string& password,
                                   ErrorCompletion complete) {
   const std::string name = setCNUsername(username);
-  innerChallenge(name, "logout",
-                 [this, name, password, complete](std::shared_ptr<ChallengeModel> record,
-                                                  std::optional<ErrorModel> error) {
-                   if (error) return complete(std::move(error));
-                   cloud::OrderedJson data = sealedCredentials(name, password, record);
-                   data["refreshToken"] = refreshToken();
-                   data["vendor"] = AppUtils::appVendorCode();
-                   sendNoRecord(kLogoutPath, std::move(data), complete);
-                 });
+  UACAccountOperations::shared().sealWithChallenge(
+      true, name, "logout", {password}, false,
+      [this, name, complete](std::optional<UACAccountOperations::Sealed> sealed,
+                             std::optional<ErrorModel> error) {
+        if (error) return complete(std::move(error));
+        cloud::OrderedJson data = sealedCredentials(name, sealed->values[0], sealed->nonce);
+        data["refreshToken"] = refreshToken();
+        data["vendor"] = AppUtils::appVendorCode();
+        OperationSender::sendStatus<CloudOp::deleteAccount>(std::move(data), complete);
+      });
 }
 
 }  // namespace norvale::account

@@ -13,9 +13,12 @@
 // token, completes with an error instead (code -1, "Server model is nil") and
 // changes nothing, so a caller never marks a user signed in without tokens.
 //
-// Passwords are sealed against the challenge's keys with a fresh nonce
-// (password_sealer.h); unusable keys send "password": "" and the request
-// still goes out, so the service's refusal comes back as the error.
+// Passwords are sealed against the challenge's keys with a fresh nonce, by
+// the same challenge-and-seal step as every other password operation
+// (UACAccountOperations::sealWithChallenge); unusable keys send
+// "password": "" and the request still goes out, so the service's refusal
+// comes back as the error. Every operation is a row of the operation table
+// sent through the one OperationSender.
 //
 // Threads: call operations on the main thread (the sender's rule); the token
 // accessors may be called from any thread (a lock keeps each token whole).
@@ -30,11 +33,13 @@
 #include "account/challenge_model.h"
 #include "account/device_list_models.h"
 #include "account/oauth_model.h"
+#include "account/uac_operations.h"
 #include "cloud/access_node_model.h"
 #include "cloud/base_net_manager.h"
 #include "cloud/net_api.h"
 #include "cloud/net_manager.h"
 #include "cloud/net_request.h"
+#include "cloud/operation_sender.h"
 #include "cloud/result_model.h"
 
 namespace norvale::account {
@@ -44,21 +49,6 @@ using ErrorCompletion = std::function<void(std::optional<ErrorModel>)>;
 template <class R>
 using RecordCompletion = std::function<void(std::shared_ptr<R>, std::optional<ErrorModel>)>;
 
-// Paths of the account operations.
-inline constexpr const char* kOuterChallengePath = "v3/outer-challenge";
-inline constexpr const char* kInnerChallengePath = "v3/inner-challenge";
-inline constexpr const char* kSignInPath = "v1/signin";
-inline constexpr const char* kRefreshTokenPath = "v1/refresh-token";
-inline constexpr const char* kBaseNodeQueryPath = "v1/base-node-query";
-inline constexpr const char* kAccountNodeQueryPath = "v1/account-node-query";
-inline constexpr const char* kDeviceListPath = "v3/device-list";
-inline constexpr const char* kReqBindPath = "v3/req-bind";
-inline constexpr const char* kBindStatusPath = "v3/bind-status";
-inline constexpr const char* kCheckBindPath = "v3/check-bind";
-inline constexpr const char* kChangeAliasNamePath = "v3/change-alias-name";
-inline constexpr const char* kUnbindPath = "v3/unbind";
-inline constexpr const char* kLogoutPath = "v3/logout";
-
 class UACNetManager : public cloud::BaseNetManager {
  public:
   static UACNetManager& sharedInstance();
@@ -66,17 +56,18 @@ class UACNetManager : public cloud::BaseNetManager {
   UACNetManager(const UACNetManager&) = delete;
   UACNetManager& operator=(const UACNetManager&) = delete;
 
-  // Where requests go: NetManager::shared() and NetAPI::shared() unless a
-  // sender and its table are installed (tests, tools); null restores. Both
-  // must outlive their use.
-  void useSender(cloud::NetManager* sender, cloud::NetAPI* api);
-
   std::optional<std::string> mAccessToken() const;
   void setMAccessToken(std::optional<std::string> token);
   std::optional<std::string> mRefreshToken() const;
   void setMRefreshToken(std::optional<std::string> token);
   // Marks the expiries, takes both tokens and keeps the record for the next run.
   void storeTokens(OauthModel& record);
+  // The one rule of every operation that stores a token reply: an error is
+  // handed back; a success without a record or without an access token is
+  // the error (-1, "Server model is nil") and changes nothing; otherwise the
+  // record is stored (storeTokens) and nothing is returned.
+  std::optional<ErrorModel> storeTokenReply(const std::shared_ptr<OauthModel>& record,
+                                            std::optional<ErrorModel> error);
   // The tokens, or "" when none.
   std::string accessToken() const;
   std::string refreshToken() const;
@@ -97,7 +88,8 @@ class UACNetManager : public cloud::BaseNetManager {
   // decodes into R: the device layer passes its own typed list record.
   template <class R = DevicesModel>
   void fetchDeviceList(std::type_identity_t<RecordCompletion<R>> complete) {
-    send<R>(kDeviceListPath, std::nullopt, std::move(complete));
+    cloud::OperationSender::send<cloud::CloudOp::fetchDeviceList, R>(cloud::OrderedJson::object(),
+                                                                     std::move(complete));
   }
   void getCameraBindToken(const std::optional<std::string>& deviceId,
                           const std::optional<std::string>& prodName,
@@ -116,41 +108,15 @@ class UACNetManager : public cloud::BaseNetManager {
  private:
   UACNetManager();
 
-  void challenge(const std::string& username, const std::string& action,
-                 RecordCompletion<ChallengeModel> complete);
-  void innerChallenge(const std::string& username, const std::string& action,
-                      RecordCompletion<ChallengeModel> complete);
-  void auth(const std::string& username, const std::string& password,
-            std::shared_ptr<ChallengeModel> challenge, RecordCompletion<OauthModel> complete);
   // The leading keys of every sealed-password body, in the service's order:
-  // the account name, the password sealed against the challenge and its
-  // nonce, then the client's identity.
-  cloud::OrderedJson sealedCredentials(const std::string& username, const std::string& password,
-                                       const std::shared_ptr<ChallengeModel>& challenge) const;
-  // Steps after a token reply: marks, tokens and the stored record; the error
-  // to complete with, none on success.
-  std::optional<ErrorModel> storeTokenReply(const std::shared_ptr<OauthModel>& record,
-                                            std::optional<ErrorModel> error);
-
-  // {"meta", "data"} to the account service; no data gives "data": {}.
-  template <class R>
-  void send(const std::string& path, std::optional<cloud::OrderedJson> data, RecordCompletion<R> complete) {
-    cloud::UACNetRequest<R> request(api(), path, basicParams(std::move(data)));
-    sender().send(std::move(request), cloud::SendCompletion<cloud::UACNetRequest<R>>(std::move(complete)));
-  }
-  template <class R>
-  void sendTo(const std::string& host, const std::string& path, cloud::OrderedJson data,
-              RecordCompletion<R> complete);
-  void sendNoRecord(const std::string& path, cloud::OrderedJson data, ErrorCompletion complete);
-
-  cloud::NetManager& sender() const;
-  cloud::NetAPI& api() const;
+  // the account name, the sealed password and its nonce, then the client's
+  // identity.
+  cloud::OrderedJson sealedCredentials(const std::string& username, const std::string& sealedPassword,
+                                       const std::string& nonce) const;
 
   mutable std::mutex mutex_;
   std::optional<std::string> accessToken_;
   std::optional<std::string> refreshToken_;
-  cloud::NetManager* sender_ = nullptr;
-  cloud::NetAPI* api_ = nullptr;
 };
 
 }  // namespace norvale::account

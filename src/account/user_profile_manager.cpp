@@ -50,7 +50,8 @@ bool ensureFolder(const fs::path& folder) {
   if (fs::is_directory(folder, ec)) return true;
   fs::create_directories(folder, ec);
   if (ec || !fs::is_directory(folder, ec)) {
-    DLog("create dir error: " + (ec ? ec.message() : std::string("not a folder")), __FILE__, __func__, __LINE__);
+    DLog("create dir error: " + (ec ? ec.message() : std::string("not a folder")), __FILE__, __func__,
+         __LINE__);
     return false;
   }
   return true;
@@ -139,7 +140,9 @@ std::optional<std::string> UserProfileManager::cameraPreviewPathTemp() {
 
 std::optional<std::string> UserProfileManager::cameraSnapPath() { return userFolder(env_.pictures(), true); }
 
-std::optional<std::string> UserProfileManager::cameraVideoRecordPath() { return userFolder(env_.videos(), true); }
+std::optional<std::string> UserProfileManager::cameraVideoRecordPath() {
+  return userFolder(env_.videos(), true);
+}
 
 std::optional<std::string> UserProfileManager::cameraVideoRecordTempPath() {
   auto recordings = userFolder(env_.videos(), false);
@@ -149,24 +152,17 @@ std::optional<std::string> UserProfileManager::cameraVideoRecordTempPath() {
   return folder.string();
 }
 
-std::string UserProfileManager::dateStringWithDate() const { return localTime(env_.now(), "%Y-%m-%d %H-%M-%S"); }
+std::string UserProfileManager::dateStringWithDate() const {
+  return localTime(env_.now(), "%Y-%m-%d %H-%M-%S");
+}
 
-std::string UserProfileManager::snapshotDateString() const { return localTime(env_.now(), "%Y-%m-%d_%H%M%S"); }
+std::string UserProfileManager::snapshotDateString() const {
+  return localTime(env_.now(), "%Y-%m-%d_%H%M%S");
+}
 
 std::string UserProfileManager::uniqueName(const std::string& folder, const std::string& stem,
                                            const std::string& extension) {
-  // Names are handed out before their file exists (the recorder opens it
-  // later), so the names of this second are remembered as well.
-  const std::string second = localTime(env_.now(), "%Y%m%d%H%M%S");
-  if (second != handedOutSecond_) {
-    handedOut_.clear();
-    handedOutSecond_ = second;
-  }
-  std::string name = stem + extension;
-  for (int n = 2; handedOut_.count(name) != 0 || somethingAt(fs::path(folder) / name); ++n)
-    name = stem + "-" + std::to_string(n) + extension;
-  handedOut_.insert(name);
-  return joinPath(folder, name);
+  return names_.next(folder, stem, extension, localTime(env_.now(), "%Y%m%d%H%M%S"));
 }
 
 std::optional<std::string> UserProfileManager::cameraVideoRecordPathWithFileName() {

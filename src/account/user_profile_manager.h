@@ -30,10 +30,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "foundation/date_helpers.h"
+#include "foundation/path_component.h"
 
 namespace norvale::platform {
 class MainQueue;
@@ -106,8 +106,7 @@ class UserProfileManager {
 
   UserProfileEnvironment env_;
   std::optional<std::string> personalPath_;
-  std::set<std::string> handedOut_;  // names handed out in the current second
-  std::string handedOutSecond_;
+  StampedFileNames names_;
 };
 
 }  // namespace norvale::account

@@ -4,11 +4,8 @@
 // stored per camera as the chosen resolution). Not a cloud record.
 //
 // A plain value; safe to read from any thread.
-#include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 namespace norvale::camera {
 
@@ -28,11 +25,5 @@ class QualityModel {
 
   bool operator==(const QualityModel&) const = default;
 };
-
-// The qualities of a capability's "qualities" text ("2:SD,1:HD"): one entry
-// per comma-separated item made of exactly two colon-separated parts, number
-// first, each without surrounding spaces and tabs; other items are skipped.
-// Empty for an absent text. Built anew on every call.
-std::vector<QualityModel> qualitiesFromText(const std::optional<std::string>& qualities);
 
 }  // namespace norvale::camera

@@ -12,7 +12,8 @@ namespace norvale::cloud {
 
 AFNetClient::AFNetClient() : AFNetClient(defaultSessionConfig()) {}
 
-AFNetClient::AFNetClient(HttpSessionConfig config) : afManager_(std::make_shared<HttpSession>(std::move(config))) {}
+AFNetClient::AFNetClient(HttpSessionConfig config)
+    : afManager_(std::make_shared<HttpSession>(std::move(config))) {}
 
 std::string AFNetClient::urlText(const NetRequest& request) {
   std::string url = request.host();
@@ -38,7 +39,7 @@ std::string AFNetClient::urlText(const NetRequest& request) {
 }
 
 void AFNetClient::exchange(const NetRequest& request, std::string_view methodName,
-                           std::function<void(JsonOutcome)> done) {
+                           std::shared_ptr<RequestAdapter> signer, std::function<void(JsonOutcome)> done) {
   HttpRequest http;
   http.method = request.method() == NetHTTPMethod::post ? "POST" : "GET";
   http.url = urlText(request);
@@ -51,7 +52,7 @@ void AFNetClient::exchange(const NetRequest& request, std::string_view methodNam
     http.setHeader("Content-Type", "application/json");
   }
   auto finish = [parameters, name = std::string(methodName), done = std::move(done)](const HttpRequest& sent,
-                                                                                    HttpResult result) {
+                                                                                     HttpResult result) {
     JsonOutcome out;
     if (result.error) {
       out.error = ErrorModel(result.error->code, result.error->message);
@@ -61,8 +62,8 @@ void AFNetClient::exchange(const NetRequest& request, std::string_view methodNam
       out.error = std::move(body.error);
     }
     if (out.error)
-      DLog(failureLogMessage(sent.method, sent.url, parameters, out.error->eCode, out.error->eMessage), __FILE__,
-           name, __LINE__);
+      DLog(failureLogMessage(sent.method, sent.url, parameters, out.error->eCode, out.error->eMessage),
+           __FILE__, name, __LINE__);
     else
       DLog(successLogMessage(sent.method, sent.url, parameters, *out.json), __FILE__, name, __LINE__);
     done(std::move(out));
@@ -70,9 +71,11 @@ void AFNetClient::exchange(const NetRequest& request, std::string_view methodNam
   if (unwritable) {
     // Nothing goes out; the caller still gets its one completion.
     http.body.reset();
-    afManager_->deliverFailure(std::move(http), TransportError{kErrorUnknown, *unwritable}, std::move(finish));
+    afManager_->deliverFailure(std::move(http), TransportError{kErrorUnknown, *unwritable},
+                               std::move(finish));
     return;
   }
+  if (signer) http = signer->adapt(std::move(http));
   afManager_->dataRequest(std::move(http), std::move(finish));
 }
 

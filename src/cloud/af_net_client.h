@@ -7,7 +7,8 @@
 //
 // Failures: a transport error gives its code (transport_error.h); a reply
 // whose body is not JSON gives its HTTP status; a reply with JSON goes to the
-// envelope whatever its status. Nothing is retried or signed here.
+// envelope whatever its status. Nothing is retried here; a request is signed
+// by the signer its sender hands in with it.
 //
 // Threads: call from the main thread; every completion runs once, on the
 // session's main queue. The session (and so its worker) lives as long as the
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "cloud/http_session.h"
@@ -43,35 +45,47 @@ class AFNetClient {
 
   const std::shared_ptr<HttpSession>& afManager() const { return afManager_; }
 
+  // `signer`, when given, adapts this request alone just before it starts.
   template <NetRequestType R>
-  void send(const R& request, SendCompletion<R> completion) {
-    exchange(request, "send(_:_:)", [completion = std::move(completion)](JsonOutcome out) {
-      if (out.error) return completion(nullptr, std::move(out.error));
-      using Response = typename R::Response;
-      if constexpr (Record<Response>) {
-        auto reply = parse<Response>(*out.json);
-        completion(std::move(reply.record), std::move(reply.error));
-      } else {
-        // A record without fields: only the envelope's verdict counts.
-        auto reply = parse<SuccessResultModel>(*out.json);
-        completion(reply.record ? std::make_shared<Response>() : nullptr, std::move(reply.error));
-      }
-    });
+  void send(const R& request, SendCompletion<R> completion,
+            std::shared_ptr<RequestAdapter> signer = nullptr) {
+    transfer<false>(request, std::move(completion), std::move(signer));
   }
 
+  // As send, for replies whose "result" is a list.
   template <NetRequestType R>
-  void arrSend(const R& request, ArrSendCompletion<R> completion) {
-    exchange(request, "arrSend(_:_:)", [completion = std::move(completion)](JsonOutcome out) {
-      if (out.error) return completion(std::nullopt, std::move(out.error));
+  void arrSend(const R& request, ArrSendCompletion<R> completion,
+               std::shared_ptr<RequestAdapter> signer = nullptr) {
+    transfer<true>(request, std::move(completion), std::move(signer));
+  }
+
+  // The reply handed on: one record, or the "result" list.
+  template <bool List, class R>
+  using Completion = std::conditional_t<List, ArrSendCompletion<R>, SendCompletion<R>>;
+
+  template <bool List, NetRequestType R>
+  void transfer(const R& request, Completion<List, R> completion, std::shared_ptr<RequestAdapter> signer) {
+    constexpr std::string_view name = List ? "arrSend(_:_:)" : "send(_:_:)";
+    exchange(request, name, std::move(signer), [completion = std::move(completion)](JsonOutcome out) {
+      if (out.error) return completion({}, std::move(out.error));
       using Response = typename R::Response;
-      if constexpr (Record<Response>) {
-        auto reply = parseArr<Response>(*out.json);
-        completion(std::move(reply.list), std::move(reply.error));
+      // A record without fields: only the envelope's verdict counts.
+      using Decoded = std::conditional_t<Record<Response>, Response, SuccessResultModel>;
+      if constexpr (List) {
+        auto reply = parseArr<Decoded>(*out.json);
+        if constexpr (Record<Response>) {
+          completion(std::move(reply.list), std::move(reply.error));
+        } else {
+          std::optional<std::vector<Response>> list;
+          if (reply.list) list.emplace(reply.list->size());
+          completion(std::move(list), std::move(reply.error));
+        }
       } else {
-        auto reply = parseArr<SuccessResultModel>(*out.json);
-        std::optional<std::vector<Response>> list;
-        if (reply.list) list.emplace(reply.list->size());
-        completion(std::move(list), std::move(reply.error));
+        auto reply = parse<Decoded>(*out.json);
+        if constexpr (Record<Response>)
+          completion(std::move(reply.record), std::move(reply.error));
+        else
+          completion(reply.record ? std::make_shared<Response>() : nullptr, std::move(reply.error));
       }
     });
   }
@@ -89,7 +103,11 @@ class AFNetClient {
     std::optional<Json> json;
     std::optional<ErrorModel> error;
   };
-  void exchange(const NetRequest& request, std::string_view methodName, std::function<void(JsonOutcome)> done);
+  // One request on the wire and its reply body, decoded as JSON. A test
+  // sender that scripts the cloud in memory replaces this alone, so the
+  // gate, the signer and the reply handling above it run as in the product.
+  virtual void exchange(const NetRequest& request, std::string_view methodName,
+                        std::shared_ptr<RequestAdapter> signer, std::function<void(JsonOutcome)> done);
 
  private:
   std::shared_ptr<HttpSession> afManager_;

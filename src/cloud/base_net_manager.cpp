@@ -2,6 +2,7 @@
 
 #include "cloud/client_identity.h"
 #include "cloud/net_api.h"
+#include "cloud/net_request.h"
 #include "foundation/app_constants.h"
 #include "foundation/app_utils.h"
 #include "foundation/camera_utils.h"
@@ -26,6 +27,22 @@ std::string BaseNetManager::localeParamFor(std::string_view code) {
 
 std::string BaseNetManager::localeParam() const { return localeParamFor(CameraUtils::currentLanguage()); }
 
+OrderedJson BaseNetManager::refreshTokenData(const std::string& refreshToken,
+                                             const std::string& accessToken) const {
+  OrderedJson data = OrderedJson::object();
+  data["osName"] = "ios";
+  data["agentName"] = agentName();
+  data["agentToken"] = agentToken();
+  data["refreshToken"] = refreshToken;
+  data["accessToken"] = accessToken;
+  data["origin"] = origin();
+  return data;
+}
+
+std::string BaseNetManager::apiAdapter(std::string_view deviceId, std::string_view path) const {
+  return apiAdapterPath(deviceId, path);
+}
+
 std::int64_t BaseNetManager::defaultTimezone() const { return ClientIdentity::current()->timezoneOffset_s(); }
 
 OrderedJson BaseNetManager::metaParams() const {
@@ -35,7 +52,7 @@ OrderedJson BaseNetManager::metaParams() const {
   meta["localtz"] = defaultTimezone() / 60;  // truncates toward zero
   meta["appVendorCode"] = AppUtils::appVendorCode();
   meta["appCountryCode"] = AppUtils::appCountryCode();
-  meta["appName"] = NetAPI::shared().appName();  // follows the region switch with the data centre
+  meta["appName"] = AppName(NetAPI::shared().regionSwitch());  // follows the switch with the data centre
   meta["osName"] = "ios";
   meta["appVersion"] = identity->appVersion();
   meta["agentName"] = agentName();
@@ -56,6 +73,17 @@ OrderedJson BaseNetManager::basicParams(const std::string& deviceId, std::option
   body["meta"] = std::move(meta);
   body["data"] = data && data->is_object() ? std::move(*data) : OrderedJson::object();
   return body;
+}
+
+OrderedJson accountNodeData(const std::string& username, const std::string& crCode, const std::string& ctCode,
+                            const std::string& accountType, std::optional<OrderedJson> ext) {
+  OrderedJson data = OrderedJson::object();
+  data["username"] = username;
+  data["crCode"] = crCode;
+  data["ctCode"] = ctCode;
+  data["accountType"] = accountType;
+  if (ext) data["ext"] = std::move(*ext);
+  return data;
 }
 
 }  // namespace norvale::cloud

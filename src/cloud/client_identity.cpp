@@ -1,14 +1,14 @@
 #include "cloud/client_identity.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "cloud/bundle_info.h"
+#include "foundation/mac_uuid.h"
 
 namespace norvale::cloud {
 
@@ -56,20 +56,6 @@ std::string localeName() {
 
 }  // namespace
 
-std::optional<std::string> machineIdFromText(std::string_view text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.remove_suffix(1);
-  if (text.size() != 32) return std::nullopt;
-  std::string out;
-  for (std::size_t i = 0; i < 32; ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 32);
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return std::nullopt;
-    if (i == 8 || i == 12 || i == 16 || i == 20) out.push_back('-');
-    out.push_back(c);
-  }
-  return out;
-}
-
 ClientIdentity ClientIdentity::system() {
   ClientIdentity id;
   id.hostName = []() -> std::optional<std::string> {
@@ -77,15 +63,7 @@ ClientIdentity ClientIdentity::system() {
     if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return std::nullopt;
     return std::string(name);
   };
-  id.machineId = []() -> std::optional<std::string> {
-    static const std::optional<std::string> cached = [] {
-      std::ifstream in("/etc/machine-id");
-      std::string text;
-      std::getline(in, text);
-      return machineIdFromText(text);
-    }();
-    return cached;
-  };
+  id.machineId = [] { return MacUUID::uuidForDevice(); };
   id.preferredLanguages = systemLanguages;
   id.appVersion = [] { return bundleShortVersionString(); };
   id.timezoneOffset_s = []() -> std::int64_t {

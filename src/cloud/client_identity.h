@@ -43,8 +43,4 @@ struct ClientIdentity {
   static void install(std::shared_ptr<const ClientIdentity> identity);
 };
 
-// The machine id of an /etc/machine-id text (32 hex digits) as an upper-case
-// 8-4-4-4-12 UUID; none for any other text.
-std::optional<std::string> machineIdFromText(std::string_view text);
-
 }  // namespace norvale::cloud

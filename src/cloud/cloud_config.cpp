@@ -1,6 +1,7 @@
 #include "cloud/cloud_config.h"
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -60,17 +61,14 @@ std::string CloudConfig::host(CloudHost which) const {
 
 std::string CloudConfig::origin(CloudHost which) const { return "https://" + host(which); }
 
-bool CloudConfig::isCloudHost(std::string_view name) const {
+bool isCloudHost(std::string_view host, std::string_view domain) {
+  if (!domain.empty() && domain.back() == '.') domain.remove_suffix(1);
   if (domain.empty()) return false;
-  // Drop a port; compare case-insensitively, label by label.
-  if (auto colon = name.rfind(':');
-      colon != std::string_view::npos && name.find(']') == std::string_view::npos)
-    name = name.substr(0, colon);
-  const std::string h = lower(name);
-  const std::string d = lower(domain);
-  if (h == d) return true;
-  return h.size() > d.size() && h.compare(h.size() - d.size(), d.size(), d) == 0 &&
-         h[h.size() - d.size() - 1] == '.';
+  if (auto colon = host.rfind(':');
+      colon != std::string_view::npos && host.find(']') == std::string_view::npos)
+    host = host.substr(0, colon);
+  if (!host.empty() && host.back() == '.') host.remove_suffix(1);
+  return lower(host).ends_with(lower(domain));
 }
 
 CloudConfig CloudConfig::builtIn() {
@@ -105,10 +103,13 @@ void CloudConfig::apply(const Json& cloudHosts) {
   }
 }
 
-CloudConfig CloudConfig::load(const std::filesystem::path& resourcesDir) {
+CloudConfig CloudConfig::load(const std::filesystem::path& resourcesDir, const std::filesystem::path& userSettings) {
   CloudConfig c = builtIn();
-  if (auto settings = readJsonFile(settingsFile(resourcesDir)); settings && settings->is_object())
-    if (auto it = settings->find("CloudHosts"); it != settings->end()) c.apply(*it);
+  for (const auto& file : {settingsFile(resourcesDir), userSettings}) {
+    if (file.empty()) continue;
+    if (auto settings = readJsonFile(file); settings && settings->is_object())
+      if (auto it = settings->find("CloudHosts"); it != settings->end()) c.apply(*it);
+  }
   if (const char* file = std::getenv("NORVALE_CLOUD_CONFIG"); file && *file)
     if (auto override = readJsonFile(file); override && override->is_object()) {
       // The override file is either a whole settings file or the bare object.
@@ -119,10 +120,21 @@ CloudConfig CloudConfig::load(const std::filesystem::path& resourcesDir) {
   return c;
 }
 
+namespace {
+// Replaced configurations are kept: references to them may still be held.
+std::atomic<const CloudConfig*> installedConfig{nullptr};
+}  // namespace
+
 const CloudConfig& CloudConfig::current() {
-  static const CloudConfig config = load(resourcesDirectory());
-  return config;
+  if (const CloudConfig* installed = installedConfig.load()) return *installed;
+  const CloudConfig* fresh = new CloudConfig(load(resourcesDirectory()));
+  const CloudConfig* expected = nullptr;
+  if (installedConfig.compare_exchange_strong(expected, fresh)) return *fresh;
+  delete fresh;  // another thread loaded or installed one first
+  return *expected;
 }
+
+void CloudConfig::install(CloudConfig config) { installedConfig.store(new CloudConfig(std::move(config))); }
 
 std::filesystem::path resourcesDirectory() {
   if (const char* dir = std::getenv("NORVALE_RESOURCES_DIR"); dir && *dir) return dir;

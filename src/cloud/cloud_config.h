@@ -4,7 +4,8 @@
 //
 // Layers, each replacing what the one before gave:
 // 1. built-in defaults (builtIn());
-// 2. the "CloudHosts" object of the settings file (resources/settings.json);
+// 2. the "CloudHosts" object of the settings file (resources/settings.json),
+//    then that of the user's settings file when one is given;
 // 3. the "CloudHosts" object of the JSON file named by NORVALE_CLOUD_CONFIG;
 // 4. NORVALE_CLOUD_DOMAIN, which moves every host that no layer named
 //    explicitly under the given domain.
@@ -63,18 +64,21 @@ struct CloudConfig {
   std::string host(CloudHost which) const;
   // "https://" + host(which).
   std::string origin(CloudHost which) const;
-  // Whether `host` (no scheme, an optional port) lies under the cloud domain.
-  bool isCloudHost(std::string_view host) const;
-
   // The built-in defaults.
   static CloudConfig builtIn();
   // Applies one "CloudHosts" object over this configuration.
   void apply(const Json& cloudHosts);
-  // Layers 1 to 4 with the settings file of `resourcesDir` and the process
-  // environment.
-  static CloudConfig load(const std::filesystem::path& resourcesDir);
-  // The process-wide configuration, loaded from resourcesDirectory() on first use.
+  // Layers 1 to 4 with the settings file of `resourcesDir`, the user's
+  // settings file (skipped when empty or unreadable) and the process environment.
+  static CloudConfig load(const std::filesystem::path& resourcesDir,
+                          const std::filesystem::path& userSettings = {});
+  // The process-wide configuration: the one installed last, else loaded from
+  // resourcesDirectory() on first use.
   static const CloudConfig& current();
+  // Makes `config` what current() answers from now on. The process's
+  // start-up installs it before anything reads current(); an answer handed
+  // out earlier stays valid.
+  static void install(CloudConfig config);
 };
 
 // The folder of the resources we ship (our counterpart of the main bundle):
@@ -87,5 +91,12 @@ std::filesystem::path settingsFile(const std::filesystem::path& resourcesDir);
 
 // The JSON text of a file; none when it cannot be read or is not JSON.
 std::optional<Json> readJsonFile(const std::filesystem::path& file);
+
+// Whether `host` (no scheme; an optional port and final point) is a host of
+// the cloud `domain`: its name ends in the domain's text, case aside. No point
+// is needed before the domain, so a look-alike name is held to the cloud's
+// pins too: the wider test only ever asks more of a server, while a narrower
+// or case-sensitive one would let a cloud host escape its pins.
+bool isCloudHost(std::string_view host, std::string_view domain);
 
 }  // namespace norvale::cloud

@@ -1,14 +1,14 @@
 #include "cloud/http_session.h"
 
-#include <curl/curl.h>
-#include <openssl/ssl.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include "platform/main_queue.h"
 
@@ -151,7 +151,7 @@ struct HttpSession::Worker {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip");
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, config.connectTimeout_ms);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, config.requestTimeout_ms);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, r.timeout_ms > 0 ? r.timeout_ms : config.requestTimeout_ms);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, collectBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->body);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -169,6 +169,8 @@ struct HttpSession::Worker {
       curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else if (r.method == "POST") {
       curl_easy_setopt(e, CURLOPT_POST, 1L);
+    } else if (r.method == "HEAD") {
+      curl_easy_setopt(e, CURLOPT_NOBODY, 1L);  // no body follows the head
     } else {
       curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
     }
@@ -262,18 +264,7 @@ HttpSession::HttpSession(HttpSessionConfig config) : config_(std::move(config)) 
 
 HttpSession::~HttpSession() = default;
 
-void HttpSession::setAdapter(std::shared_ptr<RequestAdapter> adapter) {
-  std::lock_guard lock(adapter_mutex_);
-  adapter_ = std::move(adapter);
-}
-
-std::shared_ptr<RequestAdapter> HttpSession::adapter() const {
-  std::lock_guard lock(adapter_mutex_);
-  return adapter_;
-}
-
 std::uint64_t HttpSession::dataRequest(HttpRequest request, Completion completion) {
-  if (auto a = adapter()) request = a->adapt(std::move(request));
   auto t = std::make_unique<Worker::Transfer>();
   t->id = nextRequestId++;
   const std::uint64_t id = t->id;

@@ -4,10 +4,8 @@
 // per host. Replies are decoded ("Accept-Encoding: gzip" goes through curl's
 // own encoding option) and handed to the main queue.
 //
-// Threads: create, dataRequest, setAdapter and cancel from any thread (the
-// cloud layer calls them on the main thread). The adapter in the slot is
-// applied synchronously inside dataRequest, on the caller's thread, so the
-// adapter installed just before a request adapts that request. Completions run
+// Threads: create, dataRequest and cancel from any thread (the cloud layer
+// calls them on the main thread). Completions run
 // on the configured main queue, exactly once per request, unless the session
 // is destroyed first: destruction stops the worker and drops what is pending.
 #include <cstdint>
@@ -35,18 +33,25 @@ struct HttpRequest {
   // Header fields in order; setHeader replaces a field of the same name.
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<std::string> body;  // none: no body at all
+  long timeout_ms = 0;              // the whole exchange; 0: the session's
 
   void setHeader(std::string name, std::string value);
   const std::string* header(std::string_view name) const;  // case-insensitive
 };
 
 struct HttpResult {
-  long status = 0;    // 0 when no response arrived
-  std::string body;   // decoded
+  long status = 0;                      // 0 when no response arrived
+  std::string body;                     // decoded
   std::optional<TransportError> error;  // set when no complete response arrived
+
+  // Whether the session's default reply handling accepts the exchange: a
+  // complete response with a 2xx status. Anything else is a failure, which
+  // still carries the response's status when one arrived.
+  bool accepted() const { return !error && status >= 200 && status < 300; }
 };
 
-// Sees each request as it is created and returns the request to send.
+// Sees one request before it is started and returns the request to send
+// (the signer that travels with a cloud request).
 class RequestAdapter {
  public:
   virtual ~RequestAdapter() = default;
@@ -76,12 +81,8 @@ class HttpSession {
   HttpSession(const HttpSession&) = delete;
   HttpSession& operator=(const HttpSession&) = delete;
 
-  // The request-adapter slot (one adapter at a time; may be empty).
-  void setAdapter(std::shared_ptr<RequestAdapter> adapter);
-  std::shared_ptr<RequestAdapter> adapter() const;
-
-  // Adapts `request` with the adapter now in the slot and starts it. Returns
-  // an id for cancel(). A URL curl cannot parse completes with -1000.
+  // Starts `request` as given. Returns an id for cancel(). A URL curl cannot
+  // parse completes with -1000.
   std::uint64_t dataRequest(HttpRequest request, Completion completion);
 
   // Completes `request` with `error` on the main queue without sending it.
@@ -95,8 +96,6 @@ class HttpSession {
  private:
   struct Worker;
   HttpSessionConfig config_;
-  mutable std::mutex adapter_mutex_;
-  std::shared_ptr<RequestAdapter> adapter_;
   std::unique_ptr<Worker> worker_;
 };
 

@@ -21,8 +21,9 @@
 // Reading (fill, recordFromJson, recordFromText) never throws on any input:
 // - a missing key or JSON null leaves the field as it was (its default);
 // - text fields also take numbers, written in shortest decimal form;
-// - integer and real fields also take decimal text (whole text, C locale,
-//   finite and in range), integer fields also take integral reals;
+// - integer and real fields also take decimal text read as the text helpers
+//   read numbers (toInt, toDouble: whole text, C locale, one optional sign),
+//   finite and in range; integer fields also take integral reals;
 // - Booleans take true/false and the numbers 0 and 1;
 // - any other kind leaves the field at its default; a list or dictionary is
 //   taken only when every element reads, so a field is never half-filled.
@@ -33,8 +34,6 @@
 // nlohmann::json (kept as is), records, std::optional<T>,
 // std::shared_ptr<T> / std::shared_ptr<const T> (shared sub-records),
 // std::vector<T> and std::map<std::string, T> of any of these.
-
-#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cmath>
@@ -51,10 +50,14 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "foundation/string_helpers.h"
+
 namespace norvale::cloud {
 
-using Json = nlohmann::json;                // replies are parsed into this
-using OrderedJson = nlohmann::ordered_json; // bodies are written in this (key order kept)
+using Json = nlohmann::json;                 // replies are parsed into this
+using OrderedJson = nlohmann::ordered_json;  // bodies are written in this (key order kept)
 
 template <class R, class M>
 struct Field {
@@ -68,7 +71,9 @@ constexpr Field<R, M> field(std::string_view key, M R::*member) {
 }
 
 template <class T>
-concept Record = requires { T::fields(); };
+concept Record = requires {
+  T::fields();
+};
 
 template <class J>
 concept JsonValue = std::same_as<J, Json> || std::same_as<J, OrderedJson>;
@@ -90,43 +95,51 @@ Out convertJson(const In& in) {
         for (const auto& e : in) out.push_back(convertJson<Out>(e));
         return out;
       }
-      case nlohmann::detail::value_t::string: return Out(in.template get_ref<const std::string&>());
-      case nlohmann::detail::value_t::boolean: return Out(in.template get<bool>());
-      case nlohmann::detail::value_t::number_integer: return Out(in.template get<std::int64_t>());
-      case nlohmann::detail::value_t::number_unsigned: return Out(in.template get<std::uint64_t>());
-      case nlohmann::detail::value_t::number_float: return Out(in.template get<double>());
-      default: return Out();
+      case nlohmann::detail::value_t::string:
+        return Out(in.template get_ref<const std::string&>());
+      case nlohmann::detail::value_t::boolean:
+        return Out(in.template get<bool>());
+      case nlohmann::detail::value_t::number_integer:
+        return Out(in.template get<std::int64_t>());
+      case nlohmann::detail::value_t::number_unsigned:
+        return Out(in.template get<std::uint64_t>());
+      case nlohmann::detail::value_t::number_float:
+        return Out(in.template get<double>());
+      default:
+        return Out();
     }
   }
 }
 
 namespace mapping_detail {
 
-// Whole-text decimal parsing in the C locale. Rejects empty text, spaces,
-// trailing characters, "inf", "nan" and values out of range.
+// Decimal text read by the text helpers' number rule (whole text, C locale,
+// one optional sign), limited to plain decimal forms: digits, sign, one
+// point, an exponent; "inf", "nan" and hexadecimal text never read. Values
+// out of the field's range do not read either.
 template <class T>
 bool parseDecimal(std::string_view text, T& out) {
-  if (text.empty()) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
   if constexpr (std::is_floating_point_v<T>) {
-    // Only plain decimal forms: digits, one point, an exponent.
-    for (char c : text)
-      if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
-    if (text.front() == '+') text.remove_prefix(1);
-    double v = 0;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v)) return false;
-    if (v > static_cast<double>(std::numeric_limits<T>::max()) ||
-        v < -static_cast<double>(std::numeric_limits<T>::max()))
+    const auto v = norvale::toDouble(text);
+    if (!v || !std::isfinite(*v)) return false;
+    if (*v > static_cast<double>(std::numeric_limits<T>::max()) ||
+        *v < -static_cast<double>(std::numeric_limits<T>::max()))
       return false;
-    out = static_cast<T>(v);
+    out = static_cast<T>(*v);
     return true;
   } else {
-    if (text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return false;
-    T v{};
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v, 10);
-    if (ec != std::errc() || p != text.data() + text.size()) return false;
-    out = v;
+    const auto v = norvale::toInt(text);
+    if (!v) return false;
+    if constexpr (std::is_signed_v<T>) {
+      if (*v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+          *v > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+        return false;
+    } else {
+      if (*v < 0 || static_cast<std::uint64_t>(*v) > std::numeric_limits<T>::max()) return false;
+    }
+    out = static_cast<T>(*v);
     return true;
   }
 }

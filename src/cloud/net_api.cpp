@@ -103,9 +103,7 @@ void NetAPI::setSdcUrl(std::string url) {
   sdcChina_ = china;
 }
 
-std::string NetAPI::appName() const {
-  return isChinaRegion(environment_->regionSwitch()) ? "norvale_cn" : "norvale";
-}
+std::optional<std::string> NetAPI::regionSwitch() const { return environment_->regionSwitch(); }
 
 std::string NetAPI::agreementUrl() const { return text(&NetAPI::agreementUrl_); }
 void NetAPI::setAgreementUrl(std::string url) { setText(&NetAPI::agreementUrl_, std::move(url)); }

@@ -63,9 +63,9 @@ class NetAPI {
 
   std::string sdcUrl() const;
   void setSdcUrl(std::string url);
-  // The application name for the request meta block: "norvale_cn" while the
-  // region switch is exactly "yes", "norvale" otherwise.
-  std::string appName() const;
+  // The region switch of the environment this holder was created with, the
+  // one the data centre follows.
+  std::optional<std::string> regionSwitch() const;
   std::string agreementUrl() const;
   void setAgreementUrl(std::string url);
   std::string privacyUrl() const;

@@ -10,8 +10,6 @@ const CloudConfig& cfg() { return CloudConfig::current(); }
 
 }  // namespace
 
-bool isChinaRegion(const std::optional<std::string>& regionSwitch) { return regionSwitch == "yes"; }
-
 std::string NetSDCURL::apiUrl() { return apiUrl(cfg(), currentSwitch()); }
 std::string NetSDCURL::apiUrl(const CloudConfig& c, const std::optional<std::string>& regionSwitch) {
   return c.origin(isChinaRegion(regionSwitch) ? CloudHost::sdcChina : CloudHost::sdcGlobal) + "/api";

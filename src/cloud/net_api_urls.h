@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cloud/cloud_config.h"
+#include "foundation/app_constants.h"
 
 namespace norvale::cloud {
 
@@ -19,9 +20,6 @@ template <class T>
 concept NetAPIProtocol = requires {
   { T::apiUrl() } -> std::convertible_to<std::string>;
 };
-
-// Whether the region switch marks a China-region sign-in (exactly "yes").
-bool isChinaRegion(const std::optional<std::string>& regionSwitch);
 
 // Data centre: the China-region host when the switch is "yes", else the global one; path "/api".
 struct NetSDCURL {

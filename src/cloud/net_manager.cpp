@@ -1,7 +1,9 @@
 #include "cloud/net_manager.h"
 
-#include "cloud/api_paths.h"
+#include <atomic>
+
 #include "cloud/cloud_config.h"
+#include "cloud/cloud_operations.h"
 #include "cloud/cloud_session.h"
 #include "cloud/session_defaults.h"
 #include "foundation/dlog.h"
@@ -30,8 +32,20 @@ NetManager& NetManager::shared() {
   return *instance;
 }
 
+namespace {
+std::atomic<NetManager*> installedSender{nullptr};
+}
+
+NetManager& NetManager::current() {
+  if (NetManager* installed = installedSender.load()) return *installed;
+  return shared();
+}
+
+void NetManager::setCurrent(NetManager* sender) { installedSender.store(sender); }
+
 NetManager::NetManager(HttpSessionConfig config, NetAPI& api, std::string cloudDomain)
     : AFNetClient(config),
+      api_(api),
       requestRetrier_(config, api, [this] { logout(); }),
       aacZqcNet_("-acc." + cloudDomain),
       zqcNet_("." + cloudDomain) {}

@@ -1,11 +1,11 @@
 #pragma once
 // The shared sender of every cloud service client. Around the HTTP client it
-// adds: the pre-send gate; a fresh signing adapter installed just before each
-// request is created; and reply handling: 1008 ends the session, -999 on a
-// cloud host is sent once more to the host's "-acc." variant, and every error
-// text gets a suffix " (<tag><code>)" (tag "4" device list, "5" device
-// configuration, "6" device information, "" otherwise; the account activation
-// keeps its text).
+// adds: the pre-send gate; a fresh signing adapter that travels with each
+// request; and reply handling, the same for one record and for a list: 1008
+// ends the session, -999 on a cloud host is sent once more to the host's
+// "-acc." variant, and every error text gets a suffix " (<tag><code>)" (tag
+// "4" device list, "5" device configuration, "6" device information, ""
+// otherwise; the account activation keeps its text).
 //
 // Every call ends in exactly one completion, on the main thread: with 1008
 // the session ends and the caller gets that error; a request the gate drops
@@ -30,59 +30,37 @@ class NetManager : public AFNetClient {
   // configured cloud domain; created on first use, never destroyed.
   static NetManager& shared();
 
+  // The sender every service client sends through: the one installed, else
+  // shared(). Installing is the one way to put another sender in place: the
+  // start-up installs the sender it built from its configuration, tests one
+  // on their simulated cloud. Null restores shared(); an installed sender
+  // must stay alive until it is replaced. Any thread.
+  static NetManager& current();
+  static void setCurrent(NetManager* sender);
+
   // A sender of its own (tests, tools). `api` must outlive it.
   NetManager(HttpSessionConfig config, NetAPI& api, std::string cloudDomain);
   ~NetManager() override;
 
   template <NetRequestType R>
   void send(R request, SendCompletion<R> complete) {
-    auto shared = std::make_shared<R>(std::move(request));
-    std::weak_ptr<int> alive = alive_;
-    requestRetrier_.shouldRetry(
-        *shared,
-        [this, alive, shared, complete](bool, double) {
-          if (alive.expired()) return;
-          // Installed immediately before the base send creates the request.
-          afManager()->setAdapter(std::make_shared<NetAdapter>(*shared));
-          AFNetClient::send(*shared, [this, alive, shared, complete](std::shared_ptr<typename R::Response> record,
-                                                                     std::optional<ErrorModel> error) {
-            if (alive.expired()) return;
-            if (error && error->eCode == kErrorCancelled && switchToAccHost(*shared)) {
-              send(*shared, complete);
-              return;
-            }
-            handleReplyError(*shared, error);
-            complete(std::move(record), std::move(error));
-          });
-        },
-        [complete](ErrorModel reason) { complete(nullptr, std::move(reason)); });
+    gatedSend<false>(std::make_shared<R>(std::move(request)), std::move(complete));
   }
 
+  // As send, for replies whose "result" is a list; the same reply handling.
   template <NetRequestType R>
   void arrSend(R request, ArrSendCompletion<R> complete) {
-    auto shared = std::make_shared<R>(std::move(request));
-    std::weak_ptr<int> alive = alive_;
-    requestRetrier_.shouldRetry(
-        *shared,
-        [this, alive, shared, complete](bool, double) {
-          if (alive.expired()) return;
-          afManager()->setAdapter(std::make_shared<NetAdapter>(*shared));
-          AFNetClient::arrSend(*shared, [this, alive, complete](std::optional<std::vector<typename R::Response>> list,
-                                                                std::optional<ErrorModel> error) {
-            if (alive.expired()) return;
-            if (error && error->eCode == LogoutCode) logout();
-            complete(std::move(list), std::move(error));
-          });
-        },
-        [complete](ErrorModel reason) { complete(std::nullopt, std::move(reason)); });
+    gatedSend<true>(std::make_shared<R>(std::move(request)), std::move(complete));
   }
 
   // For operations whose reply record is not needed.
   template <NetRequestType R>
   void send(R request, std::function<void(std::optional<ErrorModel>)> complete) {
-    send<R>(std::move(request), SendCompletion<R>([complete = std::move(complete)](
-                                                      std::shared_ptr<typename R::Response>,
-                                                      std::optional<ErrorModel> error) { complete(std::move(error)); }));
+    send<R>(std::move(request),
+            SendCompletion<R>([complete = std::move(complete)](std::shared_ptr<typename R::Response>,
+                                                               std::optional<ErrorModel> error) {
+              complete(std::move(error));
+            }));
   }
 
   // Ends the session locally (the installed CloudSession's doLogout) and
@@ -90,6 +68,8 @@ class NetManager : public AFNetClient {
   void logout();
 
   ZQCRequestRetrier& requestRetrier() { return requestRetrier_; }
+  // The base-URL table this sender's gate and the service hosts use.
+  NetAPI& api() const { return api_; }
   const std::string& zqcNet() const { return zqcNet_; }
   const std::string& aacZqcNet() const { return aacZqcNet_; }
 
@@ -100,7 +80,29 @@ class NetManager : public AFNetClient {
   // Steps 1 to 3 of the reply handling for an error (1008, proxy text, tag).
   void handleReplyError(const NetRequest& request, std::optional<ErrorModel>& error);
 
+  // Through the gate, signed by its own adapter, then the reply handling.
+  template <bool List, NetRequestType R>
+  void gatedSend(std::shared_ptr<R> request, Completion<List, R> complete) {
+    std::weak_ptr<int> alive = alive_;
+    requestRetrier_.shouldRetry(
+        *request,
+        [this, alive, request, complete](bool, double) {
+          if (alive.expired()) return;
+          Completion<List, R> onReply = [this, alive, request, complete](auto reply,
+                                                                         std::optional<ErrorModel> error) {
+            if (alive.expired()) return;
+            if (error && error->eCode == kErrorCancelled && switchToAccHost(*request))
+              return gatedSend<List>(request, complete);
+            handleReplyError(*request, error);
+            complete(std::move(reply), std::move(error));
+          };
+          transfer<List>(*request, std::move(onReply), std::make_shared<NetAdapter>(*request));
+        },
+        [complete](ErrorModel reason) { complete({}, std::move(reason)); });
+  }
+
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  NetAPI& api_;
   ZQCRequestRetrier requestRetrier_;
   std::string aacZqcNet_;
   std::string zqcNet_;

@@ -1,6 +1,7 @@
 #include "cloud/request_log.h"
 
 #include <array>
+#include <vector>
 
 #include "foundation/string_helpers.h"
 
@@ -17,40 +18,68 @@ std::string lower(std::string_view s) {
   return out;
 }
 
+// Writes `root` compactly, as dump() would, with the values under secret keys
+// replaced. The walk keeps its own stack: a reply is any server's text, and
+// its nesting must not decide how deep this thread's stack goes.
 template <class J>
-J redact(const J& value) {
-  if (value.is_object()) {
-    J out = J::object();
-    for (auto it = value.begin(); it != value.end(); ++it)
-      out[it.key()] = isSecretKey(it.key()) ? J(std::string(kRedacted)) : redact(it.value());
-    return out;
+std::string redactedDump(const J& root) {
+  constexpr auto kReplace = nlohmann::detail::error_handler_t::replace;
+  struct Frame {
+    const J* node;
+    typename J::const_iterator next;
+    bool first;
+  };
+  std::string out;
+  std::vector<Frame> stack;
+  // Writes a leaf, or opens a container and leaves it on the stack.
+  auto enter = [&](const J& value) {
+    if (value.is_object() || value.is_array()) {
+      out += value.is_object() ? '{' : '[';
+      stack.push_back(Frame{&value, value.cbegin(), true});
+    } else {
+      out += value.dump(-1, ' ', false, kReplace);
+    }
+  };
+  enter(root);
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.node->cend()) {
+      out += top.node->is_object() ? '}' : ']';
+      stack.pop_back();
+      continue;
+    }
+    if (!top.first) out += ',';
+    top.first = false;
+    const auto it = top.next++;
+    if (top.node->is_object()) {
+      out += J(it.key()).dump(-1, ' ', false, kReplace);
+      out += ':';
+      if (isSecretKey(it.key())) {
+        out += '"';
+        out += kRedacted;
+        out += '"';
+        continue;
+      }
+    }
+    enter(*it);  // may grow the stack: `top` is not used after this
   }
-  if (value.is_array()) {
-    J out = J::array();
-    for (const auto& e : value) out.push_back(redact(e));
-    return out;
-  }
-  return value;
+  return out;
 }
 
 }  // namespace
 
 bool isSecretKey(std::string_view key) {
-  static constexpr std::array<std::string_view, 9> kMarks = {"token",  "password", "passwd", "pwd",  "secret",
-                                                             "key",    "signature", "nonce", "auth"};
+  static constexpr std::array<std::string_view, 9> kMarks = {"token", "password",  "passwd", "pwd", "secret",
+                                                             "key",   "signature", "nonce",  "auth"};
   const std::string k = lower(key);
   for (auto mark : kMarks)
     if (k.find(mark) != std::string::npos) return true;
   return false;
 }
 
-std::string redactedText(const OrderedJson& value) {
-  return redact(value).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
-}
+std::string redactedText(const OrderedJson& value) { return redactedDump(value); }
 
-std::string redactedText(const Json& value) {
-  return redact(value).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
-}
+std::string redactedText(const Json& value) { return redactedDump(value); }
 
 std::string redactedUrl(std::string_view url) {
   const auto q = url.find('?');

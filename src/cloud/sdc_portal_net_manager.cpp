@@ -29,4 +29,15 @@ void SDCPortalNetManager::appStartUp(
                    }));
 }
 
+void SDCPortalNetManager::fetchTimezones(
+    const std::string& version,
+    std::function<void(std::shared_ptr<TimezoneListModel>, std::optional<ErrorModel>)> complete) {
+  OrderedJson data = OrderedJson::object();
+  data["version"] = version;
+  DynamicUrlNetRequest<TimezoneListModel> request(api_.sdcPortalUrl(), std::string(TimezonesApi),
+                                                  basicParams(std::move(data)));
+  sender_.send(std::move(request),
+               SendCompletion<DynamicUrlNetRequest<TimezoneListModel>>(std::move(complete)));
+}
+
 }  // namespace norvale::cloud

@@ -11,11 +11,12 @@
 #include <optional>
 #include <string>
 
-#include "cloud/api_paths.h"
 #include "cloud/base_net_manager.h"
+#include "cloud/cloud_operations.h"
 #include "cloud/net_api.h"
 #include "cloud/net_manager.h"
 #include "cloud/start_up_model.h"
+#include "cloud/timezone_list_model.h"
 
 namespace norvale::cloud {
 
@@ -28,16 +29,11 @@ class SDCPortalNetManager : public BaseNetManager {
 
   void appStartUp(std::function<void(std::shared_ptr<StartUpModel>, std::optional<ErrorModel>)> complete);
 
-  // The reply record type is the time-zone list record of the messages layer.
-  template <class TimezoneListModel>
-  void fetchTimezones(const std::string& version,
-                      std::function<void(std::shared_ptr<TimezoneListModel>, std::optional<ErrorModel>)> complete) {
-    OrderedJson data = OrderedJson::object();
-    data["version"] = version;
-    DynamicUrlNetRequest<TimezoneListModel> request(api_.sdcPortalUrl(), std::string(TimezonesApi),
-                                                    basicParams(std::move(data)));
-    sender_.send(std::move(request), SendCompletion<DynamicUrlNetRequest<TimezoneListModel>>(std::move(complete)));
-  }
+  // The time-zone list; `version` is that of the list the caller holds. The
+  // record and error reach `complete` as the sender delivers them.
+  void fetchTimezones(
+      const std::string& version,
+      std::function<void(std::shared_ptr<TimezoneListModel>, std::optional<ErrorModel>)> complete);
 
  private:
   NetManager& sender_;

@@ -1,5 +1,9 @@
 #include "cloud/server_trust.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -7,9 +11,7 @@
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
 
-#include <algorithm>
-#include <fstream>
-#include <iterator>
+#include "cloud/cloud_config.h"
 
 namespace norvale::cloud {
 
@@ -57,9 +59,18 @@ bool signedByPinnedKey(X509* cert, const PinnedKeysPolicy& policy) {
   return false;
 }
 
+// Whether `cert` may sign certificates: a CA by its basic constraints and,
+// where it states a key usage, one that includes certificate signing.
+bool mayIssue(X509* cert) {
+  const std::uint32_t flags = X509_get_extension_flags(cert);
+  if ((flags & EXFLAG_CA) == 0) return false;
+  return (flags & EXFLAG_KUSAGE) == 0 || (X509_get_key_usage(cert) & KU_KEY_CERT_SIGN) != 0;
+}
+
 // Walks from the leaf through the certificates the server sent, each link
-// checked by name and signature, until a certificate with a pinned key or one
-// signed by a pinned key. Dates and host names are not looked at.
+// checked by name, signature and the issuer's right to sign certificates,
+// until a certificate with a pinned key or one signed by a pinned key. Dates
+// and host names are not looked at.
 bool pathToPinnedKey(X509* leaf, STACK_OF(X509) * sent, const PinnedKeysPolicy& policy) {
   X509* current = leaf;
   const int count = sent ? sk_X509_num(sent) : 0;
@@ -71,7 +82,7 @@ bool pathToPinnedKey(X509* leaf, STACK_OF(X509) * sent, const PinnedKeysPolicy& 
     for (int i = 0; i < count; ++i) {
       X509* candidate = sk_X509_value(sent, i);
       if (candidate == current) continue;
-      if (X509_check_issued(candidate, current) != X509_V_OK) continue;
+      if (X509_check_issued(candidate, current) != X509_V_OK || !mayIssue(candidate)) continue;
       EVP_PKEY* key = X509_get0_pubkey(candidate);
       if (key && X509_verify(current, key) == 1) {
         issuer = candidate;
@@ -91,8 +102,7 @@ RizavidarServerTrustPolicyManager::RizavidarServerTrustPolicyManager(std::string
     : domain_(std::move(cloudDomain)), policy_(std::move(cloudPolicy)) {}
 
 const PinnedKeysPolicy* RizavidarServerTrustPolicyManager::policyForHost(std::string_view host) const {
-  if (domain_.empty() || !host.ends_with(domain_)) return nullptr;
-  return &policy_;
+  return isCloudHost(host, domain_) ? &policy_ : nullptr;
 }
 
 std::shared_ptr<const RizavidarServerTrustPolicyManager> RizavidarServerTrustPolicyManager::forCloud(

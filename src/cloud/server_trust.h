@@ -2,15 +2,17 @@
 // Server trust for cloud hosts: which policy a host gets, and the OpenSSL
 // check that enforces a pinned policy inside the TLS handshake.
 //
-// Every host whose name ends in the cloud domain (a plain suffix test, so the
-// bare domain matches too) gets the pinned policy: the server must prove a
+// Every host whose name ends in the cloud domain (isCloudHost: a suffix test,
+// case aside, so the bare domain matches too) gets the pinned policy: the server must prove a
 // path from its leaf to a pinned public key. With `strict` off the path is
 // checked by signatures only (dates and names are not), which accepts an
 // expired or misnamed chain of our own PKI but never a leaf that merely
-// travels beside a pinned certificate. With `strict` on the chain must also
-// pass the standard evaluation against the trust store, a pinned key must lie
-// on the verified path, and the host name must match. Any other host gets the
-// standard evaluation only. Evaluation is never switched off.
+// travels beside a pinned certificate, nor one signed by a certificate that
+// may not sign certificates (every issuer on the path is a CA by its basic
+// constraints, with certificate signing in its key usage where it has one). With `strict` on the chain must
+// also pass the standard evaluation against the trust store, a pinned key must lie on the verified path, and
+// the host name must match. Any other host gets the standard evaluation only. Evaluation is never switched
+// off.
 //
 // Immutable after construction; safe to share between threads.
 #include <cstdint>
@@ -44,7 +46,7 @@ class RizavidarServerTrustPolicyManager {
   RizavidarServerTrustPolicyManager(std::string cloudDomain, PinnedKeysPolicy cloudPolicy);
 
   // The pinned policy for a cloud host, none for any other host (standard
-  // evaluation). `host` is compared unchanged; an empty domain matches nothing.
+  // evaluation). An empty domain matches nothing.
   const PinnedKeysPolicy* policyForHost(std::string_view host) const;
 
   const std::string& cloudDomain() const { return domain_; }

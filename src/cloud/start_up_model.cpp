@@ -15,7 +15,7 @@ const MultiSdcModel* StartUpModel::curMultiSdc() const {
   return nullptr;
 }
 
-std::optional<std::string> StartUpModel::dataCentreUrl(const std::string& name) const {
+std::optional<std::string> StartUpModel::dataCentreUrl(const std::optional<std::string>& name) const {
   if (!multiSdc) return std::nullopt;
   for (const auto& sdc : *multiSdc) {
     if (sdc.name != name) continue;

@@ -87,9 +87,10 @@ struct StartUpModel : ResultModel {
   const MultiSdcModel* curMultiSdc() const;
 
   // The base URL of the data centre named `name`: the appUrl of the first
-  // entry of that name, when it is an https URL; none otherwise, so that the
-  // caller falls back to its default data centre.
-  std::optional<std::string> dataCentreUrl(const std::string& name) const;
+  // entry of that name (a device without a name takes the first entry without
+  // one), when it is an https URL; none otherwise, so that the caller falls
+  // back to its default data centre.
+  std::optional<std::string> dataCentreUrl(const std::optional<std::string>& name) const;
 
   // The onvif flag of the first capability row whose deviceMode equals
   // `deviceMode` (two absent values are equal); false without such a row or

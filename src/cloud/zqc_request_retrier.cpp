@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "cloud/api_paths.h"
 #include "cloud/base_net_manager.h"
 #include "cloud/client_identity.h"
+#include "cloud/cloud_operations.h"
 #include "cloud/cloud_session.h"
 #include "cloud/net_adapter.h"
 #include "cloud/oauth_model.h"
@@ -22,9 +22,7 @@ bool endsSession(const std::optional<ErrorModel>& e) {
   return e && (e->eCode == LogoutCode || e->eCode == BeingKicked);
 }
 
-std::optional<std::int64_t> nowSeconds() {
-  return toInt(timeStamp(ClientIdentity::current()->now()));
-}
+std::optional<std::int64_t> nowSeconds() { return toInt(timeStamp(ClientIdentity::current()->now())); }
 
 }  // namespace
 
@@ -34,8 +32,8 @@ ZQCRequestRetrier::ZQCRequestRetrier(HttpSessionConfig config, NetAPI& api, std:
 ZQCRequestRetrier::~ZQCRequestRetrier() = default;
 
 bool ZQCRequestRetrier::notRefreshToken(std::string_view path) {
-  static constexpr std::array<std::string_view, 6> kExempt = {RefreshTokenApi, ChallenageApi,    SignUpApi,
-                                                              SignInApi,       AccountActiveApi, FastSignInApi};
+  static constexpr std::array<std::string_view, 6> kExempt = {
+      RefreshTokenApi, ChallenageApi, SignUpApi, SignInApi, AccountActiveApi, FastSignInApi};
   for (auto exempt : kExempt)
     if (path == exempt) return true;
   return false;
@@ -59,7 +57,8 @@ bool ZQCRequestRetrier::isFetchingAppStartup() const {
   return isFetchingAppStartup_;
 }
 
-void ZQCRequestRetrier::shouldRetry(const NetRequest& request, RetryCompletion completion, DropCompletion dropped) {
+void ZQCRequestRetrier::shouldRetry(const NetRequest& request, RetryCompletion completion,
+                                    DropCompletion dropped) {
   enum class Next { wait, pass, fetchStartup, refresh } next = Next::wait;
   {
     std::lock_guard guard(lock_);
@@ -83,8 +82,11 @@ void ZQCRequestRetrier::shouldRetry(const NetRequest& request, RetryCompletion c
   // other requests.
   std::weak_ptr<int> alive = alive_;
   switch (next) {
-    case Next::wait: break;
-    case Next::pass: completion(true, 0); break;
+    case Next::wait:
+      break;
+    case Next::pass:
+      completion(true, 0);
+      break;
     case Next::fetchStartup:
       refreshAppStartup([this, alive](bool ok, double) {
         if (!alive.expired()) afterStartup(ok);
@@ -181,21 +183,24 @@ void ZQCRequestRetrier::refreshAppStartup(RetryCompletion completion) {
   data["appVendorCode"] = AppUtils::appVendorCode();
   DynamicUrlNetRequest<StartUpModel> request(api_.sdcPortalUrl(), std::string(AppStartupApi),
                                              BaseNetManager().basicParams(std::move(data)));
-  client_.afManager()->setAdapter(std::make_shared<NetAdapter>(request));
   std::weak_ptr<int> alive = alive_;
-  client_.send(request, [this, alive, completion = std::move(completion)](std::shared_ptr<StartUpModel> record,
-                                                                           std::optional<ErrorModel> error) {
-    if (alive.expired()) return;
-    {
-      std::lock_guard guard(lock_);
-      isFetchingAppStartup_ = false;
-    }
-    if (endsSession(error)) return endSession(*error);
-    if (error) return completion(false, 0);
-    api_.setNetInfo(record && record->appConfig ? record->appConfig.get() : nullptr);
-    completion(true, 0);
-    AppVariable::sharedInstance().setStartUpModel(record);
-  });
+  auto signer = std::make_shared<NetAdapter>(request);
+  client_.send(
+      request,
+      [this, alive, completion = std::move(completion)](std::shared_ptr<StartUpModel> record,
+                                                        std::optional<ErrorModel> error) {
+        if (alive.expired()) return;
+        {
+          std::lock_guard guard(lock_);
+          isFetchingAppStartup_ = false;
+        }
+        if (endsSession(error)) return endSession(*error);
+        if (error) return completion(false, 0);
+        api_.setNetInfo(record && record->appConfig ? record->appConfig.get() : nullptr);
+        completion(true, 0);
+        AppVariable::sharedInstance().setStartUpModel(record);
+      },
+      std::move(signer));
 }
 
 void ZQCRequestRetrier::refreshToken(RetryCompletion completion) {
@@ -214,34 +219,32 @@ void ZQCRequestRetrier::refreshToken(RetryCompletion completion) {
 void ZQCRequestRetrier::sendRefresh(RetryCompletion completion) {
   auto session = currentCloudSession();
   BaseNetManager base;
-  OrderedJson data = OrderedJson::object();
-  data["osName"] = "ios";
-  data["agentName"] = base.agentName();
-  data["agentToken"] = base.agentToken();
-  data["refreshToken"] = session->refreshToken();
-  data["accessToken"] = session->accessToken();
-  data["origin"] = base.origin();
-  UACNetRequest<OauthModel> request(api_, std::string(RefreshTokenApi), base.basicParams(std::move(data)));
-  client_.afManager()->setAdapter(std::make_shared<NetAdapter>(request));
+  UACNetRequest<OauthModel> request(
+      api_, std::string(RefreshTokenApi),
+      base.basicParams(base.refreshTokenData(session->refreshToken(), session->accessToken())));
   std::weak_ptr<int> alive = alive_;
-  client_.send(request, [this, alive, completion = std::move(completion)](std::shared_ptr<OauthModel> record,
-                                                                           std::optional<ErrorModel> error) {
-    if (alive.expired()) return;
-    {
-      std::lock_guard guard(lock_);
-      isRefreshingToken_ = false;
-    }
-    if (endsSession(error)) return endSession(*error);
-    // A reply without new tokens and their lifetime leaves the old mark in
-    // place, so it is a failed refresh, not a successful one.
-    const auto now = nowSeconds();
-    if (error || !record || !record->accessExpiresIn || !now) return completion(false, 0);
-    record->setExpiresTime(*now);
-    auto current = currentCloudSession();
-    current->setTokens(record->accessToken, record->refreshToken);
-    current->saveOauth(*record);
-    completion(true, 0);
-  });
+  auto signer = std::make_shared<NetAdapter>(request);
+  client_.send(
+      request,
+      [this, alive, completion = std::move(completion)](std::shared_ptr<OauthModel> record,
+                                                        std::optional<ErrorModel> error) {
+        if (alive.expired()) return;
+        {
+          std::lock_guard guard(lock_);
+          isRefreshingToken_ = false;
+        }
+        if (endsSession(error)) return endSession(*error);
+        // A reply without new tokens and their lifetime leaves the old mark in
+        // place, so it is a failed refresh, not a successful one.
+        const auto now = nowSeconds();
+        if (error || !record || !record->accessExpiresIn || !now) return completion(false, 0);
+        record->setExpiresTime(*now);
+        auto current = currentCloudSession();
+        current->setTokens(record->accessToken, record->refreshToken);
+        current->saveOauth(*record);
+        completion(true, 0);
+      },
+      std::move(signer));
 }
 
 void ZQCRequestRetrier::accessUacNode(RetryCompletion completion) {
@@ -257,7 +260,8 @@ void ZQCRequestRetrier::accessUacNode(RetryCompletion completion) {
     case LoginType::moblie:
       username = CameraUtils::getCountryCode(session->loginCountryCode(username).value_or("")) + username;
       break;
-    case LoginType::email: break;
+    case LoginType::email:
+      break;
     case LoginType::apple:
       username.clear();
       ext = OrderedJson{{"allyName", "appleid"}, {"allyToken", session->currentUacNodeAccountKey()}};
@@ -266,27 +270,26 @@ void ZQCRequestRetrier::accessUacNode(RetryCompletion completion) {
   if (auto cached = session->getUacNode(key); cached && cached->uacNodeUrl && !cached->uacNodeUrl->empty()) {
     if (api_.setAccessNode(*cached)) return completion(true, 0);
   }
-  OrderedJson data = OrderedJson::object();
-  data["username"] = username;
-  data["crCode"] = identity->localeRegionCode();
-  data["ctCode"] = identity->localeIdentifier();
-  data["accountType"] = accountType;
-  if (ext) data["ext"] = *ext;
+  OrderedJson data =
+      accountNodeData(username, identity->localeRegionCode(), identity->localeIdentifier(), accountType, ext);
   // Sent on the gate's own client: the lookup runs for a refresh the gate is
   // making, and must not wait on the gate itself.
   DynamicUrlNetRequest<AccessNodeModel> request(api_.uacPortalUrl(), std::string(AccountNodeQueryApi),
                                                 BaseNetManager().basicParams(std::move(data)));
-  client_.afManager()->setAdapter(std::make_shared<NetAdapter>(request));
   std::weak_ptr<int> alive = alive_;
-  client_.send(request, [this, alive, key, completion = std::move(completion)](
-                            std::shared_ptr<AccessNodeModel> node, std::optional<ErrorModel> error) {
-    if (alive.expired()) return;
-    if (!error && node && node->uacNodeUrl && !node->uacNodeUrl->empty() && api_.setAccessNode(*node)) {
-      currentCloudSession()->saveUacNode(key, *node);
-      return completion(true, 0);
-    }
-    completion(false, 0);
-  });
+  auto signer = std::make_shared<NetAdapter>(request);
+  client_.send(
+      request,
+      [this, alive, key, completion = std::move(completion)](std::shared_ptr<AccessNodeModel> node,
+                                                             std::optional<ErrorModel> error) {
+        if (alive.expired()) return;
+        if (!error && node && node->uacNodeUrl && !node->uacNodeUrl->empty() && api_.setAccessNode(*node)) {
+          currentCloudSession()->saveUacNode(key, *node);
+          return completion(true, 0);
+        }
+        completion(false, 0);
+      },
+      std::move(signer));
 }
 
 }  // namespace norvale::cloud

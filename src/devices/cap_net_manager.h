@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "devices/cloud_transport.h"
 #include "devices/device_operation_sender.h"
 #include "devices/w_capability.h"
 

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "cloud/api_paths.h"
+#include "account/uac_net_manager.h"
+#include "cloud/cloud_operations.h"
 #include "cloud/net_api.h"
+#include "cloud/operation_sender.h"
 #include "devices/device_net_manager.h"
 #include "devices/device_operations.h"
 #include "devices/devices_manager.h"
+#include "devices/sdc_net_manager.h"
 #include "foundation/camera_utils.h"
 
 namespace norvale::devices {
@@ -33,11 +36,13 @@ void copyPresent(std::optional<T>& to, const std::optional<T>& from) {
 
 }  // namespace
 
-// One run's listeners and the ids it has reported. A superseded run drops its
-// late replies; a run still in its list stage takes further listeners.
+// One run's listeners, the ids it fetches and the ids it has reported. A
+// superseded run drops its late replies; a run still in its list stage takes
+// further listeners.
 struct DeviceListFetcher::Run {
   std::mutex mutex;
   std::vector<Complete> listeners;
+  std::set<std::string> members;
   std::set<std::string> reported;
   bool listPending = false;
   bool superseded = false;
@@ -62,6 +67,15 @@ struct DeviceListFetcher::Run {
     std::lock_guard lock(mutex);
     return reported.count(id) != 0;
   }
+  void join(const Ids& ids) {
+    std::lock_guard lock(mutex);
+    members.insert(ids.begin(), ids.end());
+  }
+  // Whether the run fetches `id` itself, and so reports it on its own path.
+  bool fetches(const std::string& id) {
+    std::lock_guard lock(mutex);
+    return members.count(id) != 0;
+  }
 };
 
 DeviceListFetcher& DeviceListFetcher::sharedInstance() {
@@ -70,21 +84,17 @@ DeviceListFetcher& DeviceListFetcher::sharedInstance() {
   return *instance;
 }
 
-DeviceListFetcher::DeviceListFetcher(DevicesManager& devices, DeviceNetManager& gateway, ListCall listCall)
-    : devices_(devices), gateway_(gateway), listCall_(std::move(listCall)) {
-  if (!listCall_) {
-    listCall_ = [](RecordCompletion<DevicesModel> complete) {
-      CloudTransport::send(
-          cloud::UACNetRequest<DevicesModel>(std::string(cloud::DeviceListApi),
-                                             CloudTransport::basicParams(cloud::OrderedJson::object())),
-          std::move(complete));
-    };
-  }
-}
+DeviceListFetcher::DeviceListFetcher(DevicesManager& devices, DeviceNetManager& gateway)
+    : devices_(devices), gateway_(gateway) {}
 
 void DeviceListFetcher::setLoadCameras(std::function<void()> loadCameras) {
   std::lock_guard lock(mutex_);
   loadCameras_ = std::move(loadCameras);
+}
+
+bool DeviceListFetcher::hasLoadCameras() {
+  std::lock_guard lock(mutex_);
+  return static_cast<bool>(loadCameras_);
 }
 
 std::shared_ptr<DeviceListFetcher::Run> DeviceListFetcher::newRun(Complete complete) {
@@ -110,9 +120,10 @@ void DeviceListFetcher::fetchCamerasList(Complete complete) {
     run->listPending = true;
     current_ = run;
   }
-  listCall_([this, run](std::shared_ptr<DevicesModel> model, std::optional<cloud::ErrorModel> error) {
-    listReply(run, std::move(model), std::move(error));
-  });
+  account::UACNetManager::sharedInstance().fetchDeviceList<DevicesModel>(
+      [this, run](std::shared_ptr<DevicesModel> model, std::optional<cloud::ErrorModel> error) {
+        listReply(run, std::move(model), std::move(error));
+      });
 }
 
 void DeviceListFetcher::listReply(const std::shared_ptr<Run>& run, std::shared_ptr<DevicesModel> model,
@@ -140,12 +151,13 @@ void DeviceListFetcher::listReply(const std::shared_ptr<Run>& run, std::shared_p
 
 void DeviceListFetcher::fetchDevicesList(
     std::function<void(Ids, std::optional<cloud::ErrorModel>)> complete) {
-  listCall_([this, complete = std::move(complete)](std::shared_ptr<DevicesModel> model,
-                                                   std::optional<cloud::ErrorModel> error) {
-    if (auto failed = devices_.loadDeviceListReply(std::move(model), std::move(error)))
-      return complete({}, failed);
-    complete(devices_.devicesArray(), std::nullopt);
-  });
+  account::UACNetManager::sharedInstance().fetchDeviceList<DevicesModel>(
+      [this, complete = std::move(complete)](std::shared_ptr<DevicesModel> model,
+                                             std::optional<cloud::ErrorModel> error) {
+        if (auto failed = devices_.loadDeviceListReply(std::move(model), std::move(error)))
+          return complete({}, failed);
+        complete(devices_.devicesArray(), std::nullopt);
+      });
 }
 
 void DeviceListFetcher::fetchCamerasSummaryInfo(const Ids& ids, const TypesDic& types, Complete complete) {
@@ -153,6 +165,7 @@ void DeviceListFetcher::fetchCamerasSummaryInfo(const Ids& ids, const TypesDic& 
 }
 
 void DeviceListFetcher::summaryStage(const std::shared_ptr<Run>& run, const Ids& ids, const TypesDic& types) {
+  run->join(ids);
   // Groups keyed by data-centre address, in the order their first id comes.
   std::vector<std::pair<std::string, Ids>> groups;
   for (const auto& id : ids) {
@@ -205,20 +218,9 @@ void DeviceListFetcher::summaryStage(const std::shared_ptr<Run>& run, const Ids&
 
 void DeviceListFetcher::sendDevConfig(const std::string& sdcUrl, const Ids& ids, const TypesDic& types,
                                       RecordCompletion<CamerasSummaryModel> complete) {
-  cloud::OrderedJson devices = cloud::OrderedJson::array();
-  for (const auto& id : ids) {
-    auto it = types.find(id);
-    if (it == types.end()) continue;
-    cloud::OrderedJson device = cloud::OrderedJson::object();
-    device["deviceId"] = id;
-    device["deviceType"] = std::to_string(rawValue(it->second));
-    devices.push_back(std::move(device));
-  }
-  cloud::OrderedJson data = cloud::OrderedJson::object();
-  data["devices"] = std::move(devices);
-  CloudTransport::send(cloud::DynamicUrlNetRequest<CamerasSummaryModel>(
-                           sdcUrl, std::string(DevConfigApi), CloudTransport::basicParams(std::move(data))),
-                       std::move(complete));
+  // The group's own data centre, which may differ from the first id's.
+  cloud::OperationSender::send<DeviceOp::fetchDevConfig>(SDCNetManager::devConfigData(ids, types),
+                                                         std::move(complete), {sdcUrl, {}});
 }
 
 void DeviceListFetcher::summaryReply(const std::shared_ptr<Run>& run, const Ids& group, const TypesDic& types,
@@ -258,6 +260,7 @@ void DeviceListFetcher::summaryReply(const std::shared_ptr<Run>& run, const Ids&
 
 void DeviceListFetcher::settingsStage(const std::shared_ptr<Run>& run, const Ids& ids,
                                       const TypesDic& types) {
+  run->join(ids);
   gateway_.fetchCamerasInfos(
       ids, types, {},
       [this, run, ids, types](std::shared_ptr<CamerasModel> model, std::optional<cloud::ErrorModel> error) {
@@ -283,8 +286,9 @@ void DeviceListFetcher::settingsReply(const std::shared_ptr<Run>& run, const Ids
     for (const auto& child : devices_.camerasArray()) {
       auto general = devices_.cameraInfomation(child)->devGeneral();
       if (!general || general->master != did) continue;
-      // A child asked in this same request is reported by its own entry, after its settings.
-      if (contains(ids, child) && !run->wasReported(child)) continue;
+      // A child this run fetches is reported once, after its own settings
+      // (or its own failure): the window dials a camera as it is reported.
+      if (run->fetches(child)) continue;
       if (devices_.cameraInfomation(child)->state() == DeviceState::fresh) refreshCamerasState({child});
       run->report(child, error);
     }

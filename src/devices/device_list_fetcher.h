@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "cloud/result_model.h"
-#include "devices/cloud_transport.h"
+#include "devices/device_operation_sender.h"
 #include "devices/device_records.h"
 #include "devices/gateway_records.h"
 #include "devices/summary_records.h"
@@ -48,20 +48,19 @@ class DeviceListFetcher {
   using TypesDic = std::map<std::string, DeviceModeType>;
   using Ids = std::vector<std::string>;
   using Complete = std::function<void(const std::string& stage, std::optional<cloud::ErrorModel> error)>;
-  using ListCall = std::function<void(RecordCompletion<DevicesModel>)>;
 
   // The one pipeline over the shared manager and clients.
   static DeviceListFetcher& sharedInstance();
-  // `devices` and `gateway` must outlive the pipeline. `listCall` asks the
-  // account service for the device list (null: "v3/device-list" through the
-  // cloud transport).
-  DeviceListFetcher(DevicesManager& devices, DeviceNetManager& gateway, ListCall listCall = nullptr);
+  // `devices` and `gateway` must outlive the pipeline. The list comes from
+  // the account client's fetchDeviceList.
+  DeviceListFetcher(DevicesManager& devices, DeviceNetManager& gateway);
   DeviceListFetcher(const DeviceListFetcher&) = delete;
   DeviceListFetcher& operator=(const DeviceListFetcher&) = delete;
 
   // Called after each loaded list, before any summary goes out (the
   // connection manager loads its cameras there).
   void setLoadCameras(std::function<void()> loadCameras);
+  bool hasLoadCameras();
 
   void fetchCamerasList(Complete complete);
   // The list call alone: (devicesArray, none) or (empty, error).
@@ -98,7 +97,6 @@ class DeviceListFetcher {
 
   DevicesManager& devices_;
   DeviceNetManager& gateway_;
-  ListCall listCall_;
   std::function<void()> loadCameras_;
   std::mutex mutex_;
   std::shared_ptr<Run> current_;  // the latest fetchCamerasList run

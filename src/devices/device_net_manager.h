@@ -2,7 +2,7 @@
 // DeviceNetManager: the client of each device's cloud gateway. Every
 // operation is one POST to an address from the device's data-centre summary
 // (the gateway address; the keep-alive address for the wake-up), built from
-// its row of the descriptor table (device_operations.h): the path, the body
+// its row of the operation table (cloud/cloud_operations.h): the path, the body
 // form, the reply, and the data keys its arguments fill in that order.
 // Arguments are sent as given: nothing is trimmed, checked or left out
 // because it is empty.
@@ -33,7 +33,6 @@
 #include "camera/stream_records.h"
 #include "cloud/json_mapping.h"
 #include "cloud/result_model.h"
-#include "devices/cloud_transport.h"
 #include "devices/device_operation_sender.h"
 #include "devices/gateway_records.h"
 #include "devices/operation_data.h"
@@ -204,7 +203,7 @@ class DeviceNetManager {
 template <DeviceOp Op, class Complete, class... Values>
 void DeviceNetManager::run(const std::string& deviceId, Complete complete, const Values&... values) {
   auto data = operationData<Op>(values...);
-  if constexpr (deviceOperation(Op).reply == ReplyKind::status)
+  if constexpr (cloud::cloudOperation(Op).reply == ReplyKind::status)
     sender_.sendStatus<Op>(deviceId, deviceId, std::move(data), std::move(complete));
   else
     sender_.send<Op>(deviceId, deviceId, std::move(data), std::move(complete));

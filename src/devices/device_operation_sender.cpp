@@ -1,6 +1,7 @@
 #include "devices/device_operation_sender.h"
 
 #include "cloud/net_api.h"
+#include "cloud/net_manager.h"
 #include "devices/devices_manager.h"
 
 namespace norvale::devices {
@@ -17,20 +18,29 @@ std::optional<std::string> DeviceOperationSender::deviceAddress(AddressKind kind
 
 std::string DeviceOperationSender::devSdcUrl(const std::string& deviceId) const {
   if (auto general = devices_.cameraInfomation(deviceId)->devGeneral()) return general->sdcUrl();
-  return cloud::NetAPI::shared().sdcPortalUrl();
+  return cloud::NetManager::current().api().sdcPortalUrl();
 }
 
-cloud::OrderedJson DeviceOperationSender::body(BodyForm form, const std::string& deviceId,
-                                               cloud::OrderedJson data) {
-  switch (form) {
-    case BodyForm::deviceMeta:
-      return CloudTransport::basicParams(deviceId, std::move(data));
-    case BodyForm::plain:
-      return CloudTransport::basicParams(std::move(data));
-    case BodyForm::caller:
+std::optional<cloud::OperationTarget> DeviceOperationSender::targetOf(AddressKind kind,
+                                                                      const std::string& addressId,
+                                                                      const std::string& deviceId) const {
+  cloud::OperationTarget target;
+  target.deviceId = deviceId;
+  switch (kind) {
+    case AddressKind::gateway:
+    case AddressKind::keepAlive: {
+      auto host = deviceAddress(kind, addressId);
+      if (!host) return std::nullopt;
+      target.host = std::move(*host);
+      break;
+    }
+    case AddressKind::deviceDataCentre:
+      target.host = devSdcUrl(addressId);
+      break;
+    default:
       break;
   }
-  return data;
+  return target;
 }
 
 }  // namespace norvale::devices

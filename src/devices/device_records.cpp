@@ -106,18 +106,9 @@ std::optional<std::string> DevGeneralModel::sdcName() const {
 }
 
 std::string DevGeneralModel::sdcUrl() const {
-  const auto name = sdcName();
-  auto& api = cloud::NetAPI::shared();
-  auto startUp = AppVariable::sharedInstance().startUpModel();
-  if (startUp && startUp->multiSdc) {
-    for (const auto& sdc : *startUp->multiSdc) {
-      if (sdc.name != name) continue;
-      // The data centre's address carries signed requests: only https.
-      if (sdc.appUrl && cloud::isHttpsUrl(*sdc.appUrl)) return *sdc.appUrl;
-      break;
-    }
-  }
-  return api.sdcPortalUrl();
+  if (auto startUp = AppVariable::sharedInstance().startUpModel())
+    if (auto url = startUp->dataCentreUrl(sdcName())) return *url;
+  return cloud::NetAPI::shared().sdcPortalUrl();
 }
 
 SubDevConfigsModel CameraSummaryModel::subDevConfigsFor(DeviceModeType childType) const {

@@ -1,6 +1,6 @@
 #pragma once
 // The data block of a keyed device operation: the values its caller passes,
-// in the order of its row's keys (device_operations.h), each written as it
+// in the order of its row's keys (cloud/cloud_operations.h), each written as it
 // goes on the wire. An absent optional leaves its key out; a record is
 // written by name through the one mapping; anything else JSON can hold is
 // taken as it is. Pure; any thread.
@@ -55,8 +55,8 @@ void put(cloud::OrderedJson& data, std::string_view key, const T& value) {
 // {row.keys[0]: values[0], row.keys[1]: values[1], ...}; one value per key.
 template <DeviceOp Op, class... Values>
 cloud::OrderedJson operationData(const Values&... values) {
-  constexpr const DeviceOperation& row = deviceOperation(Op);
-  static_assert(sizeof...(Values) == dataKeyCount(row), "one value for each data key of the row");
+  constexpr const cloud::CloudOperation& row = cloud::cloudOperation(Op);
+  static_assert(sizeof...(Values) == cloud::dataKeyCount(row), "one value for each data key of the row");
   cloud::OrderedJson data = cloud::OrderedJson::object();
   std::size_t i = 0;
   (operation_data_detail::put(data, row.keys[i++], values), ...);

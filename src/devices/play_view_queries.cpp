@@ -5,12 +5,13 @@
 #include <thread>
 #include <utility>
 
-#include <curl/curl.h>
-
 #include "camera/stream_records.h"
+#include "cloud/net_api.h"
+#include "cloud/session_defaults.h"
 #include "devices/device_net_manager.h"
 #include "devices/devices_manager.h"
 #include "devices/w_capability.h"
+#include "foundation/app_variable.h"
 #include "platform/main_queue.h"
 
 namespace norvale::devices {
@@ -20,8 +21,6 @@ std::shared_ptr<const WCapability> capability(DevicesManager& devices, const std
   auto cam = devices.cameraInfo(id);
   return capabilityOf(cam.get());
 }
-
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
@@ -37,6 +36,7 @@ PlayViewQueries::PlayViewQueries(DevicesManager& devices, DeviceNetManager& gate
     : devices_(devices), gateway_(gateway), fetcher_(fetcher), mainQueue_(mainQueue) {}
 
 void PlayViewQueries::setRefreshCall(RefreshCall call) { refreshCall_ = std::move(call); }
+bool PlayViewQueries::hasRefreshCall() const { return static_cast<bool>(refreshCall_); }
 void PlayViewQueries::setPlayAddressTimeout(std::chrono::milliseconds timeout) {
   playAddressTimeout_ = timeout;
 }
@@ -108,6 +108,36 @@ PlayViewQueries::Text PlayViewQueries::cameraIsSupportUPNP(const std::string& id
   auto cam = devices_.cameraInfo(id);
   return cam && cam->livePolicy ? cam->livePolicy->upnp : std::nullopt;
 }
+
+std::shared_ptr<const camera::CameraModel> PlayViewQueries::currentCamera() {
+  const auto id = AppVariable::sharedInstance().currentCameraId();
+  if (!id) return nullptr;
+  return devices_.cameraInfo(*id);
+}
+
+std::optional<std::vector<camera::ViewAngle>> PlayViewQueries::getCurrentAngleList() {
+  auto cam = currentCamera();
+  return cam && cam->viewAnglesConfig ? cam->viewAnglesConfig->viewAngles : std::nullopt;
+}
+
+PlayViewQueries::Text PlayViewQueries::currentCameraIsSupportUPNP() {
+  const auto id = AppVariable::sharedInstance().currentCameraId();
+  return id ? cameraIsSupportUPNP(*id) : std::nullopt;
+}
+
+PlayViewQueries::Text PlayViewQueries::currentCameraTFStatus() {
+  auto cam = currentCamera();
+  return cam && cam->tfcardConfig ? cam->tfcardConfig->status : std::nullopt;
+}
+
+std::int64_t PlayViewQueries::currentCameraPlanIsVaild() {
+  auto cam = currentCamera();
+  return cam && cam->cloudStorPlan && cam->cloudStorPlan->serviceIsVaild() ? 1 : 0;
+}
+
+std::string PlayViewQueries::getAppWanIP() { return cloud::NetAPI::shared().wanIP(); }
+std::string PlayViewQueries::getprivacyUrl() { return cloud::NetAPI::shared().privacyUrl(); }
+std::string PlayViewQueries::getAgreementUrl() { return cloud::NetAPI::shared().agreementUrl(); }
 
 std::int64_t PlayViewQueries::cameraIsOnline(const std::string& id) {
   auto cam = devices_.cameraInfo(id);
@@ -271,29 +301,29 @@ void PlayViewQueries::batterySingleWakeUp(const std::string& id, std::function<v
   });
 }
 
+cloud::HttpSession& PlayViewQueries::probeSession() {
+  std::lock_guard lock(probeMutex_);
+  if (!probeSession_) {
+    auto config = cloud::defaultSessionConfig();
+    config.mainQueue = &mainQueue_;
+    probeSession_ = std::make_unique<cloud::HttpSession>(std::move(config));
+  }
+  return *probeSession_;
+}
+
 void PlayViewQueries::cameraIsInLocalNetwork(const std::string& id,
                                              std::function<void(std::int64_t)> complete) {
   auto url = getCameraLocalDirectProbeUrl(id);
-  if (!url || !(startsWith(*url, "http://") || startsWith(*url, "https://"))) return complete(0);
-  std::thread([this, url = *url, complete = std::move(complete)] {
-    std::int64_t reachable = 0;
-    if (CURL* curl = curl_easy_init()) {
-      curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-      curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kProbeTimeoutMs);
-      curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-      curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-      curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-      if (curl_easy_perform(curl) == CURLE_OK) {
-        long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        // Any HTTP answer but an error status is a success; 401 still shows the camera is there.
-        reachable = (status > 0 && status < 400) || status == 401 ? 1 : 0;
-      }
-      curl_easy_cleanup(curl);
-    }
-    mainQueue_.post([complete, reachable] { complete(reachable); });
-  }).detach();
+  if (!url) return complete(0);
+  cloud::HttpRequest probe;
+  probe.method = "HEAD";
+  probe.url = *url;
+  probe.timeout_ms = kProbeTimeoutMs;
+  probeSession().dataRequest(std::move(probe), [complete = std::move(complete)](const cloud::HttpRequest&,
+                                                                                cloud::HttpResult result) {
+    // A 401 still shows the camera answering on this network.
+    complete(result.accepted() || (!result.error && result.status == 401) ? 1 : 0);
+  });
 }
 
 }  // namespace norvale::devices

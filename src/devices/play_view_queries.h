@@ -20,11 +20,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "camera/access_records.h"
+#include "camera/camera_model.h"
 #include "camera/quality_model.h"
+#include "cloud/http_session.h"
 #include "cloud/result_model.h"
 #include "devices/device_list_fetcher.h"
 
@@ -56,6 +60,7 @@ class PlayViewQueries {
                   platform::MainQueue& mainQueue);
 
   void setRefreshCall(RefreshCall call);
+  bool hasRefreshCall() const;
   void setPlayAddressTimeout(std::chrono::milliseconds timeout);
 
   // Questions on the camera's settings record. Missing: absent, 0, false,
@@ -75,6 +80,22 @@ class PlayViewQueries {
   Text cameraIsSupportUPNP(const std::string& id);
   std::int64_t cameraIsOnline(const std::string& id);
   std::int64_t CameraIsOnline(const std::string& id) { return cameraIsOnline(id); }
+
+  // The same questions on the current camera (AppVariable's currentCameraId).
+  // With no camera selected they answer as a missing link does (absent, or
+  // 0), and look nothing up.
+  std::optional<std::vector<camera::ViewAngle>> getCurrentAngleList();
+  Text currentCameraIsSupportUPNP();
+  Text currentCameraTFStatus();
+  // 1 while the camera's cloud-storage plan is in service.
+  std::int64_t currentCameraPlanIsVaild();
+
+  // Application-wide answers, from the start-up configuration as NetAPI holds
+  // it: the application's public address ("" until known), and the privacy
+  // and terms pages (built-in until the start-up reply replaces them).
+  std::string getAppWanIP();
+  std::string getprivacyUrl();
+  std::string getAgreementUrl();
 
   // Questions on the device record and the device list.
   std::int64_t cameraStatusIsOK(const std::string& id);
@@ -112,9 +133,10 @@ class PlayViewQueries {
   void refreshTokenWithComplete(TextComplete complete);
   // "yes" when the wake-up reply's value is true, else "no".
   void batterySingleWakeUp(const std::string& id, std::function<void(std::string)> complete);
-  // HEAD to the probe address (http or https only), 1.0 s time-out: 1 when
-  // the exchange succeeds or answers 401, else 0; answered on the main queue.
-  // No probe address, or another scheme, answers 0 at once.
+  // HEAD to the probe address through the HTTP client's default session,
+  // 1.0 s time-out, answered on the main queue: 1 when the client accepts the
+  // reply (its own rule, no check of ours) or the reply is a 401, else 0 (any
+  // other reply, or none). No probe address answers 0 at once.
   void cameraIsInLocalNetwork(const std::string& id, std::function<void(std::int64_t)> complete);
 
   // Transport failures worth another attempt.
@@ -125,10 +147,15 @@ class PlayViewQueries {
   void playAddress(const std::string& id, const std::string& reqType, const std::string& quality,
                    std::function<void(std::shared_ptr<camera::LiveSecToken>, Text errorText)> answer);
 
+  std::shared_ptr<const camera::CameraModel> currentCamera();
+  cloud::HttpSession& probeSession();
+
   DevicesManager& devices_;
   DeviceNetManager& gateway_;
   DeviceListFetcher& fetcher_;
   platform::MainQueue& mainQueue_;
+  std::mutex probeMutex_;
+  std::unique_ptr<cloud::HttpSession> probeSession_;
   RefreshCall refreshCall_;
   std::chrono::milliseconds playAddressTimeout_ = kDefaultPlayAddressTimeout;
 };

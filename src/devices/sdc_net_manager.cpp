@@ -11,8 +11,8 @@ SDCNetManager& SDCNetManager::sharedInstance() {
   return *instance;
 }
 
-void SDCNetManager::fetchDevConfig(const std::vector<std::string>& deviceIds, const TypesDic& deviceTypesDic,
-                                   RecordCompletion<CamerasSummaryModel> complete) {
+cloud::OrderedJson SDCNetManager::devConfigData(const std::vector<std::string>& deviceIds,
+                                                const TypesDic& deviceTypesDic) {
   cloud::OrderedJson devices = cloud::OrderedJson::array();
   for (const auto& id : deviceIds) {
     auto it = deviceTypesDic.find(id);
@@ -22,11 +22,16 @@ void SDCNetManager::fetchDevConfig(const std::vector<std::string>& deviceIds, co
     device["deviceType"] = std::to_string(rawValue(it->second));
     devices.push_back(std::move(device));
   }
-  if (deviceIds.empty()) return complete(nullptr, std::nullopt);
   cloud::OrderedJson data = cloud::OrderedJson::object();
   data["devices"] = std::move(devices);
-  sender_.send<DeviceOp::fetchDevConfig>(deviceIds.front(), deviceIds.front(), std::move(data),
-                                         std::move(complete));
+  return data;
+}
+
+void SDCNetManager::fetchDevConfig(const std::vector<std::string>& deviceIds, const TypesDic& deviceTypesDic,
+                                   RecordCompletion<CamerasSummaryModel> complete) {
+  if (deviceIds.empty()) return complete(nullptr, std::nullopt);
+  sender_.send<DeviceOp::fetchDevConfig>(deviceIds.front(), deviceIds.front(),
+                                         devConfigData(deviceIds, deviceTypesDic), std::move(complete));
 }
 
 void SDCNetManager::wipeData(const std::vector<std::string>& deviceIds, StatusCompletion complete) {

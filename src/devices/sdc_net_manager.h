@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "devices/cloud_transport.h"
 #include "devices/device_operation_sender.h"
 #include "devices/summary_records.h"
 #include "foundation/product_catalog.h"
@@ -29,6 +28,9 @@ class SDCNetManager {
   // order, sent to the first id's data centre.
   void fetchDevConfig(const std::vector<std::string>& deviceIds, const TypesDic& deviceTypesDic,
                       RecordCompletion<CamerasSummaryModel> complete);
+  // Its data block: {"devices": [{"deviceId", "deviceType"}, ...]}.
+  static cloud::OrderedJson devConfigData(const std::vector<std::string>& deviceIds,
+                                          const TypesDic& deviceTypesDic);
   // {"dids": ids} to the data-centre service.
   void wipeData(const std::vector<std::string>& deviceIds, StatusCompletion complete);
   // {"dids": [id]} to the device's own data centre.

@@ -1,16 +1,11 @@
 #include "foundation/app_constants.h"
 
-#include "foundation/defaults_access.h"
-
 namespace norvale {
 
-std::string detail::appNameFromDefaults() {
-  return defaultsAccess()->stringForKey(kLoginTypeIsNorvaleCNKey) == "yes" ? "norvale_cn" : "norvale";
-}
+bool isChinaRegion(const std::optional<std::string>& regionSwitch) { return regionSwitch == "yes"; }
 
-const std::string& AppName() {
-  static const std::string name = detail::appNameFromDefaults();
-  return name;
+std::string AppName(const std::optional<std::string>& regionSwitch) {
+  return isChinaRegion(regionSwitch) ? "norvale_cn" : "norvale";
 }
 
 }  // namespace norvale

@@ -3,6 +3,7 @@
 // device-type ids of cloud-storage offers, the sale region and the names of
 // notifications and interface events. Read-only; safe from any thread.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,14 +23,16 @@ inline constexpr int64_t BoundBatteryCountMaxNumber = 4;
 
 inline constexpr std::string_view DefaultLanDiscoVendorCodes = "ZQC, ZQY, NVL, NVX";
 
-// "norvale_cn" when the region switch reads "yes" at the first call, else
-// "norvale"; fixed for the rest of the run. Thread-safe first use.
-const std::string& AppName();
+// Whether the region switch, read as text, marks a China-region sign-in:
+// exactly "yes".
+bool isChinaRegion(const std::optional<std::string>& regionSwitch);
 
-namespace detail {
-// The rule of AppName applied to the current defaults, without the caching.
-std::string appNameFromDefaults();
-}  // namespace detail
+// The application name of the request meta block: "norvale_cn" for a
+// China-region switch, "norvale" otherwise. It follows the switch through the
+// run rather than keeping its first value: the sign-in window builds a body
+// before anyone signs in, and a first China-region sign-in must name the
+// China app while it reaches the China data centre.
+std::string AppName(const std::optional<std::string>& regionSwitch);
 
 inline constexpr std::string_view FetchDeviceList = "FetchDeviceList";
 inline constexpr std::string_view HaveNewMallURL = "HaveNewMallURL";

@@ -12,6 +12,5 @@ struct CloudPlansModel;  // the store portal's plan list
 }  // namespace norvale::store
 
 namespace norvale::messages {
-struct ApnsModel;          // a push-notification payload
-struct TimezoneListModel;  // the "v1/timezones" reply
+struct ApnsModel;  // a push-notification payload
 }  // namespace norvale::messages

@@ -82,6 +82,11 @@ void AppUtils::setMarketCountryCodesSource(std::function<std::optional<std::stri
   seams().market = std::move(source);
 }
 
+bool AppUtils::hasMarketCountryCodesSource() {
+  std::lock_guard lock(seams().mutex);
+  return static_cast<bool>(seams().market);
+}
+
 std::string AppUtils::appVendorCode() {
   return defaultsAccess()->stringForKey(kLoginTypeIsNorvaleCNKey) == "yes" ? "ZQY" : "ZQC";
 }

@@ -39,6 +39,8 @@ class AppUtils {
   // comma-separated marketed country codes, none when any link is missing.
   static void setSessionInfo(std::shared_ptr<const SessionInfo> session);
   static void setMarketCountryCodesSource(std::function<std::optional<std::string>()> source);
+  // Whether a market source is installed.
+  static bool hasMarketCountryCodesSource();
 
   // "ZQY" when the region switch holds the text "yes", else "ZQC".
   static std::string appVendorCode();

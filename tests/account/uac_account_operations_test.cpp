@@ -1,7 +1,5 @@
 #include "account/uac_account_operations.h"
 
-#include <sodium.h>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 #include "account/login.h"
 #include "account/password_sealer.h"
@@ -51,6 +50,7 @@ class UACAccountOperationsTest : public ::testing::Test {
     crypto_box_keypair(serverPk_, serverSk_);
     crypto_box_keypair(clientPk_, clientSk_);
     Login::useDefaults(&defaults_);
+    cloud::NetManager::setCurrent(&sender_);
     world_.session->signIn(world_.cloud->tokens(), world_.now_s(), 3600);
     UACNetManager::sharedInstance().setMRefreshToken("refresh-now");
     for (const char* path : {"v3/outer-challenge", "v3/inner-challenge"})
@@ -60,11 +60,18 @@ class UACAccountOperationsTest : public ::testing::Test {
                                     {"clientPubKey", b64(clientPk_, sizeof clientPk_)},
                                     {"clientSecretKey", b64(clientSk_, sizeof clientSk_)}});
       });
-    for (const auto& row : kUacOperations)
+    for (const auto& row : cloud::kCloudOperations)
       if (row.op != UacOp::challenge && row.op != UacOp::innerChallenge)
         route(row.path, simcloud::Reply::ok(nlohmann::json::object()));
+    // Operations that sign in answer with a token record.
+    for (auto op : {UacOp::fastSignin, UacOp::emailBindVerify})
+      route(cloud::cloudOperation(op).path,
+            simcloud::Reply::ok({{"accessToken", "a0"}, {"refreshToken", "r0"}, {"accessExpiresIn", 3600}}));
   }
-  void TearDown() override { Login::useDefaults(nullptr); }
+  void TearDown() override {
+    cloud::NetManager::setCurrent(nullptr);
+    Login::useDefaults(nullptr);
+  }
 
   void route(std::string_view path, simcloud::Reply reply) {
     world_.cloud->route("/api/" + std::string(path), [reply](const simcloud::Recorded&) { return reply; });
@@ -108,16 +115,15 @@ class UACAccountOperationsTest : public ::testing::Test {
     auto n = unb64url(nonceText);
     if (c.size() < crypto_box_MACBYTES || n.size() != crypto_box_NONCEBYTES) return std::nullopt;
     std::string plain(c.size() - crypto_box_MACBYTES, '\0');
-    if (crypto_box_open_easy(reinterpret_cast<unsigned char*>(plain.data()), c.data(), c.size(), n.data(), clientPk_,
-                             serverSk_) != 0)
+    if (crypto_box_open_easy(reinterpret_cast<unsigned char*>(plain.data()), c.data(), c.size(), n.data(),
+                             clientPk_, serverSk_) != 0)
       return std::nullopt;
     return plain;
   }
 
   cloudtest::CloudWorld world_;
   cloud::NetManager sender_{world_.sessionConfig(), *world_.api, "cloud.test"};
-  UACOperationSender operations_{sender_, *world_.api};
-  UACAccountOperations client_{operations_};
+  UACAccountOperations client_;
   platform::UserDefaults defaults_{world_.dir.path() / "defaults.json"};
   unsigned char serverPk_[crypto_box_PUBLICKEYBYTES], serverSk_[crypto_box_SECRETKEYBYTES];
   unsigned char clientPk_[crypto_box_PUBLICKEYBYTES], clientSk_[crypto_box_SECRETKEYBYTES];
@@ -146,59 +152,104 @@ TEST_F(UACAccountOperationsTest, PlainOperationsSendTheirPathAndData) {
   auto& c = client_;
   const std::vector<Case> cases = {
       {UacOp::signupCheck, [&](Done d) { c.signupCheck("0086139", d); }, {{"username", "0086139"}}},
-      {UacOp::verifyCode, [&](Done d) { c.verifyCode("a@b.c", "signup", d); },
+      {UacOp::verifyCode,
+       [&](Done d) { c.verifyCode("a@b.c", "signup", d); },
        {{"username", "a@b.c"}, {"action", "signup"}}},
-      {UacOp::accountActive, [&](Done d) { c.accountActive("a@b.c", "1234", d); },
+      {UacOp::accountActive,
+       [&](Done d) { c.accountActive("a@b.c", "1234", d); },
        {{"username", "a@b.c"}, {"verifyCode", "1234"}}},
-      {UacOp::emailCheck, record<EmailCheckModel>([&](auto d) { c.emailCheck("e@x.y", d); }), {{"email", "e@x.y"}}},
+      {UacOp::emailCheck,
+       record<EmailCheckModel>([&](auto d) { c.emailCheck("e@x.y", d); }),
+       {{"email", "e@x.y"}}},
       {UacOp::emailBindVerify,
        record<OauthModel>([&](auto d) { c.emailBindVerify("e@x.y", "77", d); }),
-       {{"email", "e@x.y"}, {"verifyCode", "77"}, {"agentName", kAgentName}, {"agentToken", kAgentToken},
+       {{"email", "e@x.y"},
+        {"verifyCode", "77"},
+        {"agentName", kAgentName},
+        {"agentToken", kAgentToken},
         {"modelName", "mac"}}},
-      {UacOp::logout, [&](Done d) { c.logout(d); },
-       {{"agentName", kAgentName}, {"agentToken", kAgentToken}, {"osname", "ios"}, {"modelName", "mac"},
-        {"refreshToken", "refresh-now"}, {"vendor", vendor}}},
-      {UacOp::fastSignin, record<OauthModel>([&](auto d) { c.fastSignin("appleid", "tok", "DE", "", d); }),
-       {{"allyName", "appleid"}, {"allyToken", "tok"}, {"agentName", kAgentName}, {"modelName", "mac"},
-        {"agentToken", kAgentToken}, {"crCode", "DE"}, {"ctCode", ""}}},
-      {UacOp::fastLogout, [&](Done d) { c.fastLogout("appleid", "tok", d); },
+      {UacOp::logout,
+       [&](Done d) { c.logout(d); },
+       {{"agentName", kAgentName},
+        {"agentToken", kAgentToken},
+        {"osname", "ios"},
+        {"modelName", "mac"},
+        {"refreshToken", "refresh-now"},
+        {"vendor", vendor}}},
+      {UacOp::fastSignin,
+       record<OauthModel>([&](auto d) { c.fastSignin("appleid", "tok", "DE", "", d); }),
+       {{"allyName", "appleid"},
+        {"allyToken", "tok"},
+        {"agentName", kAgentName},
+        {"modelName", "mac"},
+        {"agentToken", kAgentToken},
+        {"crCode", "DE"},
+        {"ctCode", ""}}},
+      {UacOp::fastLogout,
+       [&](Done d) { c.fastLogout("appleid", "tok", d); },
        {{"allyName", "appleid"}, {"allyToken", "tok"}, {"refreshToken", "refresh-now"}}},
-      {UacOp::shareCamera, record<ShareCameraModel>([&](auto d) { c.shareCamera("D1", d); }), {{"deviceId", "D1"}}},
-      {UacOp::getShareInvitesInfo, record<ShareUserInviteModel>([&](auto d) { c.getShareInvitesInfo("D1", d); }),
+      {UacOp::shareCamera,
+       record<ShareCameraModel>([&](auto d) { c.shareCamera("D1", d); }),
+       {{"deviceId", "D1"}}},
+      {UacOp::getShareInvitesInfo,
+       record<ShareUserInviteModel>([&](auto d) { c.getShareInvitesInfo("D1", d); }),
        {{"deviceId", "D1"}}},
       {UacOp::bindInviteCamera, [&](Done d) { c.bindInviteCamera("INV", d); }, {{"inviteCode", "INV"}}},
       {UacOp::unbindInvitedCamera, [&](Done d) { c.unbindInvitedCamera("D1", d); }, {{"deviceId", "D1"}}},
-      {UacOp::deleteShareEntry, [&](Done d) { c.deleteShareEntry("D1", "INV", d); },
+      {UacOp::deleteShareEntry,
+       [&](Done d) { c.deleteShareEntry("D1", "INV", d); },
        {{"deviceId", "D1"}, {"inviteCode", "INV"}}},
       {UacOp::deleteShareAll, [&](Done d) { c.deleteShareAll("D1", d); }, {{"deviceId", "D1"}}},
-      {UacOp::disableShareEntry, [&](Done d) { c.disableShareEntry("D1", "U9", d); },
+      {UacOp::disableShareEntry,
+       [&](Done d) { c.disableShareEntry("D1", "U9", d); },
        {{"deviceId", "D1"}, {"receiverUid", "U9"}}},
-      {UacOp::enableShareEntry, [&](Done d) { c.enableShareEntry("D1", "U9", d); },
+      {UacOp::enableShareEntry,
+       [&](Done d) { c.enableShareEntry("D1", "U9", d); },
        {{"deviceId", "D1"}, {"receiverUid", "U9"}}},
-      {UacOp::createNewShare, record<ShareSendReceiverModel>([&](auto d) { c.createNewShare(OrderedJson(), d); }),
+      {UacOp::createNewShare,
+       record<ShareSendReceiverModel>([&](auto d) { c.createNewShare(OrderedJson(), d); }),
        OrderedJson::object()},
-      {UacOp::modifyNewShare, [&](Done d) { c.modifyNewShare({{"z", 1}, {"a", {{"b", true}}}}, d); },
+      {UacOp::modifyNewShare,
+       [&](Done d) {
+         c.modifyNewShare({{"z", 1}, {"a", {{"b", true}}}}, d);
+       },
        {{"z", 1}, {"a", {{"b", true}}}}},
-      {UacOp::delNewShare, [&](Done d) { c.delNewShare({{"k", "v"}}, d); }, {{"k", "v"}}},
-      {UacOp::receiveNewShare, [&](Done d) { c.receiveNewShare({{"k", "v"}}, d); }, {{"k", "v"}}},
-      {UacOp::delReceiveNewShare, [&](Done d) { c.delReceiveNewShare({{"k", "v"}}, d); }, {{"k", "v"}}},
+      {UacOp::delNewShare,
+       [&](Done d) {
+         c.delNewShare({{"k", "v"}}, d);
+       },
+       {{"k", "v"}}},
+      {UacOp::receiveNewShare,
+       [&](Done d) {
+         c.receiveNewShare({{"k", "v"}}, d);
+       },
+       {{"k", "v"}}},
+      {UacOp::delReceiveNewShare,
+       [&](Done d) {
+         c.delReceiveNewShare({{"k", "v"}}, d);
+       },
+       {{"k", "v"}}},
       {UacOp::addQuadGroup, [&](Done d) { c.addQuadGroup("Hall", d); }, {{"name", "Hall"}}},
       {UacOp::deleQuadGroup, [&](Done d) { c.deleQuadGroup("G1", d); }, {{"groupid", "G1"}}},
-      {UacOp::syncQuadGroup, [&](Done d) { c.syncQuadGroup(group, d); },
+      {UacOp::syncQuadGroup,
+       [&](Done d) { c.syncQuadGroup(group, d); },
        {{"group", {{"groupid", "G1"}, {"name", "Hall"}, {"dids", {{{"slot", "2"}, {"did", "D1"}}}}}}}},
-      {UacOp::renameQuadGroup, [&](Done d) { c.renameQuadGroup("New", "G1", d); },
+      {UacOp::renameQuadGroup,
+       [&](Done d) { c.renameQuadGroup("New", "G1", d); },
        {{"groupid", "G1"}, {"name", "New"}}},
-      {UacOp::QuadGroupaddDevice, [&](Done d) { c.QuadGroupaddDevice("2", "D1", "G1", d); },
+      {UacOp::QuadGroupaddDevice,
+       [&](Done d) { c.QuadGroupaddDevice("2", "D1", "G1", d); },
        {{"groupid", "G1"}, {"slot", "2"}, {"did", "D1"}}},
-      {UacOp::QuadGroupDeleDevice, [&](Done d) { c.QuadGroupDeleDevice("2", "G1", d); },
+      {UacOp::QuadGroupDeleDevice,
+       [&](Done d) { c.QuadGroupDeleDevice("2", "G1", d); },
        {{"groupid", "G1"}, {"slot", "2"}}},
       {UacOp::pinnerAdd, [&](Done d) { c.pinnerAdd("D1", d); }, {{"did", "D1"}}},
       {UacOp::pinnerDel, [&](Done d) { c.pinnerDel("D1", d); }, {{"did", "D1"}}},
   };
   std::set<UacOp> covered;
   for (const auto& k : cases) {
-    const auto& row = uacOperation(k.op);
-    SCOPED_TRACE(std::string(row.name));
+    const auto& row = cloud::cloudOperation(k.op);
+    SCOPED_TRACE(std::string(row.path));
     // Token replies store what they get, tokens included; each case starts from the same token.
     UACNetManager::sharedInstance().setMRefreshToken("refresh-now");
     EXPECT_FALSE(run(k.call));
@@ -209,7 +260,8 @@ TEST_F(UACAccountOperationsTest, PlainOperationsSendTheirPathAndData) {
   // A group without members still goes out with its other fields.
   world_.cloud->clearRequests();
   EXPECT_FALSE(run([&](Done d) { c.syncQuadGroup(emptyGroup, d); }));
-  EXPECT_EQ(lastData("v1/group/sync").dump(), OrderedJson({{"group", {{"groupid", "G2"}, {"name", "Empty"}}}}).dump());
+  EXPECT_EQ(lastData("v1/group/sync").dump(),
+            OrderedJson({{"group", {{"groupid", "G2"}, {"name", "Empty"}}}}).dump());
   // Every request carried the common meta block and a valid signature.
   for (const auto& r : world_.cloud->requests()) {
     auto body = OrderedJson::parse(r.request.body, nullptr, false);
@@ -217,14 +269,19 @@ TEST_F(UACAccountOperationsTest, PlainOperationsSendTheirPathAndData) {
   }
   std::string problem;
   EXPECT_TRUE(world_.cloud->allSigned(&problem)) << problem;
-  // The sealed operations and the two list operations have tests of their own.
-  EXPECT_EQ(covered.size() + 2 + 2 + 6, kUacOperations.size());
+  // The challenges, the sealed operations, the two list operations and the
+  // account client's own eleven have tests of their own.
+  std::size_t accountRows = 0;
+  for (const auto& row : cloud::kCloudOperations)
+    if (row.address == cloud::AddressKind::accountService || row.address == cloud::AddressKind::accountPortal)
+      ++accountRows;
+  EXPECT_EQ(covered.size() + 2 + 6 + 2 + 11, accountRows);
 }
 
 TEST_F(UACAccountOperationsTest, ListOperationsHandBackEveryEntry) {
   route("v3/share-sending-info",
-        simcloud::Reply::ok(nlohmann::json::array({{{"deviceId", "D1"}, {"ext", {{"prodName", "P"}}}},
-                                                   {{"deviceId", "D2"}}})));
+        simcloud::Reply::ok(nlohmann::json::array(
+            {{{"deviceId", "D1"}, {"ext", {{"prodName", "P"}}}}, {{"deviceId", "D2"}}})));
   route("v3/share-receiving-info", simcloud::Reply::error(2001, "nothing shared"));
   std::optional<std::vector<ShareSendReceiverModel>> list;
   EXPECT_FALSE(run([&](Done d) {
@@ -262,31 +319,46 @@ TEST_F(UACAccountOperationsTest, SealedOperationsAskTheirChallengeAndSealWithIts
   };
   auto& c = client_;
   const std::vector<Case> cases = {
-      {UacOp::regist, "v3/outer-challenge", "signup", [&](Done d) { c.regist("a@b.c", "pw-1", "DE", "", d); },
+      {UacOp::regist,
+       "v3/outer-challenge",
+       "signup",
+       [&](Done d) { c.regist("a@b.c", "pw-1", "DE", "", d); },
        {"username", "password", "nonce", "agentName", "agentToken", "vendor", "origin", "crCode", "ctCode"}},
-      {UacOp::smsSignup, "v3/outer-challenge", "signup",
+      {UacOp::smsSignup,
+       "v3/outer-challenge",
+       "signup",
        [&](Done d) { c.smsSignup("0086139", "pw-1", "555", "CN", "86", d); },
-       {"appVendorCode", "origin", "agentName", "agentToken", "username", "password", "nonce", "verifyCode", "crCode",
-        "ctCode"}},
-      {UacOp::resetPassword, "v3/outer-challenge", "resetpassword",
+       {"appVendorCode", "origin", "agentName", "agentToken", "username", "password", "nonce", "verifyCode",
+        "crCode", "ctCode"}},
+      {UacOp::resetPassword,
+       "v3/outer-challenge",
+       "resetpassword",
        [&](Done d) { c.resetPassword("a@b.c", "pw-1", d); },
        {"password", "nonce", "agentName", "agentToken", "username", "vendor", "origin"}},
-      {UacOp::smsResetPassword, "v3/outer-challenge", "resetpassword",
+      {UacOp::smsResetPassword,
+       "v3/outer-challenge",
+       "resetpassword",
        [&](Done d) { c.smsResetPassword("0086139", "pw-1", "555", d); },
        {"password", "nonce", "agentName", "agentToken", "username", "vendor", "origin", "appVendorCode",
         "verifyCode"}},
-      {UacOp::changePassword, "v3/inner-challenge", "changepassword",
+      {UacOp::changePassword,
+       "v3/inner-challenge",
+       "changepassword",
        [&](Done d) { c.changePassword("a@b.c", "pw-1", "pw-2", d); },
-       {"password", "nonce", "agentName", "agentToken", "osName", "modelName", "newPassword", "refreshToken"}},
-      {UacOp::emailBindRequest, "v3/inner-challenge", "emailbind",
-       record<OauthModel>([&](auto d) { c.emailBindRequest("0086139", "e@x.y", "phone", "AC", "1", "1", "pw-1", d); }),
+       {"password", "nonce", "agentName", "agentToken", "osName", "modelName", "newPassword",
+        "refreshToken"}},
+      {UacOp::emailBindRequest,
+       "v3/inner-challenge",
+       "emailbind",
+       record<OauthModel>(
+           [&](auto d) { c.emailBindRequest("0086139", "e@x.y", "phone", "AC", "1", "1", "pw-1", d); }),
        {"email", "agentToken", "agentName", "modelName", "identType", "allyCode", "needVerify", "needPwd",
         "pwdParam"}},
   };
   OrderedJson change, changeChallenge;
   for (const auto& k : cases) {
-    const auto& row = uacOperation(k.op);
-    SCOPED_TRACE(std::string(row.name));
+    const auto& row = cloud::cloudOperation(k.op);
+    SCOPED_TRACE(std::string(row.path));
     world_.cloud->clearRequests();
     EXPECT_FALSE(run(k.call));
     EXPECT_EQ(count(k.challengePath), 1u);
@@ -378,8 +450,10 @@ TEST_F(UACAccountOperationsTest, TokenRepliesAreStoredAndSwitchTheNode) {
   EXPECT_EQ(world_.api->host(cloud::ServiceHost::uac), node);
 
   // Fast sign-in stores the record as the sign-in does; the next request goes to the new node.
-  route("v1/fast-signin", simcloud::Reply::ok({{"accessToken", "a2"}, {"refreshToken", "r2"},
-                                               {"accessExpiresIn", 400}, {"refreshExpiresIn", 1000}}));
+  route("v1/fast-signin", simcloud::Reply::ok({{"accessToken", "a2"},
+                                               {"refreshToken", "r2"},
+                                               {"accessExpiresIn", 400},
+                                               {"refreshExpiresIn", 1000}}));
   EXPECT_FALSE(run(record<OauthModel>([&](auto d) { client_.fastSignin("appleid", "t", "DE", "", d); })));
   EXPECT_EQ(world_.cloud->requestsTo("/api/v1/fast-signin").back().host.rfind("uac2.cloud.test", 0), 0u);
   EXPECT_EQ(UACNetManager::sharedInstance().mAccessToken(), "a2");
@@ -396,6 +470,56 @@ TEST_F(UACAccountOperationsTest, TokenRepliesAreStoredAndSwitchTheNode) {
   ASSERT_TRUE(error);
   EXPECT_EQ(error->eMessage, "wrong code (1100)");
   EXPECT_EQ(UACNetManager::sharedInstance().mAccessToken(), "a2");
+}
+
+// A success that brings no access token must not pass for a sign-in: it
+// completes with an error and leaves the tokens, the stored record and the
+// account service's node as they were.
+TEST_F(UACAccountOperationsTest, TokenRepliesWithoutTokensFailAndChangeNothing) {
+  const std::string node = world_.url("uac-elsewhere");
+  struct Case {
+    const char* name;
+    std::string path;
+    std::function<void(Done)> call;
+    simcloud::Reply reply;
+  };
+  const std::vector<Case> cases{
+      {"fast sign-in, no record", "v1/fast-signin",
+       record<OauthModel>([&](auto d) { client_.fastSignin("appleid", "t", "DE", "", d); }),
+       simcloud::Reply::json({{"ok", 1}})},
+      {"fast sign-in, empty record", "v1/fast-signin",
+       record<OauthModel>([&](auto d) { client_.fastSignin("appleid", "t", "DE", "", d); }),
+       simcloud::Reply::ok(nlohmann::json::object())},
+      {"fast sign-in, refresh token only", "v1/fast-signin",
+       record<OauthModel>([&](auto d) { client_.fastSignin("appleid", "t", "DE", "", d); }),
+       simcloud::Reply::ok({{"refreshToken", "r9"}, {"refreshExpiresIn", 1000}})},
+      {"e-mail verification, no record", "v3/email-bind-verify",
+       record<OauthModel>([&](auto d) { client_.emailBindVerify("e@x.y", "1", d); }),
+       simcloud::Reply::json({{"ok", 1}})},
+      {"e-mail verification, node but no tokens", "v3/email-bind-verify",
+       record<OauthModel>([&](auto d) { client_.emailBindVerify("e@x.y", "1", d); }),
+       simcloud::Reply::ok({{"ident", {{"uacNodeUrl", node}}}})},
+  };
+  OauthModel before;
+  before.accessToken = "a-kept";
+  before.refreshToken = "r-kept";
+  for (const auto& c : cases) {
+    Login::saveOauth(before);
+    UACNetManager::sharedInstance().setMAccessToken("a-kept");
+    UACNetManager::sharedInstance().setMRefreshToken("r-kept");
+    const std::string host = world_.api->host(cloud::ServiceHost::uac);
+    route(c.path, c.reply);
+    auto error = run(c.call);
+    ASSERT_TRUE(error) << c.name;
+    EXPECT_EQ(error->eCode, -1) << c.name;
+    EXPECT_EQ(error->eMessage, cloud::ErrorModel::kNoModelMessage) << c.name;
+    EXPECT_EQ(UACNetManager::sharedInstance().mAccessToken(), "a-kept") << c.name;
+    EXPECT_EQ(UACNetManager::sharedInstance().mRefreshToken(), "r-kept") << c.name;
+    auto stored = Login::userOauth();
+    ASSERT_TRUE(stored) << c.name;
+    EXPECT_EQ(stored->accessToken, "a-kept") << c.name;
+    EXPECT_EQ(world_.api->host(cloud::ServiceHost::uac), host) << c.name;
+  }
 }
 
 TEST_F(UACAccountOperationsTest, AccountActivationKeepsTheServiceMessage) {

@@ -31,13 +31,13 @@ class UACNetManagerTest : public ::testing::Test {
     installLoginSession();
     setCurrentTimeSource([this] { return world_.now_s(); });
     sender_ = std::make_unique<cloud::NetManager>(world_.sessionConfig(), *world_.api, "cloud.test");
-    client().useSender(sender_.get(), world_.api.get());
+    cloud::NetManager::setCurrent(sender_.get());
     client().setMAccessToken(std::nullopt);
     client().setMRefreshToken(std::nullopt);
     accounts_.addAccount("ann@example.test", "correct horse");
   }
   void TearDown() override {
-    client().useSender(nullptr, nullptr);
+    cloud::NetManager::setCurrent(nullptr);
     sender_.reset();
     setCurrentTimeSource(nullptr);
     cloud::installCloudSession(nullptr);
@@ -132,7 +132,11 @@ TEST_F(UACNetManagerTest, SignInErrorsStoreNothing) {
     std::size_t signIns;
   };
   const Case cases[] = {
-      {"challenge refused", "/api/v3/outer-challenge", {simcloud::FaultKind::kCode, 1100, "bad", 0, 1}, 1100, 0},
+      {"challenge refused",
+       "/api/v3/outer-challenge",
+       {simcloud::FaultKind::kCode, 1100, "bad", 0, 1},
+       1100,
+       0},
       {"sign-in refused", "/api/v1/signin", {simcloud::FaultKind::kCode, 1001, "wrong", 0, 1}, 1001, 1},
       // A success without a record used to complete as signed in with no tokens.
       {"success without record", "/api/v1/signin", {simcloud::FaultKind::kOkOne, 0, "", 0, 1}, -1, 1},
@@ -180,9 +184,8 @@ TEST_F(UACNetManagerTest, RefreshSendsTheCurrentTokensAndStoresTheNewRecord) {
 
 TEST_F(UACNetManagerTest, NodeQueriesGoToThePortalAndSendExtOnlyWhenGiven) {
   world_.cloud->setUacNode("https://node.cloud.test/api");
-  auto [node, error] = runRecord<cloud::AccessNodeModel>([](auto done) {
-    client().accountNode("ann@example.test", "US", "", "2", std::nullopt, done);
-  });
+  auto [node, error] = runRecord<cloud::AccessNodeModel>(
+      [](auto done) { client().accountNode("ann@example.test", "US", "", "2", std::nullopt, done); });
   ASSERT_FALSE(error);
   ASSERT_TRUE(node);
   EXPECT_EQ(node->uacNodeUrl, "https://node.cloud.test/api");
@@ -193,7 +196,8 @@ TEST_F(UACNetManagerTest, NodeQueriesGoToThePortalAndSendExtOnlyWhenGiven) {
   EXPECT_EQ(requests[0].json["data"]["accountType"], "2");
 
   runRecord<cloud::AccessNodeModel>([](auto done) {
-    client().accountNode("", "US", "", "3", std::map<std::string, std::string>{{"allyName", "appleid"}}, done);
+    client().accountNode("", "US", "", "3", std::map<std::string, std::string>{{"allyName", "appleid"}},
+                         done);
   });
   EXPECT_EQ(lastData("/api/v1/account-node-query")["ext"], (nlohmann::json{{"allyName", "appleid"}}));
 }
@@ -219,14 +223,16 @@ TEST_F(UACNetManagerTest, DeviceOperationsSendTheirDataBlocks) {
   auto bind = lastData("/api/v3/req-bind");
   EXPECT_EQ(bind.size(), 2u);
   EXPECT_TRUE(bind.contains("agentName") && bind.contains("agentToken"));
-  runRecord<DeviceTokenModel>([](auto done) { client().getCameraBindToken(std::string(), std::nullopt, done); });
+  runRecord<DeviceTokenModel>(
+      [](auto done) { client().getCameraBindToken(std::string(), std::nullopt, done); });
   EXPECT_EQ(lastData("/api/v3/req-bind")["deviceId"], "");
 
   world_.cloud->route("/api/v3/change-alias-name", [](const simcloud::Recorded&) {
     return simcloud::Reply::json({{"ok", 1}});
   });
   EXPECT_FALSE(run([](ErrorCompletion done) { client().changeNickname("DID-1", "Porch", done); }));
-  EXPECT_EQ(lastData("/api/v3/change-alias-name"), (nlohmann::json{{"deviceId", "DID-1"}, {"name", "Porch"}}));
+  EXPECT_EQ(lastData("/api/v3/change-alias-name"),
+            (nlohmann::json{{"deviceId", "DID-1"}, {"name", "Porch"}}));
 
   world_.cloud->fault("/api/v3/unbind", {simcloud::FaultKind::kCode, 2001, "busy", 0, 1});
   auto unbind = run([](ErrorCompletion done) { client().unbindCamera("DID-1", "3", done); });
@@ -235,8 +241,11 @@ TEST_F(UACNetManagerTest, DeviceOperationsSendTheirDataBlocks) {
 }
 
 TEST_F(UACNetManagerTest, DeleteAccountAsksTheInnerChallengeThenSealsThePassword) {
-  world_.cloud->route("/api/v3/logout", [](const simcloud::Recorded&) { return simcloud::Reply::json({{"ok", 1}}); });
-  EXPECT_FALSE(run([](ErrorCompletion done) { client().deleteAccount("ann@example.test", "correct horse", done); }));
+  world_.cloud->route("/api/v3/logout", [](const simcloud::Recorded&) {
+    return simcloud::Reply::json({{"ok", 1}});
+  });
+  EXPECT_FALSE(
+      run([](ErrorCompletion done) { client().deleteAccount("ann@example.test", "correct horse", done); }));
   const auto inner = lastData("/api/v3/inner-challenge");
   EXPECT_EQ(inner["action"], "logout");
   EXPECT_EQ(inner["accountType"], "email");

@@ -36,24 +36,6 @@ TEST(LivePolicy, UpnpOnlyForOne) {
   EXPECT_TRUE(read<LivePolicy>(R"({"upnp": 1})").supportsUpnp());
 }
 
-TEST(QualityModel, ListFromQualitiesText) {
-  using Q = QualityModel;
-  struct Case {
-    std::optional<std::string> text;
-    std::vector<Q> expected;
-  };
-  const std::vector<Case> cases{
-      {std::nullopt, {}},
-      {"", {}},
-      {" 2 :\tSD ,1:HD", {Q("SD", "2"), Q("HD", "1")}},
-      {"1:HD:x,2:SD,,3", {Q("SD", "2")}},
-      {":HD", {Q("HD", "")}},
-      {"1:", {Q("", "1")}},
-      {",,,", {}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(qualitiesFromText(c.text), c.expected) << c.text.value_or("<absent>");
-}
-
 TEST(QualityModel, ChannelNames) {
   const std::vector<std::tuple<std::string, std::string, std::string>> cases{
       {"SD", "play_quality_sd", "ch1"}, {"HD", "play_quality_hd", "ch0"}, {"FHD", "play_quality_fhd", "ch0"},

@@ -93,8 +93,8 @@ static void mp4(void) {
   expect(SEMP4_OpenMp4File(writer, "x.mp4", 0, 0, 260, 0, 0, 0, 0), SEMP4_ERR_VIDEO_TYPE, "video type 260");
   expect(SEMP4_OpenMp4File(writer, "x.mp4", 0, 0, 2, 8000, 1, 300, 0), SEMP4_ERR_AUDIO_TYPE,
          "audio type 300");
-  expect(SEMP4_OpenMp4File(writer, "x.mp4", 0, 0, 2, 12345, 1, 259, 0), SEMP4_ERR_AUDIO_FORMAT,
-         "AAC at 12345 Hz");
+  expect(SEMP4_OpenMp4File(writer, "x.mp4", 0, 0, 2, 12345, 1, 259, 0), 0, "AAC at 12345 Hz, left out");
+  expect(SEMP4_CloseMp4File(writer), 0, "SEMP4_CloseMp4File before any frame");
   expect(SEMP4_AddVideoFrame(writer, frame, 0, sizeof frame, 0, 1), SEMP4_ERR_NOT_OPEN,
          "a frame before open");
   expect(SEMP4_AddAudioFrame(writer, frame, 0, sizeof frame, 0), SEMP4_ERR_NOTHING_PREPARED,

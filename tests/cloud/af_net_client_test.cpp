@@ -2,16 +2,18 @@
 // every transport failure it maps, and its log line.
 #include "cloud/af_net_client.h"
 
+#include <algorithm>
+#include <thread>
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <thread>
-
 #include "cloud/http_session.h"
 #include "cloud/net_adapter.h"
 #include "cloud_test_support.h"
+#include "support/loopback_listener.h"
 
 namespace norvale::cloud {
 namespace {
@@ -50,7 +52,8 @@ TEST_F(AFNetClientTest, UrlTextJoinsHostPathAndQuery) {
   EXPECT_EQ(AFNetClient::urlText(plain), "https://h.test/api/v1/app-startup");
   DynamicUrlNetRequest<ResultModel> noPath("https://h.test/probe?x=1", "", OrderedJson::object());
   EXPECT_EQ(AFNetClient::urlText(noPath), "https://h.test/probe?x=1");
-  DynamicUrlNetRequest<ResultModel> query("https://h.test/api", "v1/x", OrderedJson::object(), {{"a", "1 2"}});
+  DynamicUrlNetRequest<ResultModel> query("https://h.test/api", "v1/x", OrderedJson::object(),
+                                          {{"a", "1 2"}});
   EXPECT_EQ(AFNetClient::urlText(query), "https://h.test/api/v1/x?a=1%202");
   DynamicUrlNetRequest<ResultModel> broken("not a url", "v1/x", OrderedJson::object(), {{"a", "1"}});
   EXPECT_EQ(AFNetClient::urlText(broken), "");
@@ -95,17 +98,11 @@ TEST_F(AFNetClientTest, SendsTheBodyAndDecodesTheEnvelope) {
 // still one of the headers every signed request carries. The simulated
 // cloud's parser drops empty fields, so a bare socket reads the request.
 TEST_F(AFNetClientTest, EmptyHeaderValuesStillGoOut) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(listen(listener, 1), 0);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  test::LoopbackListener listener(1);
+  ASSERT_TRUE(listener.ok());
   std::string received;
   std::thread server([&] {
-    const int c = accept(listener, nullptr, nullptr);
+    const int c = accept(listener.fd(), nullptr, nullptr);
     if (c < 0) return;
     char buffer[4096];
     while (received.find("\r\n\r\n") == std::string::npos) {
@@ -120,14 +117,13 @@ TEST_F(AFNetClientTest, EmptyHeaderValuesStillGoOut) {
 
   HttpSession session(world.sessionConfig());
   HttpRequest request;
-  request.url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/probe";
+  request.url = "http://127.0.0.1:" + std::to_string(listener.port()) + "/probe";
   request.setHeader("Accept-Language", NetAdapter::acceptLanguage({}));
   request.setHeader("x-agent-token", "t");
   std::optional<HttpResult> result;
   session.dataRequest(request, [&](const HttpRequest&, HttpResult r) { result = std::move(r); });
   const bool answered = cloudtest::pumpUntil(world.queue, [&] { return result.has_value(); });
   server.join();
-  close(listener);
   ASSERT_TRUE(answered);
   EXPECT_EQ(result->status, 200);
   EXPECT_NE(received.find("\r\nAccept-Language:\r\n"), std::string::npos) << received;
@@ -190,8 +186,8 @@ TEST_F(AFNetClientTest, TransportFailuresMapToTheirCodes) {
   bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
   getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   close(fd);
-  DynamicUrlNetRequest<SuccessResultModel> closed("https://sdc.cloud.test:" + std::to_string(ntohs(addr.sin_port)),
-                                                  "x", OrderedJson::object());
+  DynamicUrlNetRequest<SuccessResultModel> closed(
+      "https://sdc.cloud.test:" + std::to_string(ntohs(addr.sin_port)), "x", OrderedJson::object());
   EXPECT_EQ(call(client, closed).error->eCode, kErrorCannotConnectToHost);
 }
 
@@ -201,7 +197,8 @@ TEST_F(AFNetClientTest, LogsEachExchangeWithoutSecrets) {
   });
   AFNetClient client(world.sessionConfig());
   ::testing::internal::CaptureStdout();
-  call(client, op("v1/secret", OrderedJson{{"data", {{"password", "pw-SECRET-3"}, {"refreshToken", "r-SECRET-4"}}}}));
+  call(client,
+       op("v1/secret", OrderedJson{{"data", {{"password", "pw-SECRET-3"}, {"refreshToken", "r-SECRET-4"}}}}));
   world.cloud->fault("/api/v1/secret", {FaultKind::kHtml502});
   call(client, op("v1/secret", OrderedJson{{"accessToken", "a-SECRET-5"}}));
   DynamicUrlNetRequest<SuccessResultModel> list(world.url("sdc"), "v1/secret", OrderedJson::object());
@@ -212,11 +209,50 @@ TEST_F(AFNetClientTest, LogsEachExchangeWithoutSecrets) {
   EXPECT_EQ(out.find("SECRET"), std::string::npos) << out;
   EXPECT_NE(out.find("send(_:_:)["), std::string::npos) << out;
   EXPECT_NE(out.find("arrSend(_:_:)["), std::string::npos) << out;
-  EXPECT_NE(out.find("\nPOST: https://sdc.cloud.test:" + std::to_string(world.port) + "/api/v1/secret\nParameters: "),
+  EXPECT_NE(out.find("\nPOST: https://sdc.cloud.test:" + std::to_string(world.port) +
+                     "/api/v1/secret\nParameters: "),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("\"visible\""), std::string::npos) << out;
   EXPECT_NE(out.find("Error: Code=502 \""), std::string::npos) << out;
+}
+
+// Any server the client reaches writes the text it logs; nesting as deep as a
+// reply can carry is logged whole, its secrets still taken out.
+TEST_F(AFNetClientTest, DeeplyNestedRepliesAreLoggedWhole) {
+  constexpr std::size_t kDepth = 100'000;
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string deepest;  // what the log shows at the bottom of the nest
+  };
+  std::string objects;
+  for (std::size_t i = 0; i < kDepth; ++i) objects += "{\"a\":";
+  objects += "{\"token\":\"tok-SECRET\",\"name\":\"bottom\"}" + std::string(kDepth, '}');
+  const Case cases[] = {
+      {"arrays", std::string(kDepth, '[') + "\"bottom\"" + std::string(kDepth, ']'),
+       std::string(4, '[') + "\"bottom\"" + std::string(4, ']')},
+      {"objects", objects, "{\"a\":{\"name\":\"bottom\",\"token\":\"<redacted>\"}}"},
+  };
+  AFNetClient client(world.sessionConfig());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.cloud->route("/api/v1/deep", [body = c.body](const simcloud::Recorded&) {
+      return Reply{200, body};
+    });
+    ::testing::internal::CaptureStdout();
+    const auto out = call(client, op("v1/deep"));
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(out.error);  // neither envelope is a record
+    EXPECT_EQ(log.find("SECRET"), std::string::npos);
+    const auto response = log.find("\nResponse: ");
+    ASSERT_NE(response, std::string::npos) << log.substr(0, 300);
+    const char open = c.body.front();
+    const auto opened = static_cast<std::size_t>(
+        std::count(log.begin() + static_cast<std::ptrdiff_t>(response), log.end(), open));
+    EXPECT_EQ(opened, kDepth + (open == '{' ? 1 : 0));
+    EXPECT_NE(log.find(c.deepest), std::string::npos);
+  }
 }
 
 }  // namespace
@@ -241,7 +277,8 @@ TEST_F(AFNetClientTest, ACancelledRequestEndsWithMinus999) {
   request.method = "POST";
   request.url = world.url("sdc") + "/v1/slow";
   request.body = "{}";
-  const auto id = session.dataRequest(request, [&](const HttpRequest&, HttpResult r) { result = std::move(r); });
+  const auto id =
+      session.dataRequest(request, [&](const HttpRequest&, HttpResult r) { result = std::move(r); });
   session.cancel(id);
   ASSERT_TRUE(cloudtest::pumpUntil(world.queue, [&] { return result.has_value(); }));
   ASSERT_TRUE(result->error);

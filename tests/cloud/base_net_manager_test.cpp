@@ -1,12 +1,17 @@
 // The common request body and the client identity values.
 #include "cloud/base_net_manager.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "cloud/client_identity.h"
+#include "cloud/net_api.h"
 #include "cloud/request_log.h"
 #include "cloud_test_support.h"
 #include "foundation/app_constants.h"
+#include "platform/machine_id.h"
+#include "support/temp_dir.h"
 
 namespace norvale::cloud {
 namespace {
@@ -38,7 +43,7 @@ TEST_F(BaseNetManagerTest, MetaBlockHasItsKeysInWireOrder) {
   EXPECT_EQ(body["meta"]["osName"], "ios");
   EXPECT_EQ(body["meta"]["appVersion"], "1.2.3");
   EXPECT_EQ(body["meta"]["agentName"], "desk");
-  EXPECT_EQ(body["meta"]["appName"], AppName());
+  EXPECT_EQ(body["meta"]["appName"], AppName(NetAPI::shared().regionSwitch()));
 
   const OrderedJson device = base.basicParams("cam-1", OrderedJson{{"a", 1}});
   EXPECT_EQ(device["meta"].size(), 9u);
@@ -48,7 +53,8 @@ TEST_F(BaseNetManagerTest, MetaBlockHasItsKeysInWireOrder) {
 }
 
 TEST_F(BaseNetManagerTest, LocalOffsetIsInMinutesTruncated) {
-  const std::vector<std::pair<std::int64_t, int>> cases = {{19800, 330}, {-12600, -210}, {20700, 345}, {0, 0}, {-59, 0}};
+  const std::vector<std::pair<std::int64_t, int>> cases = {
+      {19800, 330}, {-12600, -210}, {20700, 345}, {0, 0}, {-59, 0}};
   for (auto [seconds, minutes] : cases) {
     install(seconds);
     EXPECT_EQ(base.metaParams()["localtz"], minutes) << seconds;
@@ -74,11 +80,21 @@ TEST(LocaleParam, MapsHongKongAndVietnamese) {
   EXPECT_EQ(BaseNetManager::localeParamFor("en"), "en");
 }
 
-TEST(MachineIdText, BecomesAnUpperCaseUuid) {
-  EXPECT_EQ(machineIdFromText("0123456789abcdef0123456789abcdef\n"), "01234567-89AB-CDEF-0123-456789ABCDEF");
-  EXPECT_FALSE(machineIdFromText("0123"));
-  EXPECT_FALSE(machineIdFromText("0123456789abcdef0123456789abcdeg"));
-  EXPECT_FALSE(machineIdFromText(""));
+// The system identity sends the platform's machine id, read by its one rule
+// (any trailing white space, a tab included).
+TEST(MachineIdText, TheSystemIdentitySendsThePlatformMachineId) {
+  test::TempDir dir;
+  const auto path = dir.path() / "machine-id";
+  std::ofstream(path) << "0123456789abcdef0123456789abcdef\t\n";
+  platform::setMachineIdPathForTesting(path);
+  ClientIdentity::install(nullptr);
+  BaseNetManager base;
+  EXPECT_EQ(base.agentToken(), "01234567-89AB-CDEF-0123-456789ABCDEF");
+  EXPECT_EQ(ClientIdentity::system().machineId(), "01234567-89AB-CDEF-0123-456789ABCDEF");
+  std::ofstream(path) << "not an id\n";
+  platform::setMachineIdPathForTesting(path);
+  EXPECT_EQ(base.agentToken(), "");
+  platform::setMachineIdPathForTesting("/etc/machine-id");
 }
 
 TEST(RequestLog, SecretsNeverReachTheText) {
@@ -90,7 +106,8 @@ TEST(RequestLog, SecretsNeverReachTheText) {
                                 {"nonce", "n"},
                                 {"username", "u@example.test"}}}};
   const std::string text = redactedText(params);
-  for (const char* secret : {"\"p\"", "\"a\"", "\"s\"", "\"n\""}) EXPECT_EQ(text.find(secret), std::string::npos) << text;
+  for (const char* secret : {"\"p\"", "\"a\"", "\"s\"", "\"n\""})
+    EXPECT_EQ(text.find(secret), std::string::npos) << text;
   EXPECT_NE(text.find("u@example.test"), std::string::npos);
   EXPECT_EQ(redactedUrl("https://h/x?a=1&token=zz&b=2"), "https://h/x?a=1&token=<redacted>&b=2");
   EXPECT_EQ(redactedUrl("https://h/x"), "https://h/x");

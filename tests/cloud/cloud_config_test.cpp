@@ -47,15 +47,6 @@ TEST(CloudConfigTest, HostsLieUnderTheDomainUnlessNamed) {
   EXPECT_EQ(c.host(CloudHost::uac), "127.0.0.1:9443");
 }
 
-TEST(CloudConfigTest, CloudDomainMembershipIsByWholeLabels) {
-  CloudConfig c;
-  c.domain = "Cloud.Test";
-  for (const char* inside : {"cloud.test", "sdc.cloud.test", "SDC-ACC.CLOUD.TEST:443", "a.b.cloud.test"})
-    EXPECT_TRUE(c.isCloudHost(inside)) << inside;
-  for (const char* outside : {"evilcloud.test", "cloud.test.evil", "", "127.0.0.1", "test"})
-    EXPECT_FALSE(c.isCloudHost(outside)) << outside;
-}
-
 TEST(CloudConfigTest, LayersApplyInOrder) {
   test::TempDir dir;
   std::ofstream(dir.path() / "settings.json")

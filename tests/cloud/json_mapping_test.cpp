@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud/result_model.h"
+#include "foundation/string_helpers.h"
 
 namespace norvale::cloud {
 namespace {
@@ -32,12 +33,13 @@ struct Sample : ResultModel {
   std::optional<std::map<std::string, Inner>> byId;
   std::optional<Json> raw;
   static constexpr auto fields() {
-    return std::make_tuple(
-        field("text", &Sample::text), field("i32", &Sample::i32), field("i64", &Sample::i64),
-        field("u8", &Sample::u8), field("real", &Sample::real), field("f32", &Sample::f32),
-        field("flag", &Sample::flag), field("switch", &Sample::switch_), field("encrytMode", &Sample::encrytMode),
-        field("inner", &Sample::inner), field("shared", &Sample::shared), field("inners", &Sample::inners),
-        field("texts", &Sample::texts), field("byId", &Sample::byId), field("raw", &Sample::raw));
+    return std::make_tuple(field("text", &Sample::text), field("i32", &Sample::i32),
+                           field("i64", &Sample::i64), field("u8", &Sample::u8), field("real", &Sample::real),
+                           field("f32", &Sample::f32), field("flag", &Sample::flag),
+                           field("switch", &Sample::switch_), field("encrytMode", &Sample::encrytMode),
+                           field("inner", &Sample::inner), field("shared", &Sample::shared),
+                           field("inners", &Sample::inners), field("texts", &Sample::texts),
+                           field("byId", &Sample::byId), field("raw", &Sample::raw));
   }
 };
 
@@ -108,13 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{R"({"text":12})", R"({"text":"12"})"}, KindCase{R"({"text":-3})", R"({"text":"-3"})"},
         KindCase{R"({"text":0.1})", R"({"text":"0.1"})"}, KindCase{R"({"text":1e21})", R"({"text":"1e+21"})"},
         KindCase{R"({"text":18446744073709551615})", R"({"text":"18446744073709551615"})"},
-        KindCase{R"({"text":true})", "{}"}, KindCase{R"({"text":{}})", "{}"}, KindCase{R"({"text":null})", "{}"},
-        KindCase{R"({"text":[]})", "{}"},
+        KindCase{R"({"text":true})", "{}"}, KindCase{R"({"text":{}})", "{}"},
+        KindCase{R"({"text":null})", "{}"}, KindCase{R"({"text":[]})", "{}"},
         // integer fields: numbers in range, integral reals, whole decimal text
         KindCase{R"({"i32":"42"})", R"({"i32":42})"}, KindCase{R"({"i32":"+42"})", R"({"i32":42})"},
         KindCase{R"({"i32":"-42"})", R"({"i32":-42})"}, KindCase{R"({"i32":3.0})", R"({"i32":3})"},
-        KindCase{R"({"i32":3.5})", "{}"}, KindCase{R"({"i32":"3.5"})", "{}"}, KindCase{R"({"i32":" 4"})", "{}"},
-        KindCase{R"({"i32":"4x"})", "{}"}, KindCase{R"({"i32":"0x10"})", "{}"}, KindCase{R"({"i32":""})", "{}"},
+        KindCase{R"({"i32":3.5})", "{}"}, KindCase{R"({"i32":"3.5"})", "{}"},
+        KindCase{R"({"i32":" 4"})", "{}"}, KindCase{R"({"i32":"4x"})", "{}"},
+        KindCase{R"({"i32":"0x10"})", "{}"}, KindCase{R"({"i32":""})", "{}"},
         KindCase{R"({"i32":"inf"})", "{}"}, KindCase{R"({"i32":"nan"})", "{}"},
         KindCase{R"({"i32":2147483648})", "{}"}, KindCase{R"({"i32":"2147483648"})", "{}"},
         KindCase{R"({"i32":-2147483648})", R"({"i32":-2147483648})"}, KindCase{R"({"i32":1e300})", "{}"},
@@ -127,6 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{R"({"real":"1e3"})", R"({"real":1000.0})"}, KindCase{R"({"real":"inf"})", "{}"},
         KindCase{R"({"real":"nan"})", "{}"}, KindCase{R"({"real":"0x1p3"})", "{}"},
         KindCase{R"({"real":"1e400"})", "{}"}, KindCase{R"({"f32":1e300})", "{}"},
+        // one sign at most, as the text helpers read numbers
+        KindCase{R"({"real":"+-5"})", "{}"}, KindCase{R"({"real":"-+5"})", "{}"},
+        KindCase{R"({"real":"++5"})", "{}"}, KindCase{R"({"real":"+2.5"})", R"({"real":2.5})"},
+        KindCase{R"({"i32":"+-5"})", "{}"}, KindCase{R"({"i32":"--5"})", "{}"},
         // Booleans: true/false, 0 and 1 only
         KindCase{R"({"switch":1})", R"({"switch":true})"}, KindCase{R"({"switch":0})", R"({"switch":false})"},
         KindCase{R"({"switch":2})", "{}"}, KindCase{R"({"switch":"true"})", "{}"},
@@ -136,6 +143,39 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{R"({"texts":["a",{}]})", "{}"}, KindCase{R"({"inners":[{},5]})", "{}"},
         KindCase{R"({"inners":{}})", "{}"}, KindCase{R"({"byId":{"a":{},"b":1}})", "{}"},
         KindCase{R"({"inner":[1]})", "{}"}, KindCase{R"({"shared":"x"})", "{}"}));
+
+// Number text in a record reads exactly as the text helpers read it.
+TEST(JsonMapping, DecimalTextReadsAsTheTextHelpersRead) {
+  for (const char* text : {"5",
+                           "+5",
+                           "-5",
+                           "+-5",
+                           "-+5",
+                           "++5",
+                           "--5",
+                           "1.5",
+                           "+1.5",
+                           "-1e3",
+                           "1e+3",
+                           "",
+                           "+",
+                           "-",
+                           " 5",
+                           "5 ",
+                           "007",
+                           "-0",
+                           ".5",
+                           "5.",
+                           "9223372036854775807",
+                           "9223372036854775808",
+                           "-9223372036854775808",
+                           "1e-400"}) {
+    SCOPED_TRACE(text);
+    Sample s = read(Json{{"i64", text}, {"real", text}}.dump());
+    EXPECT_EQ(s.i64, norvale::toInt(text));
+    EXPECT_EQ(s.real, norvale::toDouble(text));
+  }
+}
 
 TEST(JsonMapping, KeepsDefaultsAndFlagsWhenKeysAreMissingOrWrong) {
   Sample s = read(R"({"flag":"yes","inner":{"level":"x"}})");
@@ -157,8 +197,7 @@ TEST(JsonMapping, WritesBackInTableOrderOmittingAbsentFields) {
   d.switch_ = true;
   d.real = std::numeric_limits<double>::infinity();
   d.inners = std::vector<Inner>{Inner{}};
-  EXPECT_EQ(recordToText(d),
-            R"({"text":"t","flag":false,"switch":true,"inners":[{"level":7}],"extra":"e"})");
+  EXPECT_EQ(recordToText(d), R"({"text":"t","flag":false,"switch":true,"inners":[{"level":7}],"extra":"e"})");
 }
 
 TEST(JsonMapping, RoundTripsThroughText) {

@@ -81,11 +81,11 @@ TEST_F(NetAPITest, CloudBaseUrlStartsFromTheHeldStartUpRecord) {
 TEST_F(NetAPITest, DataCentreFollowsTheRegionSwitchWhenItChanges) {
   auto api = make();
   EXPECT_EQ(api->sdcUrl(), "https://sdc.cloud.test/api");
-  EXPECT_EQ(api->appName(), "norvale");
+  EXPECT_EQ(AppName(api->regionSwitch()), "norvale");
   env_->setRegionSwitch("yes");
   EXPECT_EQ(NetSDCURL::apiUrl(testConfig(), env_->regionSwitch()), "https://sdc-cn.cloud.test/api");
   EXPECT_EQ(api->sdcUrl(), "https://sdc-cn.cloud.test/api");
-  EXPECT_EQ(api->appName(), "norvale_cn");
+  EXPECT_EQ(AppName(api->regionSwitch()), "norvale_cn");
   EXPECT_EQ(api->host(ServiceHost::sdc), "https://sdc-cn.cloud.test/api");
 
   // A rewritten host stays while the region does not change...
@@ -97,7 +97,7 @@ TEST_F(NetAPITest, DataCentreFollowsTheRegionSwitchWhenItChanges) {
   for (const char* other : {"no", "YES"}) {
     env_->setRegionSwitch(other);
     EXPECT_EQ(api->sdcUrl(), "https://sdc.cloud.test/api") << other;
-    EXPECT_EQ(api->appName(), "norvale") << other;
+    EXPECT_EQ(AppName(api->regionSwitch()), "norvale") << other;
   }
   env_->setRegionSwitch(std::nullopt);
   EXPECT_EQ(api->sdcUrl(), "https://sdc.cloud.test/api");

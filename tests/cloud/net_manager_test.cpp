@@ -30,8 +30,8 @@ class NetManagerTest : public ::testing::Test {
   template <class R>
   Outcome call(R request) {
     Outcome out;
-    sender.send(std::move(request), SendCompletion<R>([&](std::shared_ptr<SuccessResultModel> r,
-                                                          std::optional<ErrorModel> e) {
+    sender.send(std::move(request),
+                SendCompletion<R>([&](std::shared_ptr<SuccessResultModel> r, std::optional<ErrorModel> e) {
                   ++out.calls;
                   out.record = std::move(r);
                   out.error = std::move(e);
@@ -50,7 +50,8 @@ class NetManagerTest : public ::testing::Test {
 
 TEST_F(NetManagerTest, SendsSignedRequestsAndPassesSuccessOn) {
   world.cloud->route("/api/v1/thing", [](const simcloud::Recorded&) { return Reply::ok({{"value", true}}); });
-  auto out = call(UACNetRequest<SuccessResultModel>(*world.api, "v1/thing", OrderedJson{{"data", {{"p", "a/b"}}}}));
+  auto out =
+      call(UACNetRequest<SuccessResultModel>(*world.api, "v1/thing", OrderedJson{{"data", {{"p", "a/b"}}}}));
   ASSERT_FALSE(out.error) << out.error->eMessage;
   EXPECT_TRUE(out.record->value);
   std::string problem;
@@ -110,7 +111,8 @@ TEST_F(NetManagerTest, ErrorTextsCarryTheirTags) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"device list", world.url("uac"), "v3/device-list", Fault{FaultKind::kCode, -1, "bad"}, -1, "bad (4-1)"},
+      {"device list", world.url("uac"), "v3/device-list", Fault{FaultKind::kCode, -1, "bad"}, -1,
+       "bad (4-1)"},
       {"account service", world.url("uac"), "v1/other", Fault{FaultKind::kCode, -1, "bad"}, -1, "bad (-1)"},
       {"dev config", world.url("uac"), "v1/dev-config", Fault{FaultKind::kCode, 9, "x"}, 9, "x (59)"},
       {"fetch infos", world.url("uac"), "v1/fetch-infos", Fault{FaultKind::kCode, 9, "x"}, 9, "x (69)"},
@@ -137,21 +139,53 @@ TEST_F(NetManagerTest, ErrorTextsCarryTheirTags) {
   }
 }
 
-TEST_F(NetManagerTest, ListRepliesAreHandedOnUnchangedButForTheSessionEnd) {
+// A list reply goes through the same handling as a record: the "-acc."
+// resend, the error tags and the session end.
+TEST_F(NetManagerTest, ListRepliesGetTheSameReplyHandling) {
+  using Request = UACNetRequest<SuccessResultModel>;
+  struct ListOutcome {
+    int calls = 0;
+    std::optional<std::vector<SuccessResultModel>> list;
+    std::optional<ErrorModel> error;
+  };
+  auto callList = [&](const std::string& path) {
+    ListOutcome out;
+    sender.arrSend(Request(*world.api, path, OrderedJson::object()),
+                   ArrSendCompletion<Request>([&](auto list, std::optional<ErrorModel> e) {
+                     ++out.calls;
+                     out.list = std::move(list);
+                     out.error = std::move(e);
+                   }));
+    EXPECT_TRUE(cloudtest::pumpUntil(world.queue, [&] { return out.calls > 0; }));
+    world.queue.runUntilIdle();
+    EXPECT_EQ(out.calls, 1) << path;
+    return out;
+  };
   world.cloud->presentFor("uac.cloud.test", rogue);
-  std::optional<ErrorModel> error;
-  bool done = false;
-  sender.arrSend(UACNetRequest<SuccessResultModel>(*world.api, "v1/list", OrderedJson::object()),
-                 ArrSendCompletion<UACNetRequest<SuccessResultModel>>([&](auto, std::optional<ErrorModel> e) {
-                   error = std::move(e);
-                   done = true;
-                 }));
-  ASSERT_TRUE(cloudtest::pumpUntil(world.queue, [&] { return done; }));
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->eCode, kErrorCancelled);
-  EXPECT_EQ(error->eMessage.find(" (-999)"), std::string::npos);
-  EXPECT_EQ(world.cloud->countTo("/api/v1/list"), 0u);
-  EXPECT_EQ(world.api->uacUrl(), world.url("uac"));
+  world.cloud->route("/api/v1/list", [](const simcloud::Recorded&) {
+    return Reply::json({{"status", "ok"}, {"result", {{{"value", true}}, {{"value", false}}}}});
+  });
+  auto listed = callList("v1/list");
+  ASSERT_FALSE(listed.error) << listed.error->eMessage;
+  ASSERT_TRUE(listed.list);
+  EXPECT_EQ(listed.list->size(), 2u);
+  const auto got = world.cloud->requestsTo("/api/v1/list");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].host, "uac-acc.cloud.test:" + std::to_string(world.port));
+  EXPECT_EQ(world.api->uacUrl(), world.url("uac-acc"));
+
+  world.cloud->fault("/api/v3/device-list", {FaultKind::kCode, 7, "seven"});
+  auto failed = callList("v3/device-list");
+  ASSERT_TRUE(failed.error);
+  EXPECT_EQ(failed.error->eMessage, "seven (47)");
+  EXPECT_FALSE(failed.list);
+
+  world.cloud->fault("", {FaultKind::kLogout});
+  world.session->loggedIn = true;
+  auto ended = callList("v1/list");
+  ASSERT_TRUE(ended.error);
+  EXPECT_EQ(ended.error->eCode, LogoutCode);
+  EXPECT_EQ(world.session->logouts, 1);
 }
 
 TEST_F(NetManagerTest, TheErrorOnlyFormDropsTheRecord) {

@@ -2,16 +2,16 @@
 // certificate sets, each with the strict switch off and on.
 #include "cloud/server_trust.h"
 
-#include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "cloud/http_session.h"
 #include "cloud_test_support.h"
@@ -69,7 +69,7 @@ class PythonTlsPeer {
 
 struct CertSet {
   std::string name;
-  std::string host;           // the host the client asks for
+  std::string host;  // the host the client asks for
   Credential leaf;
   std::vector<Credential> extra;  // sent after the leaf
 };
@@ -94,6 +94,20 @@ class ServerTrustTable : public ::testing::Test {
       if (notAfter_s < 0) profile.notBefore_s = notAfter_s - 86400;
       return simcloud::issue(profile, &issuer);
     };
+    // Certificates the pinned CA issued that stand between it and a leaf.
+    auto issuedByPinned = [](const std::string& name, bool isCa, const std::string& keyUsage) {
+      CertificateProfile profile;
+      profile.commonName = name;
+      profile.isCa = isCa;
+      profile.keyUsage = keyUsage;
+      return simcloud::issue(profile, ca_);
+    };
+    const Credential endEntity = issuedByPinned("end entity", false, "");
+    const Credential noCertSign =
+        issuedByPinned("CA without certificate signing", true, "critical,digitalSignature");
+    const Credential intermediate = issuedByPinned("intermediate CA", true, "");
+    // Hosts the system trust store accepts (their CA is in it) but the pins refuse.
+    const Credential publicCa = simcloud::makeAuthority("public CA");
     sets_ = new std::vector<CertSet>{
         {"pinned leaf", "api.cloud.test", leafFor("api.cloud.test", *ca_), {}},
         {"pinned CA", "api.cloud.test", leafFor("api.cloud.test", *ca_), {}},
@@ -102,8 +116,26 @@ class ServerTrustTable : public ::testing::Test {
         {"wrong name", "api.cloud.test", leafFor("www.other.example", *ca_), {}},
         {"outside host, trusted", "api.elsewhere.test", leafFor("api.elsewhere.test", *ca_), {}},
         {"outside host, untrusted", "api.elsewhere.test", leafFor("api.elsewhere.test", rogueCa), {}},
+        {"leaf signed by an end entity of the pinned CA",
+         "api.cloud.test",
+         leafFor("api.cloud.test", endEntity),
+         {endEntity}},
+        {"leaf signed by a CA of the pinned CA that may not sign certificates",
+         "api.cloud.test",
+         leafFor("api.cloud.test", noCertSign),
+         {noCertSign}},
+        {"leaf signed by an intermediate of the pinned CA",
+         "api.cloud.test",
+         leafFor("api.cloud.test", intermediate),
+         {intermediate}},
+        {"unpinned, upper-case cloud host", "API.Cloud.TEST", leafFor("api.cloud.test", publicCa), {}},
+        {"unpinned, cloud host with a final point",
+         "api.cloud.test.",
+         leafFor("api.cloud.test", publicCa),
+         {}},
     };
     ca_->writeCertificate(dir_->path() / "ca.pem");
+    std::ofstream(dir_->path() / "store.pem") << ca_->certificatePem() << publicCa.certificatePem();
     peers_ = new std::map<std::string, std::unique_ptr<PythonTlsPeer>>();
     for (const auto& s : *sets_) {
       const auto base = dir_->path() / std::to_string(peers_->size());
@@ -112,7 +144,8 @@ class ServerTrustTable : public ::testing::Test {
       std::ofstream(base.string() + "-chain.pem") << chain;
       s.leaf.writePrivateKey(base.string() + "-key.pem");
       s.leaf.writeCertificate(base.string() + "-leaf.pem");
-      (*peers_)[s.name] = std::make_unique<PythonTlsPeer>(base.string() + "-chain.pem", base.string() + "-key.pem");
+      (*peers_)[s.name] =
+          std::make_unique<PythonTlsPeer>(base.string() + "-chain.pem", base.string() + "-key.pem");
     }
   }
   static void TearDownTestSuite() {
@@ -131,7 +164,7 @@ class ServerTrustTable : public ::testing::Test {
     platform::MainQueue queue;
     HttpSessionConfig config;
     config.trust = std::make_shared<RizavidarServerTrustPolicyManager>("cloud.test", policy);
-    config.caFile = dir_->path() / "ca.pem";
+    config.caFile = dir_->path() / "store.pem";
     config.connectTo = {cloudtest::kLoopbackEverything};
     config.mainQueue = &queue;
     HttpSession session(config);
@@ -177,6 +210,18 @@ TEST_F(ServerTrustTable, AcceptsExactlyWhatThePinRulesAllow) {
       {"outside host, trusted", true, true},
       {"outside host, untrusted", false, false},
       {"outside host, untrusted", true, false},
+      // Every issuer on the path to the pin must be allowed to sign certificates.
+      {"leaf signed by an end entity of the pinned CA", false, false},
+      {"leaf signed by an end entity of the pinned CA", true, false},
+      {"leaf signed by a CA of the pinned CA that may not sign certificates", false, false},
+      {"leaf signed by a CA of the pinned CA that may not sign certificates", true, false},
+      {"leaf signed by an intermediate of the pinned CA", false, true},
+      {"leaf signed by an intermediate of the pinned CA", true, true},
+      // A cloud host written another way is still held to the pins.
+      {"unpinned, upper-case cloud host", false, false},
+      {"unpinned, upper-case cloud host", true, false},
+      {"unpinned, cloud host with a final point", false, false},
+      {"unpinned, cloud host with a final point", true, false},
   };
   for (const auto& row : rows) {
     const CertSet* set = nullptr;
@@ -198,13 +243,14 @@ TEST_F(ServerTrustTable, ACloudHostWithoutPinsIsRefused) {
   EXPECT_EQ(fetch(set, false, PinnedKeysPolicy{}), kErrorCancelled);
 }
 
-TEST(ServerTrustPolicy, CloudHostsAreFoundByPlainSuffix) {
-  RizavidarServerTrustPolicyManager manager("cloud.test", PinnedKeysPolicy{});
-  EXPECT_NE(manager.policyForHost("api.cloud.test"), nullptr);
-  EXPECT_NE(manager.policyForHost("cloud.test"), nullptr);
-  EXPECT_NE(manager.policyForHost("evilcloud.test"), nullptr);  // no point needed before the domain
-  EXPECT_EQ(manager.policyForHost("cloud.test.example"), nullptr);
-  EXPECT_EQ(manager.policyForHost("127.0.0.1"), nullptr);
+TEST(ServerTrustPolicy, CloudHostsAreFoundBySuffixCaseAside) {
+  RizavidarServerTrustPolicyManager manager("Cloud.Test", PinnedKeysPolicy{});
+  for (const char* inside :
+       {"api.cloud.test", "cloud.test", "SDC-ACC.CLOUD.TEST", "a.b.cloud.test", "api.cloud.test.",
+        "api.cloud.test:8443", "evilcloud.test"})  // no point needed before the domain
+    EXPECT_NE(manager.policyForHost(inside), nullptr) << inside;
+  for (const char* outside : {"cloud.test.example", "127.0.0.1", "", "test", "[::1]"})
+    EXPECT_EQ(manager.policyForHost(outside), nullptr) << outside;
   RizavidarServerTrustPolicyManager none("", PinnedKeysPolicy{});
   EXPECT_EQ(none.policyForHost("anything"), nullptr);
 }

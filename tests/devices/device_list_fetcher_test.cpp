@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "cloud/start_up_model.h"
 #include "devices/device_net_manager.h"
 #include "devices/devices_manager.h"
 #include "devices/play_view_data_manager.h"
+#include "foundation/app_variable.h"
 #include "pipeline_test_support.h"
 
 namespace norvale::devices {
@@ -21,9 +23,13 @@ using cloud::Json;
 using testing::ScriptedCloud;
 using testing::SentRequest;
 
+// One report, with the reported device's record as it stood at that moment:
+// the window dials a camera as soon as it is reported.
 struct Report {
   std::string stage;
   std::optional<cloud::ErrorModel> error;
+  bool hadSettings = false;
+  DeviceState state = DeviceState::fresh;
 };
 
 // An account with every kind of device: own, shared, revoked, stand-alone
@@ -76,11 +82,18 @@ class DeviceListFetcherTest : public ::testing::Test {
     cloud_.on("v1/dev-config", [](const SentRequest& r) { return ScriptedCloud::ok(summariesFor(r)); });
     cloud_.on("v1/fetch-infos", [](const SentRequest& r) { return ScriptedCloud::ok(infosFor(r)); });
   }
-  DeviceListFetcher::Complete recorder(std::vector<Report>& into) {
-    return [&into](const std::string& stage, std::optional<cloud::ErrorModel> error) {
-      into.push_back({stage, std::move(error)});
+  static DeviceListFetcher::Complete recorder(std::vector<Report>& into, DevicesManager& devices) {
+    return [&into, &devices](const std::string& stage, std::optional<cloud::ErrorModel> error) {
+      Report r{stage, std::move(error)};
+      if (stage != FetchDeviceList) {
+        auto record = devices.cameraInfomation(stage);
+        r.hadSettings = record->camera() != nullptr;
+        r.state = record->state();
+      }
+      into.push_back(std::move(r));
     };
   }
+  DeviceListFetcher::Complete recorder(std::vector<Report>& into) { return recorder(into, devices_); }
   static std::map<std::string, int> countIds(const std::vector<Report>& reports) {
     std::map<std::string, int> counts;
     for (const auto& r : reports)
@@ -112,6 +125,13 @@ TEST_F(DeviceListFetcherTest, MixedAccountReportsEveryCameraOnceAfterTheListStag
   auto counts = countIds(reports);
   for (const auto& id : kListed) EXPECT_EQ(counts[id], 1) << id;
   for (const auto& r : reports) EXPECT_FALSE(r.error) << r.stage;
+  // The gateway's reply comes first; its children are still reported only
+  // once their own settings are stored.
+  for (const auto& r : reports) {
+    if (r.stage == FetchDeviceList || r.stage == "REV1") continue;
+    EXPECT_TRUE(r.hadSettings) << r.stage;
+    EXPECT_EQ(r.state, DeviceState::cameraPresent) << r.stage;
+  }
   for (const auto& id : kListed) {
     auto expected = id == "REV1" ? DeviceState::cameraMissing : DeviceState::cameraPresent;
     EXPECT_EQ(devices_.cameraInfomation(id)->state(), expected) << id;
@@ -137,8 +157,7 @@ TEST_F(DeviceListFetcherTest, FailingRepliesEndEveryDeviceInAReportedState) {
     ScriptedCloud::Answer answer;
   };
   const std::vector<Case> cases{
-      {"summary call fails", "v1/dev-config",
-       [](auto&) { return ScriptedCloud::fail(1100, "busy (5 1100)"); }},
+      {"summary call fails", "v1/dev-config", [](auto&) { return ScriptedCloud::fail(1100, "busy"); }},
       {"summary reply without devices", "v1/dev-config",
        [](auto&) { return ScriptedCloud::ok(Json::object()); }},
       {"summaries without gateways", "v1/dev-config",
@@ -148,7 +167,7 @@ TEST_F(DeviceListFetcherTest, FailingRepliesEndEveryDeviceInAReportedState) {
          return ScriptedCloud::ok(Json{{"devices", devices}});
        }},
       {"settings call fails", "v1/fetch-infos",
-       [](auto&) { return ScriptedCloud::fail(-1001, "timed out"); }},
+       [](auto&) { return ScriptedCloud::lost(-1001, "timed out"); }},
       {"settings reply without infos", "v1/fetch-infos",
        [](auto&) { return ScriptedCloud::ok(Json::object()); }},
       {"settings reply missing devices", "v1/fetch-infos",
@@ -168,7 +187,7 @@ TEST_F(DeviceListFetcherTest, FailingRepliesEndEveryDeviceInAReportedState) {
     DeviceNetManager gateway{devices};
     DeviceListFetcher fetcher{devices, gateway};
     std::vector<Report> reports;
-    fetcher.fetchCamerasList(recorder(reports));
+    fetcher.fetchCamerasList(recorder(reports, devices));
     cloud.pump();
 
     auto counts = countIds(reports);
@@ -177,9 +196,57 @@ TEST_F(DeviceListFetcherTest, FailingRepliesEndEveryDeviceInAReportedState) {
       EXPECT_EQ(devices.cameraInfomation(id)->state(), DeviceState::cameraMissing) << id;
     }
     for (const auto& r : reports)
-      if (r.stage != FetchDeviceList && r.stage != "REV1") {
-        EXPECT_TRUE(r.error) << r.stage;
+      if (r.stage != FetchDeviceList) {
+        EXPECT_EQ(r.state, DeviceState::cameraMissing) << r.stage;
+        if (r.stage != "REV1") {
+          EXPECT_TRUE(r.error) << r.stage;
+        }
       }
+  }
+}
+
+// Each data-centre group goes to its own centre's address, the one the
+// start-up configuration names; a device whose centre it does not list, and
+// one without general data, go to the portal.
+TEST_F(DeviceListFetcherTest, EachDataCentreGroupGoesToItsOwnCentre) {
+  const auto savedStartUp = AppVariable::sharedInstance().startUpModel();
+  auto startUp = std::make_shared<cloud::StartUpModel>();
+  cloud::fill(*startUp, Json{{"multiSdc",
+                              {{{"name", "eu"}, {"appUrl", "https://sdc-eu.test"}},
+                               {{"name", "us"}, {"appUrl", "https://sdc-us.test"}}}}});
+  AppVariable::sharedInstance().setStartUpModel(startUp);
+  auto inCentre = [](const std::string& name) { return Json{{"config", {{"sdcName", name}}}}.dump(); };
+  cloud_.on("v3/device-list", [&](const SentRequest&) {
+    return ScriptedCloud::ok(Json{{"conDevices",
+                                   {{{"deviceId", "EU1"}, {"deviceType", 1}},
+                                    {{"deviceId", "US1"}, {"deviceType", 1}},
+                                    {{"deviceId", "EU2"}, {"deviceType", 1}},
+                                    {{"deviceId", "AS1"}, {"deviceType", 1}},
+                                    {{"deviceId", "NONE1"}, {"deviceType", 1}}}},
+                                  {"devGenerals",
+                                   {{{"deviceId", "EU1"}, {"context", inCentre("eu")}},
+                                    {{"deviceId", "US1"}, {"context", inCentre("us")}},
+                                    {{"deviceId", "EU2"}, {"context", inCentre("eu")}},
+                                    {{"deviceId", "AS1"}, {"context", inCentre("asia")}}}}});
+  });
+  std::vector<Report> reports;
+  fetcher_.fetchCamerasList(recorder(reports));
+  cloud_.pump();
+  AppVariable::sharedInstance().setStartUpModel(savedStartUp);
+
+  std::map<std::string, std::vector<std::string>> asked;
+  for (const auto& sent : cloud_.sentTo("v1/dev-config"))
+    for (const auto& d : sent.body["data"]["devices"]) asked[sent.host].push_back(d["deviceId"]);
+  const std::map<std::string, std::vector<std::string>> expected{
+      {"https://sdc-eu.test", {"EU1", "EU2"}},
+      {"https://sdc-us.test", {"US1"}},
+      {"https://portal.example.test", {"AS1", "NONE1"}},
+  };
+  EXPECT_EQ(asked, expected);
+  auto counts = countIds(reports);
+  for (const auto* id : {"EU1", "US1", "EU2", "AS1", "NONE1"}) {
+    EXPECT_EQ(counts[id], 1) << id;
+    EXPECT_EQ(devices_.cameraInfomation(id)->state(), DeviceState::cameraPresent) << id;
   }
 }
 
@@ -187,7 +254,7 @@ TEST_F(DeviceListFetcherTest, ListFailureReportsOnceAndKeepsTheLists) {
   std::vector<Report> first;
   fetcher_.fetchCamerasList(recorder(first));
   cloud_.pump();
-  cloud_.on("v3/device-list", [](auto&) { return ScriptedCloud::fail(-1009, "offline"); });
+  cloud_.on("v3/device-list", [](auto&) { return ScriptedCloud::lost(-1009, "offline"); });
   std::vector<Report> reports;
   fetcher_.fetchCamerasList(recorder(reports));
   cloud_.pump();

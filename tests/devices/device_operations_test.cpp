@@ -12,6 +12,7 @@
 #include "devices/play_view_data_manager.h"
 #include "devices/sdc_net_manager.h"
 #include "devices_test_support.h"
+#include "pipeline_test_support.h"
 
 namespace norvale::devices {
 namespace {
@@ -19,28 +20,20 @@ namespace {
 using cloud::Json;
 using cloud::OrderedJson;
 
-struct Sent {
-  std::string host, path;
-  Json body;
-};
-
-// Every device client's requests are captured here and answered with `reply`.
+// Every device client's requests go through the shared sender to a scripted
+// cloud that answers each with `reply_`.
 class DeviceOperations : public ::testing::Test {
  protected:
   void SetUp() override {
     auto& api = cloud::NetAPI::shared();
     savedSdc_ = api.sdcUrl();
     savedCap_ = api.capUrl();
-    savedPortal_ = api.sdcPortalUrl();
     api.setSdcUrl("https://sdc.example.test");
     api.setCapUrl("https://cap.example.test");
-    api.setSdcPortalUrl("https://portal.example.test");
-    CloudTransport::setExchange(
-        [this](const cloud::NetRequest& request, std::function<void(CloudTransport::Outcome)> done) {
-          sent_.push_back({request.host(), request.path(),
-                           cloud::convertJson<Json>(request.parameter().value_or(OrderedJson()))});
-          done({reply_, std::nullopt});
-        });
+    for (const auto& row : cloud::kCloudOperations)
+      cloud_.on(std::string(row.path), [this](const testing::SentRequest&) {
+        return testing::WireReply{reply_, std::nullopt};
+      });
     auto list = std::make_shared<DevicesModel>();
     cloud::fill(*list, testing::fixtureJson("device_list.json")["result"]);
     ASSERT_FALSE(devices_.loadDeviceListReply(list, std::nullopt));
@@ -51,11 +44,9 @@ class DeviceOperations : public ::testing::Test {
     summary("SHARE1", {{"gatewayUrl", "https://gw.example.test"}});
   }
   void TearDown() override {
-    CloudTransport::setExchange(nullptr);
     auto& api = cloud::NetAPI::shared();
     api.setSdcUrl(savedSdc_);
     api.setCapUrl(savedCap_);
-    api.setSdcPortalUrl(savedPortal_);
   }
   void summary(const std::string& id, const Json& fields) {
     auto s = std::make_shared<CameraSummaryModel>();
@@ -68,9 +59,9 @@ class DeviceOperations : public ::testing::Test {
   DeviceNetManager gateway_{devices_};
   SDCNetManager sdc_{devices_};
   CapNetManager cap_{devices_};
-  std::vector<Sent> sent_;
+  testing::ScriptedCloud cloud_;
   Json reply_ = Json{{"ok", 1}};
-  std::string savedSdc_, savedCap_, savedPortal_;
+  std::string savedSdc_, savedCap_;
 };
 
 TEST_F(DeviceOperations, SendTheirBodiesToTheirAddresses) {
@@ -132,10 +123,11 @@ TEST_F(DeviceOperations, SendTheirBodiesToTheirAddresses) {
        "https://cap.example.test", "v1/capability", Json::object(), std::nullopt},
   };
   for (const auto& c : cases) {
-    sent_.clear();
+    const std::size_t before = cloud_.sent().size();
     c.call();
-    ASSERT_EQ(sent_.size(), 1u) << c.name;
-    const auto& s = sent_[0];
+    cloud_.pump();
+    ASSERT_EQ(cloud_.sent().size(), before + 1) << c.name;
+    const auto& s = cloud_.sent().back();
     EXPECT_EQ(s.host, c.host) << c.name;
     EXPECT_EQ(s.path, c.path) << c.name;
     EXPECT_EQ(s.body["data"], c.data) << c.name;
@@ -150,9 +142,10 @@ TEST_F(DeviceOperations, SendTheirBodiesToTheirAddresses) {
 TEST_F(DeviceOperations, CallerBodyGoesOutUnchanged) {
   OrderedJson params = {{"anything", {1, 2}}};
   gateway_.fetchDevicesInfos({"OWN1"}, params, [](auto, auto) {});
-  ASSERT_EQ(sent_.size(), 1u);
-  EXPECT_EQ(sent_[0].path, "v1/fetch-infos");
-  EXPECT_EQ(sent_[0].body, cloud::convertJson<Json>(params));
+  cloud_.pump();
+  ASSERT_EQ(cloud_.sent().size(), 1u);
+  EXPECT_EQ(cloud_.sent()[0].path, "v1/fetch-infos");
+  EXPECT_EQ(cloud_.sent()[0].body, cloud::convertJson<Json>(params));
 }
 
 TEST_F(DeviceOperations, MissingAddressesFailAtOnceAndSendNothing) {
@@ -189,7 +182,7 @@ TEST_F(DeviceOperations, MissingAddressesFailAtOnceAndSendNothing) {
     EXPECT_EQ(error->eCode, -1) << c.name;
     EXPECT_EQ(error->eMessage, "camera info error") << c.name;
   }
-  EXPECT_TRUE(sent_.empty());
+  EXPECT_TRUE(cloud_.sent().empty());
   // The failed lookup of an unknown id leaves its empty record.
   EXPECT_TRUE(devices_.existingCameraInfomation("NEVER-SEEN"));
 }
@@ -205,7 +198,7 @@ TEST_F(DeviceOperations, EmptyIdListsCompleteWithNothing) {
   gateway_.fetchDevicesInfos({}, OrderedJson::object(), expectNothing);
   sdc_.fetchDevConfig({}, {}, expectNothing);
   EXPECT_EQ(calls, 3);
-  EXPECT_TRUE(sent_.empty());
+  EXPECT_TRUE(cloud_.sent().empty());
 }
 
 TEST_F(DeviceOperations, RepliesDecodeIntoTheirRecords) {
@@ -215,6 +208,7 @@ TEST_F(DeviceOperations, RepliesDecodeIntoTheirRecords) {
     EXPECT_FALSE(error);
     infos = record;
   });
+  cloud_.pump();
   ASSERT_TRUE(infos && infos->infos);
   EXPECT_EQ((*infos->infos)[0].did, "OWN1");
 
@@ -222,6 +216,7 @@ TEST_F(DeviceOperations, RepliesDecodeIntoTheirRecords) {
       Json{{"status", "ok"}, {"result", {{"reqServer", "relay:1"}, {"stream", {{"localUrl", "rtsp://x"}}}}}};
   std::shared_ptr<camera::LiveSecToken> token;
   gateway_.getSecToken("OWN1", "3", "1", [&](auto record, auto) { token = record; });
+  cloud_.pump();
   ASSERT_TRUE(token && token->stream);
   EXPECT_EQ(token->reqServer, "relay:1");
   EXPECT_EQ(token->stream->localUrl, "rtsp://x");
@@ -229,18 +224,21 @@ TEST_F(DeviceOperations, RepliesDecodeIntoTheirRecords) {
   reply_ = Json{{"status", "ok"}, {"result", {{"value", true}}}};
   std::shared_ptr<cloud::SuccessResultModel> woke;
   gateway_.BatterySingleWakeUp("BAT4", [&](auto record, auto) { woke = record; });
+  cloud_.pump();
   ASSERT_TRUE(woke);
   EXPECT_TRUE(woke->value);
 
   reply_ = Json{{"code", 500}, {"message", "busy"}};
   std::optional<cloud::ErrorModel> error;
   gateway_.ptzControl("OWN1", "down", [&](auto e) { error = e; });
+  cloud_.pump();
   ASSERT_TRUE(error);
   EXPECT_EQ(error->eCode, 500);
 
   reply_ = Json{{"ok", 1}};
   bool succeeded = false;
   gateway_.ptzControl("OWN1", "down", [&](auto e) { succeeded = !e; });
+  cloud_.pump();
   EXPECT_TRUE(succeeded);
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cloud/base_net_manager.h"
+#include "cloud/net_request.h"
 #include "devices/device_list_reply.h"
 #include "devices/play_view_data_manager.h"
 #include "devices_test_support.h"
@@ -219,6 +221,42 @@ TEST(DevicesManagerShared, AnswersDeviceTypesToTheCameraHelpers) {
   EXPECT_FALSE(CameraUtils::settingNeedWakeUp("TYPE-UNKNOWN"));
   EXPECT_EQ(manager.recordCount(), before);
   manager.clearAccountCameras();
+  CameraUtils::setDeviceTypeSource(nullptr);
+}
+
+// The clients' path rewrite asks the device list for each device's type
+// through the source the list installs at start-up.
+TEST(DevicesManagerShared, RewritesDoorbellPathsForTheServiceClients) {
+  DevicesManager::installDeviceTypeSource();
+  auto& manager = DevicesManager::sharedInstance();
+  auto model = std::make_shared<DevicesModel>();
+  cloud::fill(*model, cloud::Json{{"conDevices",
+                                   {{{"deviceId", "PATH-T5"}, {"deviceType", 5}},
+                                    {{"deviceId", "PATH-T6"}, {"deviceType", 6}},
+                                    {{"deviceId", "PATH-T1"}, {"deviceType", 1}},
+                                    {{"deviceId", "PATH-T3"}, {"deviceType", 3}},
+                                    {{"deviceId", "PATH-T8"}, {"deviceType", 8}},
+                                    {{"deviceId", "PATH-NONE"}}}}});
+  ASSERT_FALSE(manager.loadDeviceListReply(model, std::nullopt));
+  struct Case {
+    const char* id;
+    const char* path;
+    const char* sent;
+  };
+  const Case cases[] = {
+      {"PATH-T5", "v1/alarms-list", "v1/5/alarms-list"},
+      {"PATH-T6", "v2/a/b", "v2/6/a/6/b"},
+      {"PATH-T6", "alarms", "alarms"},
+      {"PATH-T1", "v1/alarms-list", "v1/alarms-list"},
+      {"PATH-T3", "v1/alarms-list", "v1/alarms-list"},
+      {"PATH-T8", "v1/alarms-list", "v1/alarms-list"},
+      {"PATH-NONE", "v1/alarms-list", "v1/alarms-list"},
+      {"PATH-UNKNOWN", "v1/alarms-list", "v1/alarms-list"},
+  };
+  const cloud::BaseNetManager client;
+  for (const auto& c : cases) EXPECT_EQ(client.apiAdapter(c.id, c.path), c.sent) << c.id << " " << c.path;
+  manager.clearAccountCameras();
+  cloud::setPathDeviceTypeSource(nullptr);
   CameraUtils::setDeviceTypeSource(nullptr);
 }
 

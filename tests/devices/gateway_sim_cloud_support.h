@@ -22,7 +22,7 @@ class GatewaySimCloud : public ::testing::Test {
  protected:
   void SetUp() override {
     world_.session->signIn(world_.cloud->tokens(), world_.now_s(), 3600);
-    CloudTransport::setSender(&sender_);
+    cloud::NetManager::setCurrent(&sender_);
     auto list = std::make_shared<DevicesModel>();
     cloud::fill(
         *list,
@@ -38,7 +38,7 @@ class GatewaySimCloud : public ::testing::Test {
       devices_.cameraInfomation(id)->setSummary(s);
     }
   }
-  void TearDown() override { CloudTransport::setSender(nullptr); }
+  void TearDown() override { cloud::NetManager::setCurrent(nullptr); }
 
   // Runs the main queue until the call has completed once.
   void await(const std::function<void(std::function<void()>)>& call) {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cloud/api_paths.h"
+#include "cloud/cloud_operations.h"
 #include "cloud/cloud_test_support.h"
 #include "cloud/net_manager.h"
 #include "devices/device_list_fetcher.h"
@@ -24,29 +24,20 @@ class PipelineSimCloud : public ::testing::Test {
  protected:
   void SetUp() override {
     world_.session->signIn(world_.cloud->tokens(), world_.now_s(), 3600);
-    CloudTransport::setSender(&sender_);
+    cloud::NetManager::setCurrent(&sender_);
     savedPortal_ = cloud::NetAPI::shared().sdcPortalUrl();
     cloud::NetAPI::shared().setSdcPortalUrl(world_.url("sdc-portal"));
   }
   void TearDown() override {
-    CloudTransport::setSender(nullptr);
+    cloud::NetManager::setCurrent(nullptr);
     cloud::NetAPI::shared().setSdcPortalUrl(savedPortal_);
   }
-  DeviceListFetcher::ListCall listCall() {
-    return [this](RecordCompletion<DevicesModel> complete) {
-      CloudTransport::send(
-          cloud::UACNetRequest<DevicesModel>(*world_.api, std::string(cloud::DeviceListApi),
-                                             CloudTransport::basicParams(cloud::OrderedJson::object())),
-          std::move(complete));
-    };
-  }
-
   cloudtest::CloudWorld world_;
   cloud::NetManager sender_{world_.sessionConfig(), *world_.api, "cloud.test"};
   PlayViewDataManager facade_;
   DevicesManager devices_{facade_};
   DeviceNetManager gateway_{devices_};
-  DeviceListFetcher fetcher_{devices_, gateway_, listCall()};
+  DeviceListFetcher fetcher_{devices_, gateway_};
   std::string savedPortal_;
 };
 

@@ -11,12 +11,15 @@
 #include <httplib.h>
 
 #include "camera/camera_model.h"
+#include "cloud/net_api.h"
 #include "devices/device_net_manager.h"
 #include "devices/devices_manager.h"
 #include "devices/play_view_data_manager.h"
+#include "foundation/app_variable.h"
 #include "pipeline_test_support.h"
 #include "platform/clock.h"
 #include "platform/main_queue.h"
+#include "support/loopback_listener.h"
 
 namespace norvale::devices {
 namespace {
@@ -128,20 +131,20 @@ TEST_F(PlayViewQueriesTest, AnswersMatchTheRecords) {
 TEST_F(PlayViewQueriesTest, PlayAddressRetriesOnlyTransientFailures) {
   struct Case {
     std::string name;
-    std::vector<CloudTransport::Outcome> replies;
+    std::vector<testing::WireReply> replies;
     std::size_t sent;
     Text address, error;
   };
   auto token = ScriptedCloud::ok(Json{{"reqServer", "relay"}, {"stream", {{"localUrl", "rtsp://l"}}}});
-  auto lost = ScriptedCloud::fail(-1005, "lost");
+  auto lost = ScriptedCloud::lost(-1005, "lost");
   const std::vector<Case> cases{
       {"two transient failures then success", {lost, lost, token}, 3, "rtsp://l", std::nullopt},
       {"three transient failures",
-       {lost, lost, ScriptedCloud::fail(-1001, "timed out (3)")},
+       {lost, lost, ScriptedCloud::lost(-1001, "timed out")},
        3,
        std::nullopt,
-       "timed out (3)"},
-      {"a refusal is final", {ScriptedCloud::fail(1100, "denied (1100)")}, 1, std::nullopt, "denied (1100)"},
+       "timed out (-1001)"},
+      {"a refusal is final", {ScriptedCloud::fail(1100, "denied")}, 1, std::nullopt, "denied (1100)"},
       {"success without stream", {ScriptedCloud::ok(Json::object())}, 1, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -210,7 +213,7 @@ TEST_F(PlayViewQueriesTest, ActionsTurnRepliesIntoShortAnswers) {
   }
   EXPECT_EQ(refresh, (std::vector<Text>{"m1011", std::nullopt}));
 
-  cloud_.on("v1/ptz-control", [](auto&) { return ScriptedCloud::fail(-1004, "refused"); });
+  cloud_.on("v1/ptz-control", [](auto&) { return ScriptedCloud::lost(-1004, "refused"); });
   queries_.cameraPtzControl("CAM", "10");
   cloud_.pump();
   auto ptz = cloud_.sentTo("v1/ptz-control");
@@ -220,7 +223,7 @@ TEST_F(PlayViewQueriesTest, ActionsTurnRepliesIntoShortAnswers) {
   // View angles: the removal answers the error's message or nothing; a
   // camera without a gateway fails at once; the turn drops its outcome.
   std::vector<Text> removal;
-  cloud_.on("v1/view-angle-removal", [](auto&) { return ScriptedCloud::fail(500, "busy (500)"); });
+  cloud_.on("v1/view-angle-removal", [](auto&) { return ScriptedCloud::fail(500, "busy"); });
   queries_.cameraViewAngleDele("CAM", {"1", "2"}, [&](Text t) { removal.push_back(t); });
   cloud_.pump();
   cloud_.on("v1/view-angle-removal", [](auto&) { return ScriptedCloud::ok(Json::object()); });
@@ -252,30 +255,102 @@ TEST_F(PlayViewQueriesTest, UpdateOfRevokedShareReportsTwiceAndSendsNothing) {
   EXPECT_TRUE(cloud_.sent().empty());
 }
 
-TEST_F(PlayViewQueriesTest, LanProbeCountsUnauthorisedAsReachable) {
+// The probe takes the HTTP client's own verdict on the reply and adds only
+// that a 401 shows the camera is there; a camera that never answers gives
+// way after the probe's 1.0 s.
+TEST_F(PlayViewQueriesTest, LanProbeTakesTheClientsVerdictAndA401) {
   httplib::Server server;
-  server.Get("/probe", [](const httplib::Request&, httplib::Response& res) { res.status = 401; });
-  server.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+  for (int status : {200, 204, 302, 401, 403, 404, 500})
+    server.Get("/" + std::to_string(status),
+               [status](const httplib::Request&, httplib::Response& res) { res.status = status; });
   int port = server.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { server.listen_after_bind(); });
+  // A camera that takes the connection and never answers.
+  test::LoopbackListener silent;
+  ASSERT_TRUE(silent.ok());
 
-  auto probe = [&](const std::string& url) {
-    devices_.cameraInfomation("P")->setCamera(
-        camera::cameraModelFromJson(Json{{"networkConfig", {{"localDirectProbeUrl", url}}}}));
+  auto probe = [&](const std::optional<std::string>& url) {
+    Json network = Json::object();
+    if (url) network["localDirectProbeUrl"] = *url;
+    devices_.cameraInfomation("P")->setCamera(camera::cameraModelFromJson(Json{{"networkConfig", network}}));
     std::optional<std::int64_t> answer;
     queries_.cameraIsInLocalNetwork("P", [&](std::int64_t a) { answer = a; });
-    for (int i = 0; i < 500 && !answer; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);  // a hang guard
+    while (!answer && std::chrono::steady_clock::now() < end) {
       mainQueue_.runUntilIdle();
       if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return answer;
   };
-  std::string base = "http://127.0.0.1:" + std::to_string(port);
-  EXPECT_EQ(probe(base + "/probe"), 1);
-  EXPECT_EQ(probe(base + "/missing"), 0);
-  EXPECT_EQ(probe("ftp://127.0.0.1:" + std::to_string(port) + "/probe"), 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  struct Case {
+    std::optional<std::string> url;
+    std::int64_t reachable;
+  };
+  const std::vector<Case> cases{
+      {base + "/200", 1}, {base + "/204", 1},
+      {base + "/401", 1}, {base + "/302", 0},
+      {base + "/403", 0}, {base + "/404", 0},
+      {base + "/500", 0}, {"ftp://127.0.0.1:" + std::to_string(port), 0},
+      {std::nullopt, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(probe(c.url), c.reachable) << c.url.value_or("<no probe address>");
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(probe("http://127.0.0.1:" + std::to_string(silent.port()) + "/probe"), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
   server.stop();
   serving.join();
+}
+
+TEST_F(PlayViewQueriesTest, CurrentCameraAndApplicationAnswers) {
+  auto& variables = AppVariable::sharedInstance();
+  const auto savedId = variables.currentCameraId();
+  devices_.cameraInfomation("CUR")->setCamera(camera::cameraModelFromJson(
+      Json{{"viewAnglesConfig", {{"viewAngles", {{{"name", "door"}}, {{"name", "gate"}}}}}},
+           {"livePolicy", {{"upnp", "1"}}},
+           {"tfcardConfig", {{"status", "3"}}},
+           {"cloudStorPlan", {{"sku", "p1"}, {"validTsEnd", "4102444800000"}}}}));
+  devices_.cameraInfomation("OLD")->setCamera(
+      camera::cameraModelFromJson(Json{{"cloudStorPlan", {{"sku", "p1"}, {"validTsEnd", "946684800000"}}}}));
+
+  variables.setCurrentCameraId("CUR");
+  auto angles = queries_.getCurrentAngleList();
+  ASSERT_TRUE(angles);
+  ASSERT_EQ(angles->size(), 2u);
+  EXPECT_EQ((*angles)[1].name, "gate");
+  EXPECT_EQ(queries_.currentCameraIsSupportUPNP(), "1");
+  EXPECT_EQ(queries_.currentCameraTFStatus(), "3");
+  EXPECT_EQ(queries_.currentCameraPlanIsVaild(), 1);
+
+  // An ended plan, and a camera whose blocks are missing.
+  variables.setCurrentCameraId("OLD");
+  EXPECT_EQ(queries_.currentCameraPlanIsVaild(), 0);
+  EXPECT_FALSE(queries_.getCurrentAngleList());
+  EXPECT_FALSE(queries_.currentCameraIsSupportUPNP());
+  EXPECT_FALSE(queries_.currentCameraTFStatus());
+
+  // No camera selected: the missing answers.
+  variables.setCurrentCameraId(std::nullopt);
+  EXPECT_FALSE(queries_.getCurrentAngleList());
+  EXPECT_FALSE(queries_.currentCameraIsSupportUPNP());
+  EXPECT_FALSE(queries_.currentCameraTFStatus());
+  EXPECT_EQ(queries_.currentCameraPlanIsVaild(), 0);
+  variables.setCurrentCameraId(savedId);
+
+  auto& api = cloud::NetAPI::shared();
+  const std::string wan = api.wanIP(), privacy = api.privacyUrl(), agreement = api.agreementUrl();
+  EXPECT_FALSE(queries_.getprivacyUrl().empty());  // built in until the start-up reply says otherwise
+  EXPECT_FALSE(queries_.getAgreementUrl().empty());
+  api.setWanIP("203.0.113.9");
+  api.setPrivacyUrl("https://docs.cloud.test/privacy");
+  api.setAgreementUrl("https://docs.cloud.test/terms");
+  EXPECT_EQ(queries_.getAppWanIP(), "203.0.113.9");
+  EXPECT_EQ(queries_.getprivacyUrl(), "https://docs.cloud.test/privacy");
+  EXPECT_EQ(queries_.getAgreementUrl(), "https://docs.cloud.test/terms");
+  api.setWanIP(wan);
+  api.setPrivacyUrl(privacy);
+  api.setAgreementUrl(agreement);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cloud/api_paths.h"
-#include "devices/cloud_transport.h"
+#include "account/uac_net_manager.h"
+#include "cloud/cloud_operations.h"
 #include "devices/device_list_fetcher.h"
 #include "devices/device_net_manager.h"
 #include "devices/devices_manager.h"
@@ -45,7 +45,6 @@ TEST(DeviceFetch, SignedInAccountGetsEveryCameraReportedOnceWithItsState) {
   ASSERT_NO_FATAL_FAILURE(e2e::signIn(client, kAccount, kPassword));
   cloud.clearRequests();
 
-  devices::CloudTransport::setSender(&client.sender());
   auto& shared = cloud::NetAPI::shared();
   const std::string savedPortal = shared.sdcPortalUrl();
   shared.setSdcPortalUrl("https://sdc-portal.cloud.test" + p + "/api");
@@ -53,12 +52,7 @@ TEST(DeviceFetch, SignedInAccountGetsEveryCameraReportedOnceWithItsState) {
     devices::PlayViewDataManager facade;
     devices::DevicesManager manager(facade);
     devices::DeviceNetManager gateway(manager);
-    devices::DeviceListFetcher fetcher(manager, gateway, [&](devices::RecordCompletion<devices::DevicesModel> c) {
-      devices::CloudTransport::send(
-          cloud::UACNetRequest<devices::DevicesModel>(client.api(), std::string(cloud::DeviceListApi),
-                                                      devices::CloudTransport::basicParams(cloud::OrderedJson::object())),
-          std::move(c));
-    });
+    devices::DeviceListFetcher fetcher(manager, gateway);
     std::map<std::string, int> reports;
     int listReports = 0;
     fetcher.fetchCamerasList([&](const std::string& stage, std::optional<cloud::ErrorModel> error) {
@@ -68,8 +62,8 @@ TEST(DeviceFetch, SignedInAccountGetsEveryCameraReportedOnceWithItsState) {
       else
         ++reports[stage];
     });
-    EXPECT_TRUE(
-        cloudtest::pumpUntil(client.queue(), [&] { return reports.size() >= account.ids.size(); }, e2e::kPumpLimit));
+    EXPECT_TRUE(cloudtest::pumpUntil(
+        client.queue(), [&] { return reports.size() >= account.ids.size(); }, e2e::kPumpLimit));
     client.queue().runUntilIdle();
 
     EXPECT_EQ(listReports, 1);
@@ -77,12 +71,12 @@ TEST(DeviceFetch, SignedInAccountGetsEveryCameraReportedOnceWithItsState) {
     for (std::size_t i = 0; i < account.ids.size(); ++i) {
       const auto& id = account.ids[i];
       EXPECT_EQ(reports[id], 1) << id;
-      const auto want = account.revoked[i] ? devices::DeviceState::cameraMissing : devices::DeviceState::cameraPresent;
+      const auto want =
+          account.revoked[i] ? devices::DeviceState::cameraMissing : devices::DeviceState::cameraPresent;
       EXPECT_EQ(manager.cameraInfomation(id)->state(), want) << id << " of type " << account.types[i];
     }
   }
   shared.setSdcPortalUrl(savedPortal);
-  devices::CloudTransport::setSender(nullptr);
 
   // Every request carried a signature the cloud could check, and the device
   // calls went out with the access token of this sign-in.

@@ -14,10 +14,10 @@
 #include "account/login.h"
 #include "account/uac_net_manager.h"
 #include "cloud/client_identity.h"
-#include "cloud/cloud_test_support.h"
 #include "cloud/cloud_config.h"
 #include "cloud/cloud_environment.h"
 #include "cloud/cloud_session.h"
+#include "cloud/cloud_test_support.h"
 #include "cloud/net_api.h"
 #include "cloud/net_manager.h"
 #include "cloud/server_trust.h"
@@ -26,7 +26,9 @@
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
 #include "platform/user_defaults.h"
+#include "simcloud/account_routes.h"
 #include "simcloud/cert_forge.h"
+#include "simcloud/sim_cloud.h"
 
 namespace norvale::e2e {
 
@@ -35,12 +37,33 @@ inline constexpr std::chrono::seconds kPumpLimit{30};
 
 // The simulated cloud's server credential for "*.cloud.test", issued by `ca`,
 // whose certificate goes to `caFile` for the client to trust.
-inline simcloud::Credential cloudServerCredential(const simcloud::Credential& ca, const std::filesystem::path& caFile) {
+inline simcloud::Credential cloudServerCredential(const simcloud::Credential& ca,
+                                                  const std::filesystem::path& caFile) {
   simcloud::CertificateProfile profile;
   profile.commonName = "*.cloud.test";
   profile.dnsNames = {"*.cloud.test", "cloud.test"};
   ca.writeCertificate(caFile);
   return simcloud::issue(profile, &ca);
+}
+
+// The simulated cloud on loopback with one account, whose node is
+// "node.cloud.test" on the cloud's port; port 0 when it could not start.
+struct AccountCloud {
+  std::unique_ptr<simcloud::SimCloud> cloud;
+  std::unique_ptr<simcloud::AccountService> accounts;
+  int port = 0;
+};
+
+inline AccountCloud startAccountCloud(const simcloud::Credential& ca, const std::filesystem::path& caFile,
+                                      const std::string& account, const std::string& password) {
+  AccountCloud out;
+  out.cloud = std::make_unique<simcloud::SimCloud>(cloudServerCredential(ca, caFile), std::vector{ca});
+  out.port = out.cloud->start();
+  if (out.port <= 0) return out;
+  out.accounts = std::make_unique<simcloud::AccountService>(*out.cloud);
+  out.accounts->addAccount(account, password);
+  out.cloud->setUacNode("https://node.cloud.test:" + std::to_string(out.port) + "/api");
+  return out;
 }
 
 // The client side of the world: the service table and a sender that reach
@@ -88,11 +111,11 @@ class ClientSide {
     session.mainQueue = &queue_;
     session.requestTimeout_ms = 10000;
     sender_ = std::make_unique<cloud::NetManager>(session, *api_, "cloud.test");
-    account::UACNetManager::sharedInstance().useSender(sender_.get(), api_.get());
+    cloud::NetManager::setCurrent(sender_.get());
   }
 
   ~ClientSide() {
-    account::UACNetManager::sharedInstance().useSender(nullptr, nullptr);
+    cloud::NetManager::setCurrent(nullptr);
     sender_.reset();
     cloud::installCloudSession(nullptr);
     AppUtils::setSessionInfo(nullptr);
@@ -116,8 +139,10 @@ class ClientSide {
 };
 
 // Signs in as the sign-in window does: clears any stored session, asks the
-// account's node, signs in there and keeps the session.
-inline void signIn(ClientSide& client, const std::string& account, const std::string& password) {
+// account's node, signs in there and keeps the session. `queue` runs the
+// cloud's replies; `api` is the service table the account client sends with.
+inline void signIn(platform::MainQueue& queue, cloud::NetAPI& api, const std::string& account,
+                   const std::string& password) {
   auto& uac = account::UACNetManager::sharedInstance();
   account::Login::doLogout();
   bool done = false;
@@ -127,18 +152,24 @@ inline void signIn(ClientSide& client, const std::string& account, const std::st
                     node = std::move(n);
                     done = true;
                   });
-  ASSERT_TRUE(cloudtest::pumpUntil(client.queue(), [&] { return done; }, kPumpLimit));
+  ASSERT_TRUE(cloudtest::pumpUntil(
+      queue, [&] { return done; }, kPumpLimit));
   ASSERT_TRUE(node);
-  ASSERT_TRUE(client.api().setAccessNode(*node));
+  ASSERT_TRUE(api.setAccessNode(*node));
   done = false;
   std::optional<cloud::ErrorModel> error;
   uac.login(account, password, [&](std::optional<cloud::ErrorModel> e) {
     error = std::move(e);
     done = true;
   });
-  ASSERT_TRUE(cloudtest::pumpUntil(client.queue(), [&] { return done; }, kPumpLimit));
+  ASSERT_TRUE(cloudtest::pumpUntil(
+      queue, [&] { return done; }, kPumpLimit));
   ASSERT_FALSE(error) << error->eMessage;
   account::Login::doLogin(account, password);
+}
+
+inline void signIn(ClientSide& client, const std::string& account, const std::string& password) {
+  signIn(client.queue(), client.api(), account, password);
 }
 
 }  // namespace norvale::e2e

@@ -22,9 +22,9 @@
 #include "../session/connection/connection_fakes.h"
 #include "account/camera_status_manager.h"
 #include "account/login.h"
-#include "cloud/api_paths.h"
+#include "account/uac_net_manager.h"
+#include "cloud/cloud_operations.h"
 #include "cloud/startup_manager.h"
-#include "devices/cloud_transport.h"
 #include "devices/device_list_fetcher.h"
 #include "devices/device_net_manager.h"
 #include "devices/devices_manager.h"
@@ -41,11 +41,13 @@
 #include "session/connection/kr_connection_manager.h"
 #include "session/connection/yf_management.h"
 #include "session/wire/device_wire.h"
+#include "simcamera/camera_media.h"
 #include "simcloud/account_routes.h"
 #include "simcloud/cert_forge.h"
 #include "simcloud/sim_cloud.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "support/tone.h"
 
 namespace norvale::p2p::test {
 namespace {
@@ -138,6 +140,30 @@ class TalliedFacts : public session::CameraFacts {
   std::shared_ptr<session::CPlusPlusToSwift> facts_;
 };
 
+// The 16-bit mono samples of the speaker's wave file, empty unless it is one.
+std::vector<int16_t> SpeakerSamples(const std::filesystem::path& file) {
+  const auto bytes = media::test::read_file(file);
+  std::vector<int16_t> samples;
+  bool mono16 = false;
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                         bytes.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    const size_t size = session::wire::readU32(bytes.data() + at + 4);
+    if (id == "fmt " && at + 24 <= bytes.size())
+      mono16 = session::wire::readU16(bytes.data() + at + 10) == 1 &&
+               session::wire::readU16(bytes.data() + at + 22) == 16;
+    if (id == "data") {
+      // The writer fills in the size when it closes; what is there counts.
+      const size_t n = std::min(size, bytes.size() - at - 8) / 2;
+      samples.resize(mono16 ? n : 0);
+      std::memcpy(samples.data(), bytes.data() + at + 8, samples.size() * 2);
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return samples;
+}
+
 std::string Probe(const std::string& file, const std::string& what) {
   const std::string command = "ffprobe -v error " + what + " -of csv=p=0 '" + file + "' 2>&1";
   std::string out;
@@ -153,7 +179,17 @@ class LiveRoad : public MeetingTest {
  protected:
   void SetUp() override {
     MeetingTest::SetUp();
-    setenv("ALSOFT_DRIVERS", "null", 0);
+    // The speaker is a wave file of 16 kHz mono samples, so the test hears
+    // what the player played.
+    speaker_ = dir_.path() / "speaker.wav";
+    const auto conf = dir_.path() / "alsoft.conf";
+    FILE* f = std::fopen(conf.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fprintf(f, "[general]\nchannels = mono\nsample-type = int16\nfrequency = 16000\n[wave]\nfile = %s\n",
+                 speaker_.c_str());
+    std::fclose(f);
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "wave", 1);
     ASSERT_TRUE(trio_.Start());
     ASSERT_TRUE(relay_.Start());
     tools::MeetScript script;
@@ -166,8 +202,6 @@ class LiveRoad : public MeetingTest {
   void TearDown() override {
     for (auto& camera : cameras_) camera.second.Kill();
     session::setSessionTransport(nullptr);
-    account::Login::setLogoutHooks({});
-    devices::CloudTransport::setSender(nullptr);
     if (client_) cloud::NetAPI::shared().setSdcPortalUrl(savedPortal_);
     MeetingTest::TearDown();
   }
@@ -177,13 +211,12 @@ class LiveRoad : public MeetingTest {
   // the wake-up. The wake-up of the battery camera wakes its process.
   void StartCloud() {
     const auto caFile = dir_.path() / "ca.pem";
-    cloud_ = std::make_unique<simcloud::SimCloud>(e2e::cloudServerCredential(ca_, caFile), std::vector{ca_});
-    const int port = cloud_->start();
+    auto world = e2e::startAccountCloud(ca_, caFile, kAccount, kPassword);
+    cloud_ = std::move(world.cloud);
+    accounts_ = std::move(world.accounts);
+    const int port = world.port;
     ASSERT_GT(port, 0);
     const std::string p = ":" + std::to_string(port);
-    accounts_ = std::make_unique<simcloud::AccountService>(*cloud_);
-    accounts_->addAccount(kAccount, kPassword);
-    cloud_->setUacNode("https://node.cloud.test" + p + "/api");
     const std::string gateway = "https://gw.cloud.test" + p + "/api/g0";
 
     using simcloud::Recorded;
@@ -237,7 +270,6 @@ class LiveRoad : public MeetingTest {
     // One main queue for the cloud's replies and the manager's timers, on
     // the manual clock.
     client_->queue().setClock(clock_);
-    devices::CloudTransport::setSender(&client_->sender());
     savedPortal_ = cloud::NetAPI::shared().sdcPortalUrl();
     cloud::NetAPI::shared().setSdcPortalUrl("https://sdc-portal.cloud.test" + p + "/api");
   }
@@ -300,6 +332,7 @@ class LiveRoad : public MeetingTest {
   }
 
   norvale::test::TempDir dir_;
+  std::filesystem::path speaker_;
   tools::ServerTrio trio_;
   tools::RelayServer relay_{"127.0.0.5"};
   std::map<std::string, CameraProcess> cameras_;
@@ -330,19 +363,12 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   ASSERT_TRUE(account::Login::isLogin());
 
   // The device layer of the signed-in account and the manager over its facts,
-  // wired as the app wires them: the list loads the manager's cameras, and
-  // signing out resets the list and cleans the manager.
+  // wired as the core wires the shared ones: the list loads the manager's cameras.
   devices::PlayViewDataManager facade;
   devices::DevicesManager devices(facade);
   devices::DeviceNetManager gateway(devices);
   e2e::ClientSide& client = *client_;
-  devices::DeviceListFetcher fetcher(
-      devices, gateway, [&client](devices::RecordCompletion<devices::DevicesModel> c) {
-        devices::CloudTransport::send(cloud::UACNetRequest<devices::DevicesModel>(
-                                          client.api(), std::string(cloud::DeviceListApi),
-                                          devices::CloudTransport::basicParams(cloud::OrderedJson::object())),
-                                      std::move(c));
-      });
+  devices::DeviceListFetcher fetcher(devices, gateway);
   devices::PlayViewQueries queries(devices, gateway, fetcher, client.queue());
   account::CameraStatusManager resolutions{
       {[] { return std::optional<std::string>(kAccount); }, [this] { return dir_.path(); }}};
@@ -370,13 +396,18 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
                               client.queue(), center,
                               [this](std::function<void()> t) { Dial(std::move(t)); });
   fetcher.setLoadCameras([&manager] { manager.loadCameras(); });
-  account::Login::setLogoutHooks(
-      {[&devices] { devices.sessionDidLogout(); }, [&manager] { manager.Clean(); }});
   manager.addMsgObserver(
       observer, [&](const char* id, uint32_t type, const uint8_t* msg, uint32_t size, const char*, uint32_t) {
         if (type == session::wire::E_MSG_CONN_STATUS && size >= 4) {
-          std::lock_guard l(m);
-          states[id] = static_cast<int32_t>(session::wire::readU32(msg));
+          const auto state = static_cast<int32_t>(session::wire::readU32(msg));
+          {
+            std::lock_guard l(m);
+            states[id] = state;
+          }
+          // As the player view does: a lost session ends the stream it played.
+          if (std::strcmp(id, kPlain) == 0 && state != session::wire::E_CONN_STATUS_CONNECTED &&
+              state != session::wire::E_CONN_STATUS_CONNECTING)
+            pipeline->streamEnded();
         } else if (type == session::wire::E_MSG_DEV_PARAM && size >= sizeof(media::tagMSG_DEV_PARAM_SET) &&
                    std::strcmp(id, kPlain) == 0) {
           media::tagMSG_DEV_PARAM_SET info;
@@ -497,7 +528,8 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
     return view->last_width;
   };
   EXPECT_EQ(shownWidth(), 320);
-  for (const auto& [quality, width] : {std::pair{"1", 160}, std::pair{"0", 320}}) {
+  for (const auto& [quality, expected] : {std::pair{"1", 160}, std::pair{"0", 320}}) {
+    const int width = expected;  // a lambda may not capture a structured binding (clang 14)
     manager.changeResolution(kPlain, quality);
     EXPECT_TRUE(Eventually([&] { return shownWidth() == width; })) << "quality " << quality;
   }
@@ -527,6 +559,13 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   // What the plain camera was asked shows in its report; then its process
   // dies without a word, the session drops to state 6 and is redialled
   // 1.0 s later, while the other cameras stay connected.
+  // A second recording runs when the camera is lost below.
+  const std::string lost = (dir_.path() / "lost.mp4").string();
+  ASSERT_GE(pipeline->startLocalRecord(lost), 0);
+  {
+    const uint64_t at = pipeline->videoPosition();
+    ASSERT_TRUE(Eventually([&] { return pipeline->videoPosition() >= at + 2000; }));
+  }
   CameraProcess& plain = cameras_[kPlain];
   kill(plain.pid(), SIGUSR2);
   EXPECT_EQ(plain.LineStartingWith("ptz ", 10000), "ptz 2 quality 0 talk " + std::to_string(kTalkBuffers));
@@ -536,6 +575,11 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   ASSERT_TRUE(Eventually([&] { return lastState(kPlain) == session::wire::E_CONN_STATUS_DISCONNECT; }, 90s));
   EXPECT_EQ(status(kPlain), CameraConnectionModel::kDisconnected);
   EXPECT_GE(notesOf(notes.take(), session::KreconnectionKey, kPlain), 1);
+  // The lost stream ended the recording: its file is finished now, before
+  // any redial, and plays.
+  EXPECT_FALSE(pipeline->isRecording());
+  EXPECT_EQ(Probe(lost, "-show_entries stream=codec_name"), "h264\naac\n");
+  EXPECT_GE(std::atof(Probe(lost, "-show_entries format=duration").c_str()), 1.0);
 
   ASSERT_NO_FATAL_FAILURE(StartCamera(kPlain, lan_port_, false));
   Advance(999ms);
@@ -563,8 +607,10 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   Advance(3000ms);
   EXPECT_EQ(facts->wakeUps.load(), asked + 1) << "a connected camera is not woken every second";
 
-  // Closed, then opened again; the user signs out before it connects. Signing
-  // out cleans the manager: no records, no wake-up timer.
+  // Closed, then opened again; the user signs out before it connects. The
+  // start-up's sign-out hooks reset the shared list and clean the shared
+  // manager (core_start_e2e.cpp); here the same two calls reach this run's
+  // own: no records, no wake-up timer.
   manager.forceDisconenct(kBattery);
   ASSERT_TRUE(Eventually([&] { return lastState(kBattery) == session::wire::E_CONN_STATUS_DISCONNECT; }));
   {
@@ -575,8 +621,8 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   ASSERT_TRUE(Eventually([&] { return manager.wakingCameras() == std::vector<std::string>{kBattery}; }));
   EXPECT_EQ(HeldDials(), 1u);
   manager.removeDataCallBack(observer.get());
-  account::Login::doLogout();
-  EXPECT_FALSE(account::Login::isLogin());
+  devices.sessionDidLogout();
+  manager.Clean();
   EXPECT_TRUE(manager.cameraList().empty());
   EXPECT_TRUE(manager.wakingCameras().empty());
   EXPECT_TRUE(devices.devicesArray().empty());
@@ -584,7 +630,11 @@ TEST_F(LiveRoad, SignInFetchWakeDialPlayRecordTalkLoseAndReconnect) {
   Advance(3000ms);
   EXPECT_EQ(facts->wakeUps.load(), afterSignOut) << "no wake-up after sign-out";
   pipeline.reset();
-  account::Login::setLogoutHooks({});
+  // With the player gone the speaker's file is closed: what it played was
+  // the camera's tone.
+  const auto played = SpeakerSamples(speaker_);
+  EXPECT_GT(played.size(), 16000u) << "at least a second of output";
+  EXPECT_TRUE(norvale::test::soundsLikeTone(played, simcamera::CameraMedia::kToneHz, 16000));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "../p2p/meeting_support.h"
 #include "../session/app_recorder.h"
 #include "e2e/device_process.h"
+#include "media/audio/adts.h"
 #include "media/video/h264_decoder.h"
 #include "session/app/APP_API.h"
 #include "session/app/se_session_transport.h"
@@ -106,7 +107,8 @@ TEST_F(SimCameraProcess, AuthenticatesAndStreamsVideoAndAudioWhole) {
     ASSERT_TRUE(head);
     ASSERT_EQ(static_cast<size_t>(head->payloadSize) + kHeadSize, av.packet.size());
     if (head->codec == kAVCodecAAC) {
-      EXPECT_EQ(av.packet[kHeadSize], 0xFF) << "an ADTS frame";
+      EXPECT_FALSE(media::parse_adts_head({av.packet.data() + kHeadSize, av.packet.size() - kHeadSize}))
+          << "a raw AAC frame, as a camera sends it";
       if (lastAudio) {
         EXPECT_EQ(head->timestamp_ms - lastAudio, 64u);
       }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/app_constants.h"
 #include "defaults_fixture.h"
+#include "foundation/app_constants.h"
 
 // Test doubles for the records the state holds; the real ones live in the
 // cloud, store and messages layers, which this test does not link.
@@ -58,22 +58,14 @@ TEST(AppVariableTest, OneInstanceHoldsRecordsByReference) {
   state.setCurrentCameraId(std::nullopt);
 }
 
-TEST(AppNameTest, FixedAtFirstUse) {
-  test::ScopedDefaults defaults;
-  EXPECT_EQ(detail::appNameFromDefaults(), "norvale");  // absent
-  const std::vector<std::pair<platform::Value, std::string>> rule = {
-      {"no", "norvale"}, {true, "norvale"}, {"yes", "norvale_cn"}, {"Yes", "norvale"},
+// The name follows the switch through the run, as the data centre does.
+TEST(AppNameTest, FollowsTheRegionSwitch) {
+  const std::vector<std::pair<std::optional<std::string>, std::string>> rule = {
+      {std::nullopt, "norvale"}, {"no", "norvale"},     {"", "norvale"},   {"Yes", "norvale"},
+      {"YES", "norvale"},        {"yes", "norvale_cn"}, {"no", "norvale"},
   };
-  for (const auto& [value, expected] : rule) {
-    defaults.store.set(kLoginTypeIsNorvaleCNKey, value);
-    EXPECT_EQ(detail::appNameFromDefaults(), expected) << value.toJson();
-  }
-  // The first use in this process sees "yes"; a later "no" changes nothing.
-  defaults.store.set(kLoginTypeIsNorvaleCNKey, "yes");
-  const std::string first = AppName();
-  defaults.store.set(kLoginTypeIsNorvaleCNKey, "no");
-  EXPECT_EQ(AppName(), first);
-  EXPECT_EQ(first, "norvale_cn");
+  for (const auto& [regionSwitch, expected] : rule)
+    EXPECT_EQ(AppName(regionSwitch), expected) << regionSwitch.value_or("<absent>");
 }
 
 }  // namespace

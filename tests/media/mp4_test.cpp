@@ -118,9 +118,10 @@ void record(void* w, const std::vector<Frame>& video, const std::vector<Bytes>& 
               0)
         << "video " << i;
     while (a < audio.size() && t0 + static_cast<std::uint32_t>(audio_step_ms) * a <= vt) {
-      EXPECT_EQ(SEMP4_AddAudioFrame(w, audio[a].data(), 0, static_cast<int>(audio[a].size()),
-                                    t0 + static_cast<std::uint32_t>(audio_step_ms) * static_cast<std::uint32_t>(a)),
-                0)
+      EXPECT_EQ(
+          SEMP4_AddAudioFrame(w, audio[a].data(), 0, static_cast<int>(audio[a].size()),
+                              t0 + static_cast<std::uint32_t>(audio_step_ms) * static_cast<std::uint32_t>(a)),
+          0)
           << "audio " << a;
       ++a;
     }
@@ -145,7 +146,8 @@ TEST_F(Mp4Writer, H264WithAacIsAnMp4ThatFfmpegReadsCleanly) {
   EXPECT_EQ(std::string(head.begin() + 8, head.begin() + 12), "isom");
   EXPECT_TRUE(file_has(out, "avcC"));
 
-  const auto streams = probe(out, "-show_entries stream=codec_name,width,height,sample_rate,duration,time_base");
+  const auto streams =
+      probe(out, "-show_entries stream=codec_name,width,height,sample_rate,duration,time_base");
   ASSERT_EQ(streams.size(), 2u);
   EXPECT_EQ(streams[0].at("codec_name"), "h264");
   EXPECT_EQ(streams[0].at("width"), "320");  // the frame's size, not the open's 100x100
@@ -234,9 +236,7 @@ TEST_F(Mp4Writer, OpenChecksItsArguments) {
   };
   for (const auto& c : {Case{nullptr, 0, 2, 8000, 1, 259, -1}, Case{p.c_str(), -1, 2, 8000, 1, 259, -1},
                         Case{p.c_str(), 0, 0, 8000, 1, 259, -2}, Case{p.c_str(), 0, 260, 8000, 1, 259, -2},
-                        Case{p.c_str(), 0, 2, 8000, 1, 300, -3}, Case{p.c_str(), 0, 2, 0, 1, 259, -4},
-                        Case{p.c_str(), 0, 2, 12345, 1, 259, -4}, Case{p.c_str(), 0, 2, 8000, 0, 258, -4},
-                        Case{p.c_str(), 0, 2, 8000, 1, 259, 0}}) {
+                        Case{p.c_str(), 0, 2, 8000, 1, 300, -3}, Case{p.c_str(), 0, 2, 8000, 1, 259, 0}}) {
     EXPECT_EQ(SEMP4_OpenMp4File(w.get(), c.path, c.width, 0, c.video, c.rate, c.channels, c.audio, 0),
               c.result)
         << c.width << " " << c.video << " " << c.rate << " " << c.audio;
@@ -244,6 +244,64 @@ TEST_F(Mp4Writer, OpenChecksItsArguments) {
   EXPECT_EQ(SEMP4_OpenMp4File(nullptr, p.c_str(), 0, 0, 2, 8000, 1, 259, 0), -1);
   EXPECT_EQ(SEMP4_CloseMp4File(w.get()), 0);
   EXPECT_FALSE(fs::exists(p));  // no key frame ever came: no file
+}
+
+TEST_F(Mp4Writer, AudioTheFileCannotDescribeIsLeftOutAndTheVideoRecorded) {
+  const auto video = video_frames(test::h264_live(), false);
+  const auto audio = aac_frames(16000);
+  struct Case {
+    int audio_type, rate, channels;
+  };
+  for (const auto& c : {Case{kAVCodecAAC, 12345, 1}, Case{kAVCodecAAC, 0, 1}, Case{kAVCodecAAC, 16000, 6},
+                        Case{kAVCodecG711A, 8000, 0}}) {
+    const std::string what =
+        std::to_string(c.audio_type) + " " + std::to_string(c.rate) + " Hz " + std::to_string(c.channels);
+    const fs::path out = file("a" + std::to_string(c.rate) + "_" + std::to_string(c.channels) + ".mp4");
+    Writer w;
+    ASSERT_EQ(
+        SEMP4_OpenMp4File(w.get(), out.c_str(), 0, 0, kAVCodecH264, c.rate, c.channels, c.audio_type, 0), 0)
+        << what;
+    for (std::size_t i = 0; i < video.size(); ++i)
+      ASSERT_EQ(
+          SEMP4_AddVideoFrame(w.get(), video[i].bytes.data(), 0, static_cast<int>(video[i].bytes.size()),
+                              static_cast<std::uint32_t>(40 * i), video[i].key ? 1 : 0),
+          0)
+          << what << ", video " << i;
+    EXPECT_EQ(SEMP4_AddAudioFrame(w.get(), audio[0].data(), 0, static_cast<int>(audio[0].size()), 40),
+              SEMP4_ERR_NO_AUDIO_TRACK)
+        << what;
+    ASSERT_EQ(SEMP4_CloseMp4File(w.get()), 0);
+    const auto streams =
+        probe(out, "-show_entries stream=codec_type,codec_name,nb_read_frames -count_frames");
+    ASSERT_EQ(streams.size(), 1u) << what;
+    EXPECT_EQ(streams[0].at("codec_type"), "video") << what;
+    EXPECT_EQ(streams[0].at("nb_read_frames"), std::to_string(video.size())) << what;
+    EXPECT_EQ(decode_errors(out), "") << what;
+  }
+}
+
+TEST_F(Mp4Writer, FileThatCannotBeMadeFailsAtOnceForEveryFrame) {
+  const auto video = video_frames(test::h264_live(), false);
+  const fs::path out = file("missing") / "x.mp4";
+  Writer w;
+  ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 0, 0, kAVCodecH264, 16000, 1, kAVCodecAAC, 0), 0);
+  auto add = [&](std::size_t i) {
+    return SEMP4_AddVideoFrame(w.get(), video[i].bytes.data(), 0, static_cast<int>(video[i].bytes.size()),
+                               static_cast<std::uint32_t>(40 * i), video[i].key ? 1 : 0);
+  };
+  EXPECT_EQ(add(0), SEMP4_ERR_CREATE_FILE);
+  // The folder appearing later does not bring the recording back to life
+  // halfway: the writer gave up on this file.
+  fs::create_directories(out.parent_path());
+  EXPECT_EQ(add(1), SEMP4_ERR_CREATE_FILE);
+  EXPECT_EQ(add(5), SEMP4_ERR_CREATE_FILE);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(SEMP4_CloseMp4File(w.get()), 0);
+  // A new open starts afresh.
+  ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 0, 0, kAVCodecH264, 16000, 1, kAVCodecAAC, 0), 0);
+  EXPECT_EQ(add(0), 0);
+  EXPECT_EQ(SEMP4_CloseMp4File(w.get()), 0);
+  EXPECT_TRUE(fs::exists(out));
 }
 
 TEST_F(Mp4Writer, FramesBeforeParameterSetsAreRefusedWithoutAFile) {
@@ -287,8 +345,8 @@ TEST_F(Mp4Writer, EqualAndBackwardTimesStayStrictlyIncreasing) {
   ASSERT_EQ(SEMP4_OpenMp4File(w.get(), out.c_str(), 0, 0, kAVCodecH264, 16000, 1, kAVCodecAAC, 0), 0);
   // Device times with repeats, a step back and a 32-bit wrap.
   const std::uint32_t x = 0xFFFFFF00u;
-  const std::vector<std::uint32_t> vt = {x, x, x + 1, x + 40, x + 20, x + 60, x + 200, x + 300, x + 340, x + 340,
-                                         x + 380, x + 420};
+  const std::vector<std::uint32_t> vt = {x,       x,       x + 1,   x + 40,  x + 20,  x + 60,
+                                         x + 200, x + 300, x + 340, x + 340, x + 380, x + 420};
   const std::vector<std::uint32_t> at = {x, x, x, x + 64, x + 30, x + 280, x + 280, x + 344};
   std::size_t a = 0;
   for (std::size_t i = 0; i < vt.size(); ++i) {
@@ -309,7 +367,7 @@ TEST_F(Mp4Writer, EqualAndBackwardTimesStayStrictlyIncreasing) {
   const Packets v = packets(out, 0);
   ASSERT_EQ(v.dts.size(), vt.size());
   expect_strictly_increasing(v.dts);
-  EXPECT_EQ(v.dts[0], 90);   // the first frame is written at 1 ms
+  EXPECT_EQ(v.dts[0], 90);          // the first frame is written at 1 ms
   EXPECT_EQ(v.dts[3], 3600 + 180);  // two repeats pushed it by 2 ms
   // After the wrap the device clock goes on counting forward.
   EXPECT_EQ(v.dts[7] - v.dts[6], 100 * 90);
@@ -476,7 +534,8 @@ TEST(Mp4Helpers, AdtsHeadSizeProbeAndVersion) {
   EXPECT_EQ(SEMP4_GetSdkVer(buf, 220), 0x2000600);
   EXPECT_EQ(buf[0], 0);
   EXPECT_EQ(SEMP4_GetSdkVer(buf, 300), 0x2000600);
-  EXPECT_STREQ(buf, "Mp4 lib.ver:2.0.6.0;bulid:2021-04-21;fingerprint:PDMWTR7KAFNEQS3HCYZUOJ9BWDKRMEGT4SAVNPQHFYCW");
+  EXPECT_STREQ(
+      buf, "Mp4 lib.ver:2.0.6.0;bulid:2021-04-21;fingerprint:PDMWTR7KAFNEQS3HCYZUOJ9BWDKRMEGT4SAVNPQHFYCW");
   EXPECT_EQ(SEMP4_Init(std::string(500, 'a').c_str()), 0);
   EXPECT_EQ(SEMP4_Init(nullptr), 0);
   EXPECT_EQ(SEMP4_Uninit(), 0);
@@ -490,14 +549,16 @@ namespace {
 
 // JPEG pictures of an MJPEG stream, cut at their start-of-image markers.
 std::vector<Bytes> jpeg_frames() {
-  const Bytes all = test::read_file(test::make_video("pics.mjpeg", "320x240", 6, "-c:v mjpeg -q:v 5 -f mjpeg"));
+  const Bytes all =
+      test::read_file(test::make_video("pics.mjpeg", "320x240", 6, "-c:v mjpeg -q:v 5 -f mjpeg"));
   std::vector<std::size_t> starts;
   for (std::size_t i = 0; i + 2 < all.size(); ++i)
     if (all[i] == 0xFF && all[i + 1] == 0xD8 && all[i + 2] == 0xFF) starts.push_back(i);
   std::vector<Bytes> frames;
   for (std::size_t k = 0; k < starts.size(); ++k)
-    frames.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(starts[k]),
-                        k + 1 < starts.size() ? all.begin() + static_cast<std::ptrdiff_t>(starts[k + 1]) : all.end());
+    frames.emplace_back(
+        all.begin() + static_cast<std::ptrdiff_t>(starts[k]),
+        k + 1 < starts.size() ? all.begin() + static_cast<std::ptrdiff_t>(starts[k + 1]) : all.end());
   return frames;
 }
 
@@ -518,7 +579,8 @@ TEST_F(Mp4Writer, MjpegWithAlawAudioIsAMovThatFfmpegReads) {
   EXPECT_EQ(decode_errors(out), "");
   const Bytes head = test::read_file(out);
   EXPECT_EQ(std::string(head.begin() + 8, head.begin() + 12), "qt  ");
-  const auto streams = probe(out, "-show_entries stream=codec_name,width,height,sample_rate:stream_side_data=rotation");
+  const auto streams =
+      probe(out, "-show_entries stream=codec_name,width,height,sample_rate:stream_side_data=rotation");
   std::vector<Fields> rows;
   for (const auto& r : streams)
     if (r.count("codec_name")) rows.push_back(r);
@@ -574,7 +636,8 @@ TEST_F(Mp4Writer, ParameterSetsSentAsFramesOfTheirOwnStartTheFile) {
     Bytes rest;
     for (const auto& u : split_annexb(key)) {
       const int t = hevc ? h265_nal_type(key[u.payload]) : h264_nal_type(key[u.payload]);
-      Bytes unit(key.begin() + static_cast<std::ptrdiff_t>(u.start), key.begin() + static_cast<std::ptrdiff_t>(u.end));
+      Bytes unit(key.begin() + static_cast<std::ptrdiff_t>(u.start),
+                 key.begin() + static_cast<std::ptrdiff_t>(u.end));
       if (hevc ? (t >= 32 && t <= 34) : (t == 7 || t == 8))
         sets.push_back(unit);
       else

@@ -1,5 +1,6 @@
 // The player pipeline end to end: intake, key-frame gate, overflow, width
 // changes, audio gating and snapshots.
+#include <algorithm>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,28 @@ TEST_F(PipelineFlow, NewWidthTakesOverOnlyAtItsKeyFrame) {
   pipeline->stopPlayVideo();
 }
 
+TEST_F(PipelineFlow, PicturesAbove2560x1440AreShownFromTheirKeyFrame) {
+  make();
+  const auto small = test::video_units(test::h264_live(), false);
+  const auto uhd = test::video_units(test::h264_2160p(), false);
+  ASSERT_EQ(uhd.size(), 3u);
+  ASSERT_TRUE(uhd[0].key && !uhd[1].key);
+  pipeline->startPlayVideo();
+  feedVideo(small[0], 0);
+  ASSERT_TRUE(wait_until([&] { return view->count() == 1; }));
+  // The camera switches to 3840x2160: its key frame is the first picture of
+  // the new size, and the pictures after it follow.
+  for (std::size_t i = 0; i < uhd.size(); ++i) feedVideo(uhd[i], 40 + i * 40);
+  ASSERT_TRUE(wait_until([&] { return pipeline->videoPosition() == 120; }));
+  EXPECT_EQ(view->count(), 4);
+  EXPECT_EQ(view->last_width, 3840);
+  EXPECT_EQ(view->last_high, 2160);
+  EXPECT_EQ(view->last_size, 3840 * 2160 * 3 / 2);
+  ASSERT_TRUE(view->last_data);
+  EXPECT_EQ(view->last_data->size(), 3840u * 2160 * 3 / 2);
+  pipeline->stopPlayVideo();
+}
+
 TEST_F(PipelineFlow, AudioIsDecodedInSteadyStateOnceAPictureWasShown) {
   make();
   const auto units = test::video_units(test::h264_live(), false);
@@ -175,17 +198,27 @@ TEST_F(PipelineFlow, SnapshotOfTheNextPictureDecodesAtItsSize) {
   EXPECT_EQ(test::capture("identify -format '%m %w %h' '" + shots[0].path + "'"), "JPEG 320 240");
 }
 
+// A flat grey 4:2:0 picture.
+YFVideoFrame picture(int w, int h) {
+  YFVideoFrame f;
+  f.width = w;
+  f.high = h;
+  f.data = std::make_shared<const std::vector<std::uint8_t>>(static_cast<std::size_t>(w) * h * 3 / 2, 128);
+  f.dataLength = f.data->size();
+  return f;
+}
+
+std::vector<std::string> files_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(PipelineSnapshot, RefusesEmptyFolderAndPicturesBeyondTheBuffer) {
   norvale::test::TempDir dir;
   bool called = false;
-  auto picture = [](int w, int h) {
-    YFVideoFrame f;
-    f.width = w;
-    f.high = h;
-    f.data = std::make_shared<const std::vector<std::uint8_t>>(static_cast<std::size_t>(w) * h * 3 / 2, 128);
-    f.dataLength = f.data->size();
-    return f;
-  };
   EXPECT_FALSE(capturePictureWithFrame(picture(64, 48), "", [&](const SnapshotImage&) { called = true; }));
   EXPECT_FALSE(capturePictureWithFrame(picture(2562, 1440), dir.path().string(),
                                        [&](const SnapshotImage&) { called = true; }));
@@ -213,9 +246,129 @@ TEST(PipelineSnapshot, NoisyPictureIsStillSaved) {
   f.data = std::make_shared<const std::vector<std::uint8_t>>(std::move(noise));
   f.dataLength = f.data->size();
   std::string path;
-  ASSERT_TRUE(capturePictureWithFrame(f, dir.path().string(), [&](const SnapshotImage& i) { path = i.path; }));
+  ASSERT_TRUE(
+      capturePictureWithFrame(f, dir.path().string(), [&](const SnapshotImage& i) { path = i.path; }));
   EXPECT_GT(std::filesystem::file_size(path), static_cast<std::uintmax_t>(kW) * kH * 3 / 2);
   EXPECT_EQ(test::capture("identify -format '%m %w %h' '" + path + "'"), "JPEG 320 240");
+}
+
+TEST(PipelineSnapshot, SnapshotsWithinOneSecondEachKeepTheirFile) {
+  // Tried again in the rare case the clock passed a second in between.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    norvale::test::TempDir dir;
+    const std::string second = currentDateStr();
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i)
+      ASSERT_TRUE(capturePictureWithFrame(picture(64 + 16 * i, 48), dir.path().string(),
+                                          [&](const SnapshotImage& image) { paths.push_back(image.path); }));
+    if (currentDateStr() != second) continue;
+    EXPECT_EQ(files_in(dir.path()),
+              (std::vector<std::string>{second + "-2.jpg", second + "-3.jpg", second + ".jpg"}));
+    ASSERT_EQ(paths.size(), 3u);
+    EXPECT_EQ(paths[0], (dir.path() / (second + ".jpg")).string());
+    // Each file holds its own picture.
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(test::capture("identify -format '%w' '" + paths[static_cast<std::size_t>(i)] + "'"),
+                std::to_string(64 + 16 * i));
+    return;
+  }
+  FAIL() << "the clock never stayed within one second";
+}
+
+TEST_F(PipelineFlow, CoverIsThePictureWaitingLongestWrittenToItsPath) {
+  auto clock = std::make_shared<test::RenderHoldClock>();
+  make(clock);
+  norvale::test::TempDir dir;
+  const auto units = test::video_units(test::h264_live(), false);
+  EXPECT_FALSE(pipeline->captureLastFrame((dir.path() / "none.jpg").string())) << "no picture waits";
+  pipeline->startPlayVideo();
+  ASSERT_TRUE(clock->waitHolding());
+  for (std::size_t i = 0; i < 3; ++i) feedVideo(units[i], i * 40);
+  ASSERT_TRUE(wait_until([&] { return pipeline->videoFrameCount() == 3; }));
+  struct Case {
+    std::string name;
+    bool saved;
+    const char* format;
+  };
+  for (const auto& c : {Case{"CAM-1.jpg", true, "JPEG 320 240"}, Case{"CAM-1.png", true, "PNG 320 240"},
+                        Case{"", false, ""}, Case{"CAM-1.png/under-a-file.jpg", false, ""}}) {
+    const auto path = c.name.empty() ? std::string() : (dir.path() / c.name).string();
+    EXPECT_EQ(pipeline->captureLastFrame(path), c.saved) << c.name;
+    if (c.saved) {
+      EXPECT_EQ(test::capture("identify -format '%m %w %h' '" + path + "'"), c.format) << c.name;
+    }
+  }
+  // A cover is written over the last one of that camera.
+  EXPECT_TRUE(pipeline->captureLastFrame((dir.path() / "CAM-1.jpg").string()));
+  EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"CAM-1.jpg", "CAM-1.png"}));
+  // The picture stays in the list for the view.
+  EXPECT_EQ(pipeline->videoFrameCount(), 3u);
+  EXPECT_EQ(view->count(), 0);
+  clock->release();
+  ASSERT_TRUE(wait_until([&] { return view->count() == 3; }));
+  pipeline->stopPlayVideo();
+}
+
+TEST_F(PipelineFlow, AudioOutputIsDroppedAndRemadeAndReleaseEndsEverything) {
+  make();
+  // An output rate of 0 counts as 8000 in the audio clock.
+  pipeline->setupAudioPlayerWithBitRate(kALFormatMono16, 0);
+  EXPECT_EQ(pipeline->getAudioClock(), 0);
+  pipeline->setupAudioPlayerWithBitRate(kALFormatMono16, 16000);
+  ASSERT_TRUE(pipeline->isSoundAvailable());
+  pipeline->cleanAudioCache();
+  EXPECT_FALSE(pipeline->isSoundAvailable());
+  pipeline->cleanAudioCache();
+  // The next set-up makes a new player.
+  pipeline->setupAudioPlayerWithBitRate(kALFormatMono16, 16000);
+  EXPECT_TRUE(pipeline->isSoundAvailable());
+
+  // Released while playing and recording: the recording ends with its view
+  // told, nothing plays, and the pipeline stays quiet until it goes.
+  norvale::test::TempDir dir;
+  const auto units = test::video_units(test::h264_live(), false);
+  pipeline->startPlayVideo();
+  pipeline->startPlayAudio();
+  ASSERT_EQ(pipeline->startLocalRecord((dir.path() / "r.mp4").string()), 0);
+  for (std::size_t i = 0; i < 3; ++i) feedVideo(units[i], i * 40);
+  ASSERT_TRUE(wait_until([&] { return view->count() == 3; }));
+  pipeline->releaseMemery();
+  EXPECT_FALSE(pipeline->isPlayingVideo());
+  EXPECT_FALSE(pipeline->isPlayingAudio());
+  EXPECT_FALSE(pipeline->isRecording());
+  EXPECT_FALSE(pipeline->isSoundAvailable());
+  EXPECT_EQ(view->recordingStates(), (std::vector<bool>{true, false}));
+  EXPECT_EQ(
+      test::capture("ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 '" +
+                    (dir.path() / "r.mp4").string() + "'"),
+      "3\n");
+  pipeline->startPlayVideo();
+  pipeline->startPlayAudio();
+  EXPECT_FALSE(pipeline->isPlayingVideo());
+  EXPECT_FALSE(pipeline->isPlayingAudio());
+  EXPECT_LT(pipeline->startLocalRecord((dir.path() / "after.mp4").string()), 0);
+  EXPECT_FALSE(pipeline->isRecording());
+  feedVideo(units[0], 1000);
+  pipeline->releaseMemery();
+  pipeline.reset();
+  EXPECT_EQ(view->count(), 3);
+}
+
+TEST(PipelineSnapshot, PackedRgbBecomesAnImageOfItsSize) {
+  const std::vector<std::uint8_t> rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const auto image = APICommon::RGB888toImage(rgb.data(), 2, 2);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 2);
+  EXPECT_EQ(image->height, 2);
+  EXPECT_EQ(image->rgb, rgb);
+  EXPECT_FALSE(APICommon::RGB888toImage(rgb.data(), 0, 2));
+  EXPECT_FALSE(APICommon::RGB888toImage(nullptr, 2, 2));
+  // An image short of its pixels is not written.
+  norvale::test::TempDir dir;
+  SnapshotImage cut = *image;
+  cut.rgb.resize(6);
+  EXPECT_FALSE(saveCoverImageToDisk(cut, (dir.path() / "c.png").string()));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(PipelineView, LatestPictureKeepsOnlyTheNewest) {

@@ -5,8 +5,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
 
 #include "media/audio/adts.h"
 #include "media/pipeline/av_head.h"
@@ -88,6 +91,41 @@ class GateClock final : public PipelineClock {
   std::condition_variable changed_;
   bool open_ = true;
   int sleepers_ = 0;
+};
+
+// Holds the video render loop in its sleeps until released; the other loops
+// run flat out. Pictures then pile up in the picture list.
+class RenderHoldClock final : public PipelineClock {
+ public:
+  std::uint64_t now_ms() override { return PipelineClock::system()->now_ms(); }
+  void sleep_us(std::uint64_t) override {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    if (std::string_view(name) != "videoRenderQueu") {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      return;
+    }
+    std::unique_lock lock(mutex_);
+    holding_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_; });
+  }
+  // Waits until the render loop is held.
+  bool waitHolding() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return holding_; });
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool released_ = false;
+  bool holding_ = false;
 };
 
 // Polls `done` for up to 20 s; the result says whether it came true.

@@ -230,6 +230,99 @@ TEST(Recording, OpenFailuresLeaveNoRecording) {
   EXPECT_TRUE(states.empty());
 }
 
+// A recording whose file cannot be made is no recording: the caller hears
+// it from the start, or, when the file goes bad later, the view hears the
+// end once and the frames stop going to the writer.
+TEST(Recording, FileThatCannotBeMadeIsReportedAndNeverShownAsRecording) {
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  norvale::test::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "a-folder.mp4");
+  for (const auto& path : {dir.path() / "missing" / "r.mp4", dir.path() / "a-folder.mp4"}) {
+    auto view = std::make_shared<test::FakeView>();
+    YFHandleAVData pipeline(std::make_shared<test::FastClock>());
+    pipeline.setDelegate(view);
+    EXPECT_LT(pipeline.startLocalRecord(path.string()), 0) << path;
+    EXPECT_FALSE(pipeline.isRecording()) << path;
+    EXPECT_TRUE(view->recordingStates().empty()) << path;
+  }
+
+  // The folder goes away between the start and the first key frame.
+  const auto units = test::video_units(test::h264_live(), false);
+  const auto folder = dir.path() / "gone";
+  std::filesystem::create_directories(folder);
+  auto view = std::make_shared<test::FakeView>();
+  auto pipeline = std::make_unique<YFHandleAVData>(std::make_shared<test::FastClock>());
+  pipeline->setDelegate(view);
+  ASSERT_EQ(pipeline->startLocalRecord((folder / "r.mp4").string()), 0);
+  std::filesystem::remove_all(folder);
+  pipeline->startPlayVideo();
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    auto v = framed(kAVCodecH264, 1000 + i * 40, units[i].key, 25, units[i].bytes);
+    pipeline->handleAVDataWithSNCode("CAM", v.data(), static_cast<std::uint32_t>(v.size()));
+  }
+  ASSERT_TRUE(wait_until([&] { return pipeline->videoPosition() == 1000 + (units.size() - 1) * 40; }));
+  EXPECT_FALSE(pipeline->isRecording());
+  EXPECT_EQ(view->recordingStates(), (std::vector<bool>{true, false}));
+  pipeline->stopPlayVideo();
+  pipeline.reset();
+  EXPECT_EQ(view->recordingStates(), (std::vector<bool>{true, false}));
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST(Recording, RollOverIntoAFileThatCannotBeMadeEndsTheRecordingOnce) {
+  norvale::test::TempDir dir;
+  const auto units = test::video_units(test::h264_live(), false);
+  LocalRecord r;
+  std::vector<bool> states;
+  r.setStateHandler([&](bool recording) { states.push_back(recording); });
+  r.setSegmentPathFn([&](const std::string&, int) { return (dir.path() / "missing" / "b.mp4").string(); });
+  ASSERT_EQ(r.start((dir.path() / "a.mp4").string(), RecordParams{320, 240, 2, 8000, 1}), 0);
+  write_frames(r, units, 0, 5, 1000, 40);
+  write_frames(r, units, 5, 5, 1000 + kRecordSegmentMs + 200, 40);
+  EXPECT_FALSE(r.isRecording());
+  EXPECT_EQ(states, (std::vector<bool>{true, false}));
+  r.stop();
+  EXPECT_EQ(states, (std::vector<bool>{true, false}));
+  // The finished segment keeps every frame it took and plays.
+  EXPECT_EQ(video_packets(dir.path() / "a.mp4"), 5);
+  EXPECT_EQ(play_errors(dir.path() / "a.mp4"), "");
+}
+
+// The camera is lost while recording: the file is finished then, not at
+// some later stop, so a quit or crash after it keeps a playable file.
+TEST(Recording, StreamEndFinishesTheRecordingAndTheRedialShowsAgain) {
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  norvale::test::TempDir dir;
+  const auto file = dir.path() / "lost.mp4";
+  const auto units = test::video_units(test::h264_live(), false);
+  auto view = std::make_shared<test::FakeView>();
+  auto pipeline = std::make_unique<YFHandleAVData>(std::make_shared<test::FastClock>());
+  pipeline->setDelegate(view);
+  pipeline->startPlayVideo();
+  auto send = [&](std::size_t i, std::uint64_t ts) {
+    auto v = framed(kAVCodecH264, ts, units[i].key, 25, units[i].bytes);
+    pipeline->handleAVDataWithSNCode("CAM", v.data(), static_cast<std::uint32_t>(v.size()));
+  };
+  ASSERT_EQ(pipeline->startLocalRecord(file.string()), 0);
+  for (std::size_t i = 0; i < 7; ++i) send(i, 1000 + i * 40);
+  ASSERT_TRUE(wait_until([&] { return pipeline->videoPosition() == 1000 + 6 * 40; }));
+  pipeline->streamEnded();
+  EXPECT_FALSE(pipeline->isRecording());
+  EXPECT_EQ(view->recordingStates(), (std::vector<bool>{true, false}));
+  // Finished while the player still runs: the file already plays whole.
+  EXPECT_EQ(video_packets(file), 7);
+  EXPECT_EQ(play_errors(file), "");
+  // The redialled camera's stream shows from its first key frame.
+  const int shown = view->count();
+  send(7, 5000);
+  send(5, 5040);
+  ASSERT_TRUE(wait_until([&] { return pipeline->videoPosition() == 5040; }));
+  EXPECT_EQ(view->count(), shown + 1);
+  pipeline->stopPlayVideo();
+  pipeline.reset();
+  EXPECT_EQ(view->recordingStates(), (std::vector<bool>{true, false}));
+}
+
 TEST(Recording, PipelineWithoutDeviceParametersOpensWithDefaults) {
   setenv("ALSOFT_DRIVERS", "null", 0);
   norvale::test::TempDir dir;

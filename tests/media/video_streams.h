@@ -67,8 +67,8 @@ inline std::filesystem::path make_stream(const std::string& name, const std::str
   const auto tmp = stream_dir() / (name + "." + std::to_string(::getpid()) + ".tmp");
   const std::string format = name.ends_with(".aac") ? "" : " -pix_fmt yuv420p";
   const std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i " + size + " " +
-                          (frames > 0 ? "-frames:v " + std::to_string(frames) + format : std::string()) + " " +
-                          codec_args + " '" + tmp.string() + "'";
+                          (frames > 0 ? "-frames:v " + std::to_string(frames) + format : std::string()) +
+                          " " + codec_args + " '" + tmp.string() + "'";
   EXPECT_EQ(run(cmd), 0) << cmd;
   std::filesystem::rename(tmp, path);
   return path;
@@ -82,28 +82,34 @@ inline std::filesystem::path make_video(const std::string& name, const std::stri
 // H.264, 320x240, key frame every 6, B-frames on.
 inline std::filesystem::path h264_small() {
   return make_video("small.h264", "320x240", 14,
-                     "-c:v libx264 -preset fast -bf 2 -g 6 -keyint_min 6 -sc_threshold 0 -f h264");
+                    "-c:v libx264 -preset fast -bf 2 -g 6 -keyint_min 6 -sc_threshold 0 -f h264");
 }
 // H.264 without B-frames, as cameras send it.
 inline std::filesystem::path h264_live() {
   return make_video("live.h264", "320x240", 14,
-                     "-c:v libx264 -preset ultrafast -tune zerolatency -g 5 -f h264");
+                    "-c:v libx264 -preset ultrafast -tune zerolatency -g 5 -f h264");
 }
 // The same picture size with other encoder settings (another SPS and PPS).
 inline std::filesystem::path h264_live_alt() {
-  return make_video("live_alt.h264", "320x240", 8, "-c:v libx264 -preset veryfast -bf 0 -refs 2 -g 5 -f h264");
+  return make_video("live_alt.h264", "320x240", 8,
+                    "-c:v libx264 -preset veryfast -bf 0 -refs 2 -g 5 -f h264");
 }
 inline std::filesystem::path h265_small() {
-  return make_video("small.h265", "320x240", 12,
-                     "-c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=6:min-keyint=6:bframes=0 "
-                     "-f hevc");
+  return make_video(
+      "small.h265", "320x240", 12,
+      "-c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=6:min-keyint=6:bframes=0 "
+      "-f hevc");
 }
 inline std::filesystem::path h264_1080p() {
   return make_video("hd.h264", "1920x1080", 3, "-c:v libx264 -preset ultrafast -g 3 -f h264");
 }
+inline std::filesystem::path h264_2160p() {
+  return make_video("uhd.h264", "3840x2160", 3,
+                    "-c:v libx264 -preset ultrafast -tune zerolatency -g 3 -f h264");
+}
 inline std::filesystem::path h265_1080p() {
   return make_video("hd.h265", "1920x1080", 3,
-                     "-c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=3:bframes=0 -f hevc");
+                    "-c:v libx265 -preset ultrafast -x265-params log-level=error:keyint=3:bframes=0 -f hevc");
 }
 
 // Cuts an Annex B stream into access units: a new unit starts at a

@@ -1,6 +1,6 @@
 // The device-session library dials the simulated camera over the in-memory
 // link: authentication, play replies, frames, talk and every misbehaviour.
-#include <gtest/gtest.h>
+#include "simcamera/sim_camera.h"
 
 #include <chrono>
 #include <cmath>
@@ -8,27 +8,31 @@
 #include <numbers>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "app_recorder.h"
+#include "media/audio/aac_decoder.h"
+#include "media/audio/adts.h"
 #include "media/audio/g711.h"
 #include "media/video/h264_decoder.h"
 #include "session/app/APP_API.h"
 #include "session/app/session_transport.h"
 #include "session/wire/device_wire.h"
 #include "simcamera/in_memory_link.h"
-#include "simcamera/sim_camera.h"
 #include "support/eventually.h"
+#include "support/tone.h"
 
 namespace norvale::session {
 namespace {
 
 using namespace wire;
+using norvale::test::eventually;  // every 5 ms for 5 s
 using simcamera::AuthAnswer;
 using simcamera::CameraMedia;
 using simcamera::InMemoryLink;
 using simcamera::Misbehaviour;
 using simcamera::SimCamera;
 using simcamera::SimCameraConfig;
-using norvale::test::eventually;  // every 5 ms for 5 s
 using test::Recorder;
 
 constexpr char kId[] = "NORV-000001-ABCDE";
@@ -102,8 +106,8 @@ class SimCameraSession : public ::testing::Test {
     return found;
   }
   int send(uint32_t type, std::vector<uint8_t> payload = {}) {
-    return APP_send(kId, nullptr, type, payload.empty() ? nullptr : payload.data(), static_cast<int>(payload.size()),
-                    kClientMark);
+    return APP_send(kId, nullptr, type, payload.empty() ? nullptr : payload.data(),
+                    static_cast<int>(payload.size()), kClientMark);
   }
   size_t framesReceived() {
     std::lock_guard l(rec.m);
@@ -156,12 +160,12 @@ TEST_P(SimCameraAuth, SignBlockDecidesTheState) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, SimCameraAuth,
-                         ::testing::Values(AuthCase{"RightKey", kKey, AuthAnswer::kCheck, E_CONN_STATUS_CONNECTED},
-                                           AuthCase{"WrongKey", "other-key", AuthAnswer::kCheck,
-                                                    E_CONN_STATUS_WRONG_TOKEN},
-                                           AuthCase{"NoAnswer", kKey, AuthAnswer::kSilent, E_CONN_STATUS_TIMEOUT}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SimCameraAuth,
+    ::testing::Values(AuthCase{"RightKey", kKey, AuthAnswer::kCheck, E_CONN_STATUS_CONNECTED},
+                      AuthCase{"WrongKey", "other-key", AuthAnswer::kCheck, E_CONN_STATUS_WRONG_TOKEN},
+                      AuthCase{"NoAnswer", kKey, AuthAnswer::kSilent, E_CONN_STATUS_TIMEOUT}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SimCameraSession, NoAnswerClosesTheSessionAndARedialConnects) {
   setAuthTimeout_ms(200);
@@ -234,18 +238,35 @@ TEST_P(SimCameraStream, VideoAndAudioArriveIntactWithTheirHeads) {
   }
   EXPECT_GT(pictures, 0);
   const auto a0 = *readAVHead(audioFrames[0]);
+  media::AacDecoder aac;
+  std::vector<int16_t> tone;
   for (size_t i = 0; i < audioFrames.size(); ++i) {
     const auto head = *readAVHead(audioFrames[i]);
     EXPECT_EQ(head.codec, kAVCodecAAC);
     EXPECT_EQ(head.sampleRate, 16000);
     EXPECT_EQ(head.channels, 1);
     EXPECT_EQ(head.timestamp_ms - a0.timestamp_ms, i * 64);
-    // Each payload is one ADTS frame whose head gives its own length.
-    const uint8_t* adts = audioFrames[i].data() + kHeadSize;
-    ASSERT_EQ(adts[0], 0xFF);
-    const size_t adtsLength = ((adts[3] & 3u) << 11) | (adts[4] << 3) | (adts[5] >> 5);
-    EXPECT_EQ(adtsLength, static_cast<size_t>(head.payloadSize));
+    // Each payload is one raw AAC frame, as a camera sends it: no ADTS head
+    // of its own; the receiver's head in front makes it decodable.
+    const std::span<const uint8_t> raw(audioFrames[i].data() + kHeadSize, audioFrames[i].size() - kHeadSize);
+    EXPECT_FALSE(media::parse_adts_head(raw)) << i;
+    std::vector<uint8_t> frame(media::kAdtsHeadSize);
+    ASSERT_TRUE(media::write_adts_head_for_rate(std::span<uint8_t, media::kAdtsHeadSize>(frame.data(), 7),
+                                                media::kAacObjectTypeLc, head.sampleRate, 1,
+                                                static_cast<int>(raw.size() + media::kAdtsHeadSize)));
+    frame.insert(frame.end(), raw.begin(), raw.end());
+    std::vector<uint8_t> pcm(4096);
+    uint32_t pcmLength = static_cast<uint32_t>(pcm.size());
+    ASSERT_EQ(aac.decode(frame.data(), static_cast<uint32_t>(frame.size()), pcm.data(), &pcmLength),
+              static_cast<int>(frame.size()))
+        << i;
+    tone.insert(tone.end(), reinterpret_cast<const int16_t*>(pcm.data()),
+                reinterpret_cast<const int16_t*>(pcm.data()) + pcmLength / 2);
   }
+  // Past the codec's first frame, the sound is the camera's tone.
+  ASSERT_GE(tone.size(), 4096u);
+  EXPECT_TRUE(norvale::test::soundsLikeTone(std::span<const int16_t>(tone).subspan(1024),
+                                            CameraMedia::kToneHz, 16000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, SimCameraStream, ::testing::Values(kAVCodecH264, kAVCodecH265),
@@ -278,7 +299,8 @@ TEST_F(SimCameraSession, QualityChangeStartsAKeyFrameAtTheNewSizeAndPanTiltIsRec
   const auto head = *readAVHead(first);
   EXPECT_EQ(head.frameType, 0) << "the new size starts with a key frame";
   media::CH264Decoder decoder(27);
-  ASSERT_EQ(decoder.decode({first.data() + kHeadSize, first.size() - kHeadSize}, 0), media::DecodeResult::kPicture);
+  ASSERT_EQ(decoder.decode({first.data() + kHeadSize, first.size() - kHeadSize}, 0),
+            media::DecodeResult::kPicture);
   EXPECT_EQ(decoder.width(), 160);
   EXPECT_EQ(decoder.height(), 120);
   EXPECT_EQ(camera->qualityCodes(), std::vector<int>{1});
@@ -291,7 +313,8 @@ TEST_F(SimCameraSession, TalkFramesAreCheckedAgainstTheSentPcm) {
   constexpr int kSamples = 320, kFrames = 5;
   std::vector<int16_t> pcm(kSamples * kFrames);
   for (size_t i = 0; i < pcm.size(); ++i)
-    pcm[i] = static_cast<int16_t>(9000 * std::sin(2 * std::numbers::pi * 300.0 * static_cast<double>(i) / 8000));
+    pcm[i] =
+        static_cast<int16_t>(9000 * std::sin(2 * std::numbers::pi * 300.0 * static_cast<double>(i) / 8000));
   SimCameraConfig config;
   config.talkReference = pcm;
   startCamera(config);
@@ -336,7 +359,8 @@ struct MisbehaviourCase {
   bool streams;  // the connection stays up and frames flow
 };
 
-class SimCameraMisbehaviour : public SimCameraSession, public ::testing::WithParamInterface<MisbehaviourCase> {};
+class SimCameraMisbehaviour : public SimCameraSession,
+                              public ::testing::WithParamInterface<MisbehaviourCase> {};
 
 TEST_P(SimCameraMisbehaviour, GivesTheRightStateAndNoFault) {
   const auto& c = GetParam();
@@ -369,14 +393,16 @@ Misbehaviour with(void (*set)(Misbehaviour&)) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimCameraMisbehaviour,
     ::testing::Values(
-        MisbehaviourCase{"BytesBeforeHead", with([](Misbehaviour& m) { m.bytesBeforeHead = true; }), false,
-                         {1, 10}, true},
-        MisbehaviourCase{"SplitPackets", with([](Misbehaviour& m) { m.splitPackets = true; }), false, {1, 10}, true},
-        MisbehaviourCase{"BadSize", with([](Misbehaviour& m) { m.badSize = true; }), false, {1, 10, 6}, false},
-        MisbehaviourCase{"DroppedSession", with([](Misbehaviour& m) { m.dropAfterFrames = 3; }), false, {1, 10, 6},
-                         false},
-        MisbehaviourCase{"ExceedMaxUser", with([](Misbehaviour& m) { m.exceedMaxUser = true; }), false, {1, 10, 3},
-                         true},
+        MisbehaviourCase{
+            "BytesBeforeHead", with([](Misbehaviour& m) { m.bytesBeforeHead = true; }), false, {1, 10}, true},
+        MisbehaviourCase{
+            "SplitPackets", with([](Misbehaviour& m) { m.splitPackets = true; }), false, {1, 10}, true},
+        MisbehaviourCase{
+            "BadSize", with([](Misbehaviour& m) { m.badSize = true; }), false, {1, 10, 6}, false},
+        MisbehaviourCase{
+            "DroppedSession", with([](Misbehaviour& m) { m.dropAfterFrames = 3; }), false, {1, 10, 6}, false},
+        MisbehaviourCase{
+            "ExceedMaxUser", with([](Misbehaviour& m) { m.exceedMaxUser = true; }), false, {1, 10, 3}, true},
         MisbehaviourCase{"Rc4", Misbehaviour{}, true, {1, 10}, true}),
     [](const auto& p) { return std::string(p.param.name); });
 

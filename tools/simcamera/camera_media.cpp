@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "media/audio/aac_encoder.h"
+#include "media/audio/adts.h"
 #include "media/audio/ffmpeg_ptr.h"
 #include "media/bitstream/nal_scan.h"
 
@@ -34,7 +35,8 @@ void drawPicture(AVFrame* f, int index) {
     }
 }
 
-bool encodeVideo(const MediaOptions& o, int width, int height, std::vector<VideoFrame>* out, std::string* error) {
+bool encodeVideo(const MediaOptions& o, int width, int height, std::vector<VideoFrame>* out,
+                 std::string* error) {
   const bool hevc = o.codec == 3;
   const AVCodec* codec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
   if (!codec) {
@@ -61,10 +63,12 @@ bool encodeVideo(const MediaOptions& o, int width, int height, std::vector<Video
   const std::string gop = std::to_string(o.gop);
   if (hevc) {
     // In-band parameter sets before every key frame, as a camera sends them.
-    const std::string params = "log-level=error:repeat-headers=1:bframes=0:keyint=" + gop + ":min-keyint=" + gop;
+    const std::string params =
+        "log-level=error:repeat-headers=1:bframes=0:keyint=" + gop + ":min-keyint=" + gop;
     av_opt_set(ctx->priv_data, "x265-params", params.c_str(), 0);
   } else {
-    av_opt_set(ctx->priv_data, "x264-params", ("log=-1:keyint=" + gop + ":min-keyint=" + gop + ":scenecut=0").c_str(), 0);
+    av_opt_set(ctx->priv_data, "x264-params",
+               ("log=-1:keyint=" + gop + ":min-keyint=" + gop + ":scenecut=0").c_str(), 0);
   }
   if (avcodec_open2(ctx.get(), codec, nullptr) < 0) {
     *error = "the video encoder did not open";
@@ -121,16 +125,24 @@ bool encodeAudio(const MediaOptions& o, std::vector<std::vector<uint8_t>>* out, 
   // The encoder lags by a few blocks; feed until enough frames came out.
   for (int block = 0; static_cast<int>(out->size()) < o.audioFrames && block < o.audioFrames + 16; ++block) {
     for (auto& s : pcm) {
-      s = static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * 440.0 * static_cast<double>(n) /
-                                               CameraMedia::kAudioSampleRate));
+      s = static_cast<int16_t>(8000 * std::sin(2 * std::numbers::pi * CameraMedia::kToneHz *
+                                               static_cast<double>(n) / CameraMedia::kAudioSampleRate));
       ++n;
     }
     uint32_t length = static_cast<uint32_t>(frame.size());
-    if (encoder.encode(reinterpret_cast<const uint8_t*>(pcm.data()), kBlockSamples * 2, frame.data(), &length) < 0) {
+    if (encoder.encode(reinterpret_cast<const uint8_t*>(pcm.data()), kBlockSamples * 2, frame.data(),
+                       &length) < 0) {
       *error = "the AAC encoder failed";
       return false;
     }
-    if (length > 0) out->emplace_back(frame.begin(), frame.begin() + length);
+    if (length == 0) continue;
+    // A camera sends raw AAC frames; the receiver puts the ADTS head in front.
+    const auto head = media::parse_adts_head({frame.data(), length});
+    if (!head || head->head_length >= static_cast<int>(length)) {
+      *error = "the AAC encoder gave a frame without its head";
+      return false;
+    }
+    out->emplace_back(frame.begin() + head->head_length, frame.begin() + length);
   }
   if (static_cast<int>(out->size()) < o.audioFrames) {
     *error = "too few AAC frames";
@@ -144,8 +156,8 @@ bool encodeAudio(const MediaOptions& o, std::vector<std::vector<uint8_t>>* out, 
 std::shared_ptr<const CameraMedia> CameraMedia::make(const MediaOptions& options, std::string* error) {
   std::string ignored;
   if (!error) error = &ignored;
-  if ((options.codec != 2 && options.codec != 3) || options.fps <= 0 || options.frames <= 0 || options.gop <= 0 ||
-      options.sizes.empty()) {
+  if ((options.codec != 2 && options.codec != 3) || options.fps <= 0 || options.frames <= 0 ||
+      options.gop <= 0 || options.sizes.empty()) {
     *error = "bad media options";
     return nullptr;
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The camera's media, made once at start with FFmpeg: for each picture size
 // a run of H.264 or H.265 access units (a key frame every `gop` frames, each
-// key frame led by its parameter sets), and AAC frames (ADTS, 16 kHz mono)
-// of a tone. Immutable once made, so several cameras may share it.
+// key frame led by its parameter sets), and raw AAC frames of a 440 Hz tone
+// (16 kHz mono, without ADTS heads, as a camera sends them). Immutable once
+// made, so several cameras may share it.
 
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,7 @@ class CameraMedia {
   const std::vector<VideoFrame>& video(size_t sizeIndex) const { return video_.at(sizeIndex); }
   const std::vector<std::vector<uint8_t>>& audio() const { return audio_; }
   static constexpr uint16_t kAudioSampleRate = 16000;
+  static constexpr double kToneHz = 440.0;
   static constexpr int kAudioFrame_ms = 64;  // 1024 samples at 16 kHz
 
  private:

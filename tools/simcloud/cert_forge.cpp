@@ -1,13 +1,13 @@
 #include "simcloud/cert_forge.h"
 
+#include <fstream>
+#include <stdexcept>
+
 #include <openssl/bio.h>
 #include <openssl/ec.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509v3.h>
-
-#include <fstream>
-#include <stdexcept>
 
 namespace norvale::simcloud {
 
@@ -65,10 +65,12 @@ Credential issue(const CertificateProfile& profile, const Credential* issuer) {
   X509_set_issuer_name(cert.get(), X509_get_subject_name(issuerCert));
   if (profile.isCa) {
     addExtension(cert.get(), issuerCert, NID_basic_constraints, "critical,CA:TRUE");
-    addExtension(cert.get(), issuerCert, NID_key_usage, "critical,keyCertSign,cRLSign");
+    addExtension(cert.get(), issuerCert, NID_key_usage,
+                 profile.keyUsage.empty() ? "critical,keyCertSign,cRLSign" : profile.keyUsage);
   } else {
     addExtension(cert.get(), issuerCert, NID_basic_constraints, "critical,CA:FALSE");
     addExtension(cert.get(), issuerCert, NID_ext_key_usage, "serverAuth");
+    if (!profile.keyUsage.empty()) addExtension(cert.get(), issuerCert, NID_key_usage, profile.keyUsage);
   }
   addExtension(cert.get(), issuerCert, NID_subject_key_identifier, "hash");
   if (!profile.dnsNames.empty()) {
@@ -104,7 +106,11 @@ std::string Credential::privateKeyPem() const {
   return bioText(bio);
 }
 
-void Credential::writeCertificate(const std::filesystem::path& file) const { writeFile(file, certificatePem()); }
-void Credential::writePrivateKey(const std::filesystem::path& file) const { writeFile(file, privateKeyPem()); }
+void Credential::writeCertificate(const std::filesystem::path& file) const {
+  writeFile(file, certificatePem());
+}
+void Credential::writePrivateKey(const std::filesystem::path& file) const {
+  writeFile(file, privateKeyPem());
+}
 
 }  // namespace norvale::simcloud

@@ -4,13 +4,13 @@
 // cloud and by the trust tests; nothing here is for production.
 //
 // Threads: any; each call builds new objects.
-#include <openssl/evp.h>
-#include <openssl/x509.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 namespace norvale::simcloud {
 
@@ -38,6 +38,9 @@ struct CertificateProfile {
   std::string commonName;
   std::vector<std::string> dnsNames;  // subjectAltName; empty: none
   bool isCa = false;
+  // Key usage extension text ("critical,digitalSignature"); empty: the kind's
+  // own (a CA signs certificates and lists, a leaf states none).
+  std::string keyUsage;
   // Validity relative to now, in seconds; a negative end gives an expired one.
   long notBefore_s = -3600;
   long notAfter_s = 30L * 24 * 3600;

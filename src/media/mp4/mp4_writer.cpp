@@ -140,8 +140,11 @@ int MP4::OpenMp4File(const char* path, int width, int height, int video_type, in
   if (video_type < kAVCodecMJPEG || video_type > kAVCodecAAC) return SEMP4_ERR_VIDEO_TYPE;
   if (audio_type > 0 && (audio_type < kAVCodecIMAADPCM || audio_type > kAVCodecAAC))
     return SEMP4_ERR_AUDIO_TYPE;
-  if (audio_type > 0 && (sample_rate <= 0 || channels < 1 || channels > 2)) return SEMP4_ERR_AUDIO_FORMAT;
-  if (audio_type == kAVCodecAAC && adts_sampling_index(sample_rate) < 0) return SEMP4_ERR_AUDIO_FORMAT;
+  // Audio the file cannot describe (no rate, channels other than one or
+  // two, an AAC rate without a sampling index) is left out, and the video
+  // is recorded on its own.
+  const bool with_audio = audio_type > 0 && sample_rate > 0 && (channels == 1 || channels == 2) &&
+                          (audio_type != kAVCodecAAC || adts_sampling_index(sample_rate) >= 0);
 
   // A recording still open here is finished, so its frames are kept.
   open_ = false;
@@ -187,7 +190,7 @@ int MP4::OpenMp4File(const char* path, int width, int height, int video_type, in
     av_display_rotation_set(matrix, rotation);
   }
 
-  if (audio_type > 0) {
+  if (with_audio) {
     audio_ = avformat_new_stream(oc, nullptr);
     if (!audio_) {
       discard_locked();
@@ -230,6 +233,7 @@ int MP4::OpenMp4File(const char* path, int width, int height, int video_type, in
   header_written_ = false;
   file_created_ = false;
   file_opened_ = false;
+  file_failed_ = false;
   last_video_time_ = last_audio_time_ = -1;
   video_offset_ = audio_offset_ = last_video_step_ = 0;
   open_ = true;
@@ -265,6 +269,9 @@ int MP4::start_file_locked(std::span<const std::uint8_t> frame, int key_flag, st
       config.insert(config.end(), set.begin(), set.end());
     }
     if (hevc && !hevc_sets_accepted(config)) return SEMP4_ERR_NO_PARAMETER_SETS;
+    // The file is made before the picture size is worked out, so a file that
+    // cannot be made costs no decoding.
+    if (const int rc = create_file_locked(); rc != 0) return rc;
     av_freep(&vp->extradata);
     vp->extradata = static_cast<std::uint8_t*>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!vp->extradata) return AVERROR(ENOMEM);
@@ -306,17 +313,26 @@ int MP4::start_file_locked(std::span<const std::uint8_t> frame, int key_flag, st
     }
   }
 
-  // Only a regular file this writer brings into being may be removed later.
-  std::error_code ec;
-  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path_, ec));
-  if (avio_open(&context_->pb, path_.c_str(), AVIO_FLAG_WRITE) < 0)
-    return file_failure(video_codec_id_, SEMP4_ERR_CREATE_FILE);
-  file_created_ = !existed && std::filesystem::is_regular_file(std::filesystem::symlink_status(path_, ec));
-  file_opened_ = true;
+  if (video_codec_id_ == AV_CODEC_ID_MJPEG) {
+    if (const int rc = create_file_locked(); rc != 0) return rc;
+  }
   if (avformat_write_header(context_, nullptr) < 0)
     return file_failure(video_codec_id_, SEMP4_ERR_WRITE_HEADER);
   header_written_ = true;
   first_video_ts_ = time_stamp_ms;
+  return 0;
+}
+
+int MP4::create_file_locked() {
+  // Only a regular file this writer brings into being may be removed later.
+  std::error_code ec;
+  const bool existed = std::filesystem::exists(std::filesystem::symlink_status(path_, ec));
+  if (avio_open(&context_->pb, path_.c_str(), AVIO_FLAG_WRITE) < 0) {
+    file_failed_ = true;
+    return file_failure(video_codec_id_, SEMP4_ERR_CREATE_FILE);
+  }
+  file_created_ = !existed && std::filesystem::is_regular_file(std::filesystem::symlink_status(path_, ec));
+  file_opened_ = true;
   return 0;
 }
 
@@ -366,8 +382,10 @@ int MP4::AddVideoFrame(const std::uint8_t* data, int offset, int length, std::ui
   std::span<const std::uint8_t> frame(data + offset, static_cast<std::size_t>(length));
 
   if (!header_written_) {
-    // A file whose header failed stays without one until close removes it.
+    // A file whose header failed stays without one until close removes it;
+    // a file that could not be made is not tried again for every frame.
     if (file_opened_) return file_failure(video_codec_id_, SEMP4_ERR_WRITE_HEADER);
+    if (file_failed_) return file_failure(video_codec_id_, SEMP4_ERR_CREATE_FILE);
     if (const int rc = start_file_locked(frame, key_flag, time_stamp_ms); rc != 0) return rc;
   }
   if (video_codec_id_ != AV_CODEC_ID_MJPEG) {

@@ -21,7 +21,8 @@ class MP4 {
 
   int OpenMp4File(const char* path, int width, int height, int video_type, int sample_rate, int channels,
                   int audio_type, int rotation);
-  int AddVideoFrame(const std::uint8_t* data, int offset, int length, std::uint32_t time_stamp_ms, int key_flag);
+  int AddVideoFrame(const std::uint8_t* data, int offset, int length, std::uint32_t time_stamp_ms,
+                    int key_flag);
   int AddVideoFrame_ts(const std::uint8_t* data, int offset, int length, std::uint32_t time_stamp_ms,
                        int key_flag) {
     return AddVideoFrame(data, offset, length, time_stamp_ms, key_flag);
@@ -40,6 +41,7 @@ class MP4 {
  private:
   int finish_locked();
   void discard_locked();
+  int create_file_locked();
   int start_file_locked(std::span<const std::uint8_t> frame, int key_flag, std::uint32_t time_stamp_ms);
   std::span<const std::uint8_t> strip_parameter_sets(std::span<const std::uint8_t> frame);
   int write_audio_locked(std::span<const std::uint8_t> frame, std::int64_t time_in_rate);
@@ -64,6 +66,7 @@ class MP4 {
   bool open_ = false;
   bool file_opened_ = false;   // the output file is open
   bool file_created_ = false;  // ... and this writer made it (a new regular file)
+  bool file_failed_ = false;   // the output file could not be made
   bool header_written_ = false;
   // Strictly increasing track times: last written time and the offset added
   // after equal or backward device time stamps.

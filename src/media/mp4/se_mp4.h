@@ -30,7 +30,6 @@ extern "C" {
 #define SEMP4_ERR_BAD_ARGUMENT -1
 #define SEMP4_ERR_VIDEO_TYPE -2
 #define SEMP4_ERR_AUDIO_TYPE -3
-#define SEMP4_ERR_AUDIO_FORMAT -4
 // SEMP4_AddVideoFrame (MJPEG recordings answer a file or header failure one
 // lower: -1 and -2)
 #define SEMP4_ERR_NO_PARAMETER_SETS -1
@@ -73,13 +72,13 @@ int SEMP4_Create(void** handle);
 int SEMP4_Destroy(void** handle);
 
 // Prepares a recording; the file is created later. A recording still open
-// on this writer is finished first (never deleted). Returns 0;
-// SEMP4_ERR_BAD_ARGUMENT path missing or width/height negative;
+// on this writer is finished first (never deleted). An audio format the
+// file cannot describe (rate not positive, channels not 1 or 2, an AAC rate
+// without a sampling index) gives a recording without an audio track.
+// Returns 0; SEMP4_ERR_BAD_ARGUMENT path missing or width/height negative;
 // SEMP4_ERR_VIDEO_TYPE video type outside 1..259; SEMP4_ERR_AUDIO_TYPE audio
-// type above 0 that is not 256..259; SEMP4_ERR_AUDIO_FORMAT audio rate not
-// positive, channels not 1 or 2, or an AAC rate without a sampling index;
-// another negative when FFmpeg refuses the settings (including the "rotate"
-// metadata).
+// type above 0 that is not 256..259; another negative when FFmpeg refuses
+// the settings (including the "rotate" metadata).
 int SEMP4_OpenMp4File(void* handle, const char* path, int width, int height, int video_type, int sample_rate,
                       int channels, int audio_type, int rotation);
 

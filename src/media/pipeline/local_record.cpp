@@ -1,8 +1,12 @@
 #include "media/pipeline/local_record.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "foundation/dlog.h"
 #include "media/camera_codec.h"
@@ -17,6 +21,31 @@ std::mutex g_registry_mutex;
 std::set<LocalRecord*>& registry() {
   static std::set<LocalRecord*> records;
   return records;
+}
+
+// Whether a file can be made at `path` now. The writer makes it only at the
+// first key frame, so without this a folder that cannot take it would show
+// as a recording that never writes.
+bool canMakeFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd >= 0) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    return true;
+  }
+  if (errno != EEXIST) return false;
+  // An existing file is written over, as the writer would.
+  const int existing = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  if (existing < 0) return false;
+  ::close(existing);
+  return true;
+}
+
+// Write results after which the file takes nothing more: the writer's own,
+// and the muxer's storage errors (negative errno).
+bool endsRecording(int result) {
+  return result == SEMP4_ERR_CREATE_FILE || result == SEMP4_ERR_WRITE_HEADER ||
+         result == SEMP4_ERR_NOT_OPEN || result == -ENOSPC || result == -EIO;
 }
 
 }  // namespace
@@ -89,8 +118,12 @@ int LocalRecord::start(const std::string& path, const RecordParams& params) {
 }
 
 int LocalRecord::openLocked(const std::string& path) {
-  return SEMP4_OpenMp4File(writer_.get(), path.c_str(), params_.width, params_.height, params_.video_type,
-                           params_.sample_rate, params_.channels, kAVCodecAAC, 0);
+  const int result =
+      SEMP4_OpenMp4File(writer_.get(), path.c_str(), params_.width, params_.height, params_.video_type,
+                        params_.sample_rate, params_.channels, kAVCodecAAC, 0);
+  if (result < 0 || canMakeFile(path)) return result;
+  DLOG_WARNING("record file cannot be made: ", path);
+  return SEMP4_ERR_CREATE_FILE;
 }
 
 int LocalRecord::stopLocked() {
@@ -171,9 +204,15 @@ int LocalRecord::addVideoFrame(const std::uint8_t* data, std::int64_t size, std:
     if (!ended && key_frame && device_time_ms - segment_start_ms_ > kRecordSegmentMs) {
       ended = !rollOverLocked(device_time_ms);
     }
-    if (!ended)
+    if (!ended) {
       result = SEMP4_AddVideoFrame(writer_.get(), data, 0, static_cast<int>(size),
                                    static_cast<std::uint32_t>(device_time_ms), key_frame ? 1 : 0);
+      if (endsRecording(result)) {
+        DLOG_WARNING("recording ends, write failed: ", result, " ", current_path_);
+        stopLocked();
+        ended = true;
+      }
+    }
   }
   if (ended) report(false);
   return result;

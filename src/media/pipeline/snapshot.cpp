@@ -6,35 +6,95 @@
 #include <filesystem>
 #include <string_view>
 
+#include "foundation/path_component.h"
+#include "media/audio/ffmpeg_ptr.h"
 #include "media/jpeg/jpeg_encoder.h"
+#include "media/jpeg/jpeg_from_rgb.h"
 #include "media/video/se_video.h"
 #include "platform/atomic_file.h"
 
 namespace norvale::media {
 
-std::string currentDateStr() {
-  const std::time_t now = std::time(nullptr);
+namespace {
+
+std::string localStamp(std::time_t when, const char* format) {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&when, &local);
   char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d_%H%M%S", &local);
-  return text;
+  const std::size_t n = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, n);
 }
+
+// Every snapshot of the process, whatever its pipeline, names through one
+// rule, so two within a second never share a name.
+StampedFileNames& snapshotNames() {
+  static StampedFileNames names;
+  return names;
+}
+
+// The picture as packed RGB, within the snapshot conversion room.
+std::optional<SnapshotImage> toImage(const YFVideoFrame& frame) {
+  if (!frame.data || frame.width <= 0 || frame.high <= 0) return std::nullopt;
+  const auto& yuv = *frame.data;
+  std::vector<std::uint8_t> rgb(kSnapshotBufferBytes);
+  std::uint64_t rgb_length = rgb.size();
+  if (SEVideo_YUV420toRGB24(yuv.data(), yuv.size(), rgb.data(), &rgb_length, frame.width, frame.high) != 1)
+    return std::nullopt;
+  return APICommon::RGB888toImage(rgb.data(), frame.width, frame.high);
+}
+
+bool endsWith(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// PNG through FFmpeg's encoder; empty on failure.
+std::vector<std::uint8_t> encodePng(const SnapshotImage& image) {
+  std::vector<std::uint8_t> out;
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
+  CodecContextPtr ctx(codec ? avcodec_alloc_context3(codec) : nullptr);
+  FramePtr picture(av_frame_alloc());
+  PacketPtr packet(av_packet_alloc());
+  if (!ctx || !picture || !packet) return out;
+  ctx->width = image.width;
+  ctx->height = image.height;
+  ctx->pix_fmt = AV_PIX_FMT_RGB24;
+  ctx->time_base = AVRational{1, 1};
+  if (avcodec_open2(ctx.get(), codec, nullptr) < 0) return out;
+  picture->format = AV_PIX_FMT_RGB24;
+  picture->width = image.width;
+  picture->height = image.height;
+  if (av_frame_get_buffer(picture.get(), 0) < 0) return out;
+  const std::size_t row = static_cast<std::size_t>(image.width) * 3;
+  for (int y = 0; y < image.height; ++y)
+    std::memcpy(picture->data[0] + static_cast<std::ptrdiff_t>(y) * picture->linesize[0],
+                image.rgb.data() + static_cast<std::size_t>(y) * row, row);
+  if (avcodec_send_frame(ctx.get(), picture.get()) < 0 || avcodec_receive_packet(ctx.get(), packet.get()) < 0)
+    return out;
+  out.assign(packet->data, packet->data + packet->size);
+  return out;
+}
+
+std::vector<std::uint8_t> encodeJpeg(const SnapshotImage& image) {
+  std::vector<std::uint8_t> rgbx(static_cast<std::size_t>(image.width) *
+                                 static_cast<std::size_t>(image.height) * 4);
+  for (std::size_t i = 0, n = rgbx.size() / 4; i < n; ++i) std::memcpy(&rgbx[i * 4], &image.rgb[i * 3], 3);
+  std::vector<std::uint8_t> jpeg(rgbx.size() / 8 + 4096);
+  if (RGBX2Jpg(rgbx.data(), image.width, image.height, image.width * 4, kSnapshotJpegQuality, jpeg) !=
+      kJpegOk)
+    jpeg.clear();
+  return jpeg;
+}
+
+}  // namespace
+
+std::string currentDateStr() { return localStamp(std::time(nullptr), "%Y-%m-%d_%H%M%S"); }
 
 bool capturePictureWithFrame(const YFVideoFrame& frame, const std::string& folder,
                              const SnapshotCallback& done) {
-  if (folder.empty() || !frame.data || frame.width <= 0 || frame.high <= 0) return false;
+  if (folder.empty()) return false;
+  auto image = toImage(frame);
+  if (!image) return false;
   const auto& yuv = *frame.data;
-  SnapshotImage image;
-  image.width = frame.width;
-  image.height = frame.high;
-  image.rgb.resize(kSnapshotBufferBytes);
-  std::uint64_t rgb_length = image.rgb.size();
-  if (SEVideo_YUV420toRGB24(yuv.data(), yuv.size(), image.rgb.data(), &rgb_length, frame.width, frame.high) !=
-      1)
-    return false;
-  image.rgb.resize(rgb_length);
-
   const std::size_t luma = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.high);
   const std::size_t chroma = luma / 4;
   // Most pictures fit 1.5 bytes a pixel; grainy ones grow the buffer.
@@ -43,13 +103,49 @@ bool capturePictureWithFrame(const YFVideoFrame& frame, const std::string& folde
               kSnapshotJpegQuality, frame.width, jpeg) != kJpegOk)
     return false;
 
-  const auto path = std::filesystem::path(folder) / (currentDateStr() + ".jpg");
+  const std::time_t now = std::time(nullptr);
+  const std::string path = snapshotNames().next(folder, localStamp(now, "%Y-%m-%d_%H%M%S"), ".jpg",
+                                                localStamp(now, "%Y%m%d%H%M%S"));
   if (!platform::writeFileAtomically(
           path, std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size())))
     return false;
-  image.path = path.string();
-  if (done) done(image);
+  image->path = path;
+  if (done) done(*image);
   return true;
+}
+
+bool captureCoverPictureWithFrame(const YFVideoFrame& frame, const std::string& path) {
+  if (path.empty()) return false;
+  const auto image = toImage(frame);
+  return image && saveCoverImageToDisk(*image, path);
+}
+
+bool saveCoverImageToDisk(const SnapshotImage& image, const std::string& path) {
+  if (path.empty() || image.width <= 0 || image.height <= 0 ||
+      image.rgb.size() < static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3)
+    return false;
+  const auto bytes = endsWith(path, ".jpg") ? encodeJpeg(image) : encodePng(image);
+  if (bytes.empty()) return false;
+  return platform::writeFileAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::optional<SnapshotImage> APICommon::RGB888toImage(const std::uint8_t* rgb, std::int64_t width,
+                                                      std::int64_t height) {
+  if (!rgb || width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return std::nullopt;
+  SnapshotImage bitmap;
+  bitmap.width = static_cast<std::int32_t>(width);
+  bitmap.height = static_cast<std::int32_t>(height);
+  bitmap.rgb.assign(rgb, rgb + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  return imageFromCGImageRef(bitmap);
+}
+
+SnapshotImage APICommon::imageFromCGImageRef(const SnapshotImage& bitmap) {
+  SnapshotImage image;
+  image.width = bitmap.width;
+  image.height = bitmap.height;
+  image.rgb = bitmap.rgb;
+  return image;
 }
 
 void assembleAACHead(std::uint8_t* out, unsigned index, std::int32_t frame_length) {

@@ -21,7 +21,7 @@ YFHandleAVData::YFHandleAVData(std::shared_ptr<PipelineClock> clock)
   SEVideo_Create(SEVIDEO_TYPE_H264, video_h264_.put());
   yuv_buffer_.resize(kVideoBufferBytes);
   YFCommonTool::initAudioSessionForPlayer();
-  audio_player_.firstAlloc();
+  audioPlayer(true);
   record_.setStateHandler([this](bool recording) {
     std::shared_ptr<YFHandleAVDataOutput> view;
     {
@@ -39,7 +39,7 @@ YFHandleAVData::YFHandleAVData(std::shared_ptr<PipelineClock> clock)
 YFHandleAVData::~YFHandleAVData() {
   is_playing_video_ = false;
   is_playing_audio_ = false;
-  audio_player_.stopPlay();
+  if (auto player = audioPlayer()) player->stopPlay();
   decode_queue_.reset();
   video_render_queue_.reset();
   audio_render_queue_.reset();
@@ -47,8 +47,65 @@ YFHandleAVData::~YFHandleAVData() {
   // The view still hears that a recording open until now has ended.
   record_.stop();
   record_.setStateHandler(nullptr);
-  audio_player_.cleanOpenAL();
+  if (auto player = audioPlayer()) player->cleanOpenAL();
   YFCommonTool::exitAudioSession();
+}
+
+std::shared_ptr<OpenALPlayer> YFHandleAVData::audioPlayer(bool make) {
+  std::lock_guard lock(player_mutex_);
+  if (make && !audio_player_) audio_player_ = std::make_shared<OpenALPlayer>();
+  return audio_player_;
+}
+
+bool YFHandleAVData::isSoundAvailable() const {
+  std::lock_guard lock(player_mutex_);
+  return audio_player_ && audio_player_->isOutputAvailable();
+}
+
+std::int64_t YFHandleAVData::getAudioClock() {
+  int rate = sample_rate_.load();
+  if (rate < 8000) rate = 8000;
+  const auto frames = static_cast<std::int64_t>(audio_frame_num_left_ + audio_count_.load());
+  const std::int64_t pts =
+      audio_clock_ - frames * size_of_one_audio_frame_ / (2 * static_cast<std::int64_t>(rate));
+  DLOG_DEBUG("AA getAudioClock, nNum=", frames, " pts=", pts);
+  return pts;
+}
+
+void YFHandleAVData::cleanAudioCache() {
+  std::shared_ptr<OpenALPlayer> player;
+  {
+    std::lock_guard lock(player_mutex_);
+    player = std::move(audio_player_);
+  }
+  if (!player) return;
+  player->stopPlay();
+  player->cleanOpenAL();
+}
+
+void YFHandleAVData::releaseMemery() {
+  if (released_.exchange(true)) return;
+  stopPlayVideo();
+  stopPlayAudio();
+  // The loops see the cleared flags within one pass; waiting for them here
+  // keeps the buffers and decoders theirs until they have let go.
+  decode_queue_->sync([] {});
+  video_render_queue_->sync([] {});
+  audio_render_queue_->sync([] {});
+  snapshot_queue_->sync([] {});
+  yuv_buffer_ = {};
+  video_h264_.reset();
+  video_h265_.reset();
+  {
+    std::lock_guard lock(audio_decoder_mutex_);
+    audio_decoder_.reset();
+    audio_decode_type_ = 0;
+  }
+  record_.stop();
+  if (auto player = audioPlayer()) {
+    player->stopPlay();
+    player->cleanOpenAL();
+  }
 }
 
 void YFHandleAVData::setDelegate(std::weak_ptr<YFHandleAVDataOutput> delegate) {
@@ -63,12 +120,13 @@ void YFHandleAVData::setupDeviceParamInfo(const tagMSG_DEV_PARAM_SET* info) {
 }
 
 void YFHandleAVData::setupAudioPlayerWithBitRate(int format, int sample_rate) {
+  if (released_) return;
   sample_rate_ = sample_rate;
-  audio_player_.initOpenALWithParams(format, sample_rate);
+  audioPlayer(true)->initOpenALWithParams(format, sample_rate);
 }
 
 void YFHandleAVData::changeAudioDecodeType(int type) {
-  if (type != kAVCodecG711A && type != kAVCodecAAC) return;
+  if (released_ || (type != kAVCodecG711A && type != kAVCodecAAC)) return;
   std::lock_guard lock(audio_decoder_mutex_);
   const int result =
       SEAudio_Create(type == kAVCodecG711A ? SEAUDIO_G711A : SEAUDIO_AAC, audio_decoder_.put());
@@ -103,6 +161,7 @@ void YFHandleAVData::handleAVDataWithSNCode(std::string_view sn_code, const std:
 }
 
 void YFHandleAVData::startPlayVideo() {
+  if (released_) return;
   is_playing_video_ = true;
   // A loop still running from before the stop must also wait for a key frame.
   is_first_frame_ = true;
@@ -124,14 +183,22 @@ void YFHandleAVData::stopPlayVideo() {
   if (record_.isRecording()) stopLocalRecord();
 }
 
+void YFHandleAVData::streamEnded() {
+  is_first_frame_ = true;
+  if (record_.isRecording()) stopLocalRecord();
+}
+
 void YFHandleAVData::startPlayAudio() {
+  if (released_) return;
   is_playing_audio_ = true;
+  audio_frame_num_left_ = 0;
+  audioPlayer(true);
   audio_render_queue_->async([this] { renderAudioData(); });
 }
 
 void YFHandleAVData::stopPlayAudio() {
   is_playing_audio_ = false;
-  audio_player_.stopPlay();
+  if (auto player = audioPlayer()) player->stopPlay();
   flushAudioFrameList();
 }
 
@@ -167,8 +234,19 @@ void YFHandleAVData::capturePicture(const std::string& folder, SnapshotCallback 
   is_capture_picture_ = true;
 }
 
+bool YFHandleAVData::captureLastFrame(const std::string& path) {
+  YFVideoFrame frame;
+  {
+    std::lock_guard lock(video_mutex_);
+    if (video_list_.empty()) return false;
+    frame = video_list_.front();
+  }
+  return captureCoverPictureWithFrame(frame, path);
+}
+
 int YFHandleAVData::startLocalRecord(const std::string& path) {
   if (record_.isRecording()) return 1;
+  if (released_) return -2;
   RecordParams params;
   {
     std::lock_guard lock(info_mutex_);
@@ -242,9 +320,24 @@ void YFHandleAVData::decodeVideo(const AVHead& head, const std::uint8_t* payload
   std::uint64_t out_length = yuv_buffer_.size();
   std::int32_t width = 0;
   std::int32_t height = 0;
-  // A picture that does not fit the buffer (-4) is dropped.
-  const int result =
+  int result =
       SEVideo_Decode2YUV(decoder, payload, 0, length, yuv_buffer_.data(), 0, &out_length, &width, &height);
+  if (result == SEVIDEO_ERR_DOES_NOT_FIT) {
+    // Pictures above 2560x1440: the buffer grows to what the decoder asks,
+    // up to a bound that a forged size cannot push past.
+    if (out_length > kMaxVideoBufferBytes) {
+      DLOG_WARNING("picture too large: ", width, "x", height);
+      return;
+    }
+    DLOG_INFO("video buffer grows to ", out_length, " bytes for ", width, "x", height);
+    yuv_buffer_.resize(out_length);
+    // A key frame depends on nothing before it, so decoding it again shows
+    // it; any other picture would be decoded twice, and is let go.
+    if (!head.isKeyFrame()) return;
+    out_length = yuv_buffer_.size();
+    result =
+        SEVideo_Decode2YUV(decoder, payload, 0, length, yuv_buffer_.data(), 0, &out_length, &width, &height);
+  }
   if (result <= 0 || out_length == 0) return;
   YFVideoFrame frame{out_length,
                      make_buffer(yuv_buffer_.data(), out_length),
@@ -366,8 +459,9 @@ void YFHandleAVData::renderAudioData() {
       clock_->sleep_us(5000);
       continue;
     }
-    if (action == AudioAction::kPlay && block.data)
-      audio_player_.playAudioWithBuffer(block.data->data(), static_cast<std::uint32_t>(block.dataLength));
+    if (action != AudioAction::kPlay || !block.data) continue;
+    if (auto player = audioPlayer())
+      player->playAudioWithBuffer(block.data->data(), static_cast<std::uint32_t>(block.dataLength));
   }
   DLOG_DEBUG("stop rendAudio Frame");
 }

@@ -43,6 +43,8 @@ namespace norvale::media {
 
 inline constexpr std::uint64_t kRawListLimit = 50;
 inline constexpr std::uint64_t kVideoBufferBytes = 5529728;
+// The most the picture buffer grows to: one 7680x4320 picture.
+inline constexpr std::uint64_t kMaxVideoBufferBytes = 7680ull * 4320 * 3 / 2;
 inline constexpr std::uint32_t kAudioBufferBytes = 4096;
 
 class YFHandleAVData {
@@ -72,10 +74,16 @@ class YFHandleAVData {
   void stopPlayVideo();
   void startPlayAudio();
   void stopPlayAudio();
+  // The camera's stream is gone (its session dropped or failed): an open
+  // recording is finished, with its index, as when the stream is stopped,
+  // and pictures wait for the key frame of whatever stream comes next.
+  // The loops keep running for a redial.
+  void streamEnded();
   bool isPlayingVideo() const { return is_playing_video_.load(); }
   bool isPlayingAudio() const { return is_playing_audio_.load(); }
-  // False when no output device could be opened: pictures go on, no sound.
-  bool isSoundAvailable() const { return audio_player_.isOutputAvailable(); }
+  // False when no output device could be opened (or there is no player):
+  // pictures go on, no sound.
+  bool isSoundAvailable() const;
 
   void setIsChangeVideoQuality(bool value);
   void callMeth() {}
@@ -88,6 +96,14 @@ class YFHandleAVData {
   std::uint64_t audioFrameCount() const { return audio_count_.load(); }
 
   std::uint64_t getCurrentTime() const { return clock_->now_ms(); }
+  // The audio clock in ms; its inputs stay 0, so it answers 0.
+  std::int64_t getAudioClock();
+  // Stops and drops the audio player, releasing its output; the next
+  // startPlayAudio or setupAudioPlayerWithBitRate makes a new one.
+  void cleanAudioCache();
+  // Ends the loops and any recording and frees the work buffers, decoders
+  // and audio output. The pipeline plays nothing afterwards.
+  void releaseMemery();
   std::uint64_t videoPosition() const { return video_position_.load(); }
   std::string snCode() const;
 
@@ -96,8 +112,14 @@ class YFHandleAVData {
   // the file is written.
   void capturePicture(const std::string& folder, SnapshotCallback done);
 
-  // 1 already recording, -2 writer failure, else the open result (negative:
-  // not recording). The file begins at the next key frame.
+  // The picture waiting longest in the picture list written to exactly
+  // `path` as a cover image, on the calling thread. False when no picture
+  // waits or it cannot be written.
+  bool captureLastFrame(const std::string& path);
+
+  // 1 already recording, -2 writer failure or a file that cannot be
+  // created, else the open result (negative: not recording). The file
+  // begins at the next key frame.
   int startLocalRecord(const std::string& path);
   int stopLocalRecord();
   bool isRecording() const { return record_.isRecording(); }
@@ -133,6 +155,10 @@ class YFHandleAVData {
   std::atomic<std::uint64_t> video_position_{0};
   std::atomic<int> video_encode_type_{0};
   std::atomic<int> sample_rate_{8000};
+  // Inputs of getAudioClock; nothing feeds them.
+  std::int64_t audio_clock_ = 0;
+  std::int64_t size_of_one_audio_frame_ = 0;
+  std::atomic<std::uint64_t> audio_frame_num_left_{0};
   int previous_width_ = 0;  // under video_mutex_
 
   mutable std::mutex info_mutex_;  // device params, camera id, snapshot request, delegate
@@ -154,7 +180,12 @@ class YFHandleAVData {
   std::array<std::uint8_t, kAudioBufferBytes> decode_buffer_{};
   std::array<std::uint8_t, kAudioBufferBytes> pcm_buffer_{};
 
-  OpenALPlayer audio_player_;
+  // Shared with the audio loop, so dropping it never pulls it from under a write.
+  // The player, made first when `make` is set and there is none.
+  std::shared_ptr<OpenALPlayer> audioPlayer(bool make = false);
+  mutable std::mutex player_mutex_;
+  std::shared_ptr<OpenALPlayer> audio_player_;
+  std::atomic<bool> released_{false};
   LocalRecord record_;
 
   // Last, so the loops end before the state they use goes.

@@ -21,7 +21,8 @@ std::shared_ptr<CPlusPlusToSwift> CPlusPlusToSwift::shared() {
 
 CPlusPlusToSwift::CPlusPlusToSwift(devices::PlayViewQueries& facade, devices::DevicesManager& devices,
                                    account::CameraStatusManager& resolutions, cloud::StartupManager& startup,
-                                   AppVariable& appVariable, platform::MainQueue& mainQueue, ProbePoster poster)
+                                   AppVariable& appVariable, platform::MainQueue& mainQueue,
+                                   ProbePoster poster)
     : facade_(facade),
       devices_(devices),
       resolutions_(resolutions),
@@ -36,9 +37,15 @@ int CPlusPlusToSwift::cameraType(const std::string& id) {
 bool CPlusPlusToSwift::isSupportPrivateStream(const std::string& id) {
   return facade_.cameraIsSupportPrivLiveStream(id);
 }
-CameraFacts::Text CPlusPlusToSwift::accessKey(const std::string& id) { return facade_.getCameraAccessKey(id); }
-std::string CPlusPlusToSwift::batteryParentId(const std::string& id) { return facade_.getBatteryParentDId(id); }
-CameraFacts::Text CPlusPlusToSwift::p2pServerUrl(const std::string& id) { return facade_.getP2PServerUrl(id); }
+CameraFacts::Text CPlusPlusToSwift::accessKey(const std::string& id) {
+  return facade_.getCameraAccessKey(id);
+}
+std::string CPlusPlusToSwift::batteryParentId(const std::string& id) {
+  return facade_.getBatteryParentDId(id);
+}
+CameraFacts::Text CPlusPlusToSwift::p2pServerUrl(const std::string& id) {
+  return facade_.getP2PServerUrl(id);
+}
 std::int64_t CPlusPlusToSwift::onlineCode(const std::string& id) { return facade_.cameraIsOnline(id); }
 std::vector<std::string> CPlusPlusToSwift::gatewaySubDevices(const std::string& id) {
   return facade_.GateWaySubDevices(id);
@@ -58,7 +65,8 @@ void CPlusPlusToSwift::batterySingleWakeUp(const std::string& id, std::function<
 
 void CPlusPlusToSwift::cameraIsInLan(const std::string& id, std::function<void(CameraFacts::Text)> done) {
   auto probe = std::make_shared<KRGetPlayUrlManager>(
-      shared_from_this(), poster_, mainQueue_, [](std::function<void()> task) { std::thread(std::move(task)).detach(); });
+      shared_from_this(), poster_, mainQueue_,
+      [](std::function<void()> task) { std::thread(std::move(task)).detach(); });
   auto self = shared_from_this();
   probe->cameraIsInLanWitHCameraID(
       id, [self, id, done] { done(self->getCameraLocalNetwork(id)); }, [done] { done(std::nullopt); });
@@ -72,20 +80,23 @@ void CPlusPlusToSwift::sendP2PCommandToIPC(const std::string& id,
       quality = self->facade_.getDefaultCameraReslutionNum(id);
       self->resolutions_.updateResolution(quality, id);
     }
-    self->facade_.getP2PserverStart(id, quality.value_or(""),
-                                    [done](CameraFacts::Text server, CameraFacts::Text stream, CameraFacts::Text) {
-                                      if (server && !server->empty())
-                                        done(server, stream);
-                                      else
-                                        done(std::nullopt, std::nullopt);
-                                    });
+    self->facade_.getP2PserverStart(
+        id, quality.value_or(""),
+        [done](CameraFacts::Text server, CameraFacts::Text stream, CameraFacts::Text) {
+          if (server && !server->empty())
+            done(server, stream);
+          else
+            done(std::nullopt, std::nullopt);
+        });
   });
 }
 
 PlayUrlSource::Text CPlusPlusToSwift::getDefaultCameraReslutionNum(const std::string& id) {
   return facade_.getDefaultCameraReslutionNum(id);
 }
-PlayUrlSource::Text CPlusPlusToSwift::getCameraWanIP(const std::string& id) { return facade_.getCameraWanIP(id); }
+PlayUrlSource::Text CPlusPlusToSwift::getCameraWanIP(const std::string& id) {
+  return facade_.getCameraWanIP(id);
+}
 std::string CPlusPlusToSwift::appWanIp() { return startup_.latestWanIp().value_or(""); }
 PlayUrlSource::Text CPlusPlusToSwift::getCameraLocalDirectProbeUrl(const std::string& id) {
   return facade_.getCameraLocalDirectProbeUrl(id);
@@ -96,10 +107,12 @@ PlayUrlSource::Text CPlusPlusToSwift::getCameraLocalNetwork(const std::string& i
 PlayUrlSource::Text CPlusPlusToSwift::cameraIsSupportUPNP(const std::string& id) {
   return facade_.cameraIsSupportUPNP(id);
 }
-void CPlusPlusToSwift::getLocalPlayUrl(const std::string& id, const std::string& quality, AddressComplete complete) {
+void CPlusPlusToSwift::getLocalPlayUrl(const std::string& id, const std::string& quality,
+                                       AddressComplete complete) {
   facade_.getLocalPlayUrl(id, quality, std::move(complete));
 }
-void CPlusPlusToSwift::getUPNPPlayUrl(const std::string& id, const std::string& quality, AddressComplete complete) {
+void CPlusPlusToSwift::getUPNPPlayUrl(const std::string& id, const std::string& quality,
+                                      AddressComplete complete) {
   facade_.getUPNPPlayUrl(id, quality, std::move(complete));
 }
 void CPlusPlusToSwift::getP2PserverStart(const std::string& id, const std::string& quality,
@@ -116,6 +129,10 @@ std::optional<std::string> CPlusPlusToSwift::currentCameraResolution() {
 std::optional<std::string> CPlusPlusToSwift::currentCameraDefaultResolution() {
   auto id = currentCameraID();
   return id ? facade_.getDefaultCameraReslutionNum(*id) : std::nullopt;
+}
+std::optional<std::vector<camera::QualityModel>> CPlusPlusToSwift::CurrentResolutionArray() {
+  auto id = currentCameraID();
+  return id ? facade_.getCameraReslutionArray(*id) : std::nullopt;
 }
 std::optional<std::string> CPlusPlusToSwift::currentCameraIsSupportPtz() {
   auto id = currentCameraID();

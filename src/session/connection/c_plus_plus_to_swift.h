@@ -13,7 +13,11 @@
 // only, so sendP2PCommandToIPC does its work on the main queue; the LAN probe
 // completes on the probe's thread.
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "camera/quality_model.h"
 #include "session/connection/camera_facts.h"
 #include "session/connection/kr_get_play_url_manager.h"
 
@@ -32,6 +36,13 @@ class PlayViewQueries;
 }  // namespace norvale::devices
 
 namespace norvale::session {
+
+// One selectable quality as the session side hands it on: the label and the
+// number, both absent at creation.
+struct QualityModelOC {
+  std::optional<std::string> quality;
+  std::optional<std::string> number;
+};
 
 class CPlusPlusToSwift final : public CameraFacts,
                                public PlayUrlSource,
@@ -81,6 +92,12 @@ class CPlusPlusToSwift final : public CameraFacts,
   std::optional<std::string> currentCameraResolution();
   std::optional<std::string> currentCameraDefaultResolution();
   std::optional<std::string> currentCameraIsSupportPtz();
+  // The qualities the current camera offers; none without a capability record.
+  std::optional<std::vector<camera::QualityModel>> CurrentResolutionArray();
+
+  // Play-time reports: nothing is recorded.
+  void logRelayPlayTime(const std::string&) {}
+  void logLivePlayTime(const std::string&) {}
 
  private:
   devices::PlayViewQueries& facade_;

@@ -277,6 +277,10 @@ void VideoPlayerVC::onMessage(const char* deviceId, std::uint32_t type, const st
       std::int32_t state = 0;
       std::memcpy(&state, msg, sizeof state);
       DLOG_DEBUG("  ", camera, "] eConnectStatus=", state);
+      // Any state but connecting or connected means the stream is gone: an open
+      // recording is finished now, so a quit before the redial loses nothing.
+      if (state != session::wire::E_CONN_STATUS_CONNECTED && state != session::wire::E_CONN_STATUS_CONNECTING)
+        handleAVController().streamEnded();
       return;
     }
     case session::wire::E_MSG_AUDIO_START_RESP: {

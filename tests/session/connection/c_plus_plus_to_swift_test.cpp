@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../devices/pipeline_test_support.h"
 #include "account/camera_status_manager.h"
 #include "camera/camera_model.h"
 #include "cloud/json_mapping.h"
@@ -15,7 +16,6 @@
 #include "platform/clock.h"
 #include "platform/notification_center.h"
 #include "support/temp_dir.h"
-#include "../../devices/pipeline_test_support.h"
 
 namespace norvale::session {
 namespace {
@@ -26,12 +26,13 @@ class CameraFactsOfTheDeviceLayer : public ::testing::Test {
  protected:
   void SetUp() override {
     auto list = std::make_shared<devices::DevicesModel>();
-    cloud::fill(*list, Json{{"conDevices",
-                             {{{"deviceId", "CAM"}, {"deviceType", 1}},
-                              {{"deviceId", "GW"}, {"deviceType", 8}},
-                              {{"deviceId", "B3"}, {"deviceType", 3}, {"conType", "1"}, {"conStatus", "1"}},
-                              {{"deviceId", "GONE"}, {"deviceType", 1}, {"conType", "1"}, {"conStatus", "0"}}}},
-                            {"devGenerals", {{{"deviceId", "GW"}, {"deviceType", 8}, {"slaves", {"B3"}}}}}});
+    cloud::fill(*list,
+                Json{{"conDevices",
+                      {{{"deviceId", "CAM"}, {"deviceType", 1}},
+                       {{"deviceId", "GW"}, {"deviceType", 8}},
+                       {{"deviceId", "B3"}, {"deviceType", 3}, {"conType", "1"}, {"conStatus", "1"}},
+                       {{"deviceId", "GONE"}, {"deviceType", 1}, {"conType", "1"}, {"conStatus", "0"}}}},
+                     {"devGenerals", {{{"deviceId", "GW"}, {"deviceType", 8}, {"slaves", {"B3"}}}}}});
     ASSERT_FALSE(devices_.loadDeviceListReply(list, std::nullopt));
     devices_.cameraInfomation("CAM")->setCamera(camera::cameraModelFromJson(
         Json{{"base", {{"accessKey", "k1"}, {"onlineStatus", 2}}},
@@ -52,8 +53,8 @@ class CameraFactsOfTheDeviceLayer : public ::testing::Test {
   std::shared_ptr<platform::ManualClock> clock_ = std::make_shared<platform::ManualClock>();
   platform::MainQueue mainQueue_{clock_};
   devices::PlayViewQueries queries_{devices_, gateway_, fetcher_, mainQueue_};
-  account::CameraStatusManager resolutions_{{[] { return std::optional<std::string>("user"); },
-                                             [this] { return dir_.path(); }}};
+  account::CameraStatusManager resolutions_{
+      {[] { return std::optional<std::string>("user"); }, [this] { return dir_.path(); }}};
   platform::NotificationCenter center_;
   cloud::StartupManager startup_{"1.0", center_};
   std::shared_ptr<CPlusPlusToSwift> facts_ = std::make_shared<CPlusPlusToSwift>(
@@ -66,7 +67,8 @@ TEST_F(CameraFactsOfTheDeviceLayer, AnswersFromTheDeviceList) {
   EXPECT_EQ(facts_->cameraType("UNKNOWN"), 1);
   EXPECT_TRUE(facts_->isBatteryCam("B3"));
   EXPECT_FALSE(facts_->isBatteryCam("CAM"));
-  EXPECT_EQ(facts_->batteryParentId("B3"), "GW") << "commands to a battery camera go to its gateway, not to \"\"";
+  EXPECT_EQ(facts_->batteryParentId("B3"), "GW")
+      << "commands to a battery camera go to its gateway, not to \"\"";
   EXPECT_EQ(facts_->batteryParentId("CAM"), "");
   EXPECT_EQ(facts_->gatewaySubDevices("GW"), (std::vector<std::string>{"B3"}));
   EXPECT_EQ(facts_->devicesArray(), (std::vector<std::string>{"CAM", "GW", "B3", "GONE"}));
@@ -81,12 +83,34 @@ TEST_F(CameraFactsOfTheDeviceLayer, AnswersFromTheDeviceList) {
   EXPECT_EQ(facts_->onlineCode("B3"), 1) << "no settings yet";
 }
 
+TEST_F(CameraFactsOfTheDeviceLayer, CurrentCameraQueriesFollowTheSelectedCamera) {
+  auto& app = AppVariable::sharedInstance();
+  const auto saved = app.currentCameraId();
+  struct Case {
+    std::optional<std::string> id;
+    int type;
+    std::optional<std::vector<camera::QualityModel>> qualities;
+    std::optional<std::string> defaultQuality;
+  };
+  for (const auto& c :
+       {Case{"CAM", 1, std::vector<camera::QualityModel>{{"SD", "1"}, {"HD", "2"}}, "2"},
+        Case{"GW", 8, std::nullopt, std::nullopt}, Case{std::nullopt, 1, std::nullopt, std::nullopt}}) {
+    app.setCurrentCameraId(c.id);
+    const std::string what = c.id.value_or("(none)");
+    EXPECT_EQ(facts_->currentCameraID(), c.id) << what;
+    EXPECT_EQ(facts_->currentCameraType(), c.type) << what;
+    EXPECT_EQ(facts_->CurrentResolutionArray(), c.qualities) << what;
+    EXPECT_EQ(facts_->currentCameraDefaultResolution(), c.defaultQuality) << what;
+  }
+  app.setCurrentCameraId(saved);
+}
+
 TEST_F(CameraFactsOfTheDeviceLayer, PlayDataAsksWithTheStoredQualityAndNeedsARequestServer) {
   using Text = CameraFacts::Text;
   struct Case {
     const char* name;
     Text stored;
-    devices::CloudTransport::Outcome reply;
+    devices::testing::WireReply reply;
     Text quality;  // asked for, and stored afterwards
     Text server, stream;
   };
@@ -95,10 +119,12 @@ TEST_F(CameraFactsOfTheDeviceLayer, PlayDataAsksWithTheStoredQualityAndNeedsAReq
       {"default quality stored first", std::nullopt,
        ScriptedCloud::ok(Json{{"reqServer", "relay"}, {"stream", {{"localUrl", "rtsp://l"}}}}), "2", "relay",
        "rtsp://l"},
-      {"stored quality", "1", ScriptedCloud::ok(Json{{"reqServer", "relay"}, {"stream", {{"localUrl", "rtsp://l"}}}}),
-       "1", "relay", "rtsp://l"},
-      {"empty request server", "1", ScriptedCloud::ok(Json{{"reqServer", ""}, {"stream", {{"localUrl", "rtsp://l"}}}}),
-       "1", std::nullopt, std::nullopt},
+      {"stored quality", "1",
+       ScriptedCloud::ok(Json{{"reqServer", "relay"}, {"stream", {{"localUrl", "rtsp://l"}}}}), "1", "relay",
+       "rtsp://l"},
+      {"empty request server", "1",
+       ScriptedCloud::ok(Json{{"reqServer", ""}, {"stream", {{"localUrl", "rtsp://l"}}}}), "1", std::nullopt,
+       std::nullopt},
       {"refused", "1", ScriptedCloud::fail(1100, "denied"), "1", std::nullopt, std::nullopt},
   };
   resolutions_.loadCameraStatus();
