@@ -1,6 +1,7 @@
 #pragma once
 // Every cloud operation of the account, device and capability clients as one
-// descriptor table: its path, body form, address, reply kind and method. The
+// descriptor table: its path, body form, address, reply kind, method and, for
+// rows whose caller passes only values, its data keys in wire order. The
 // reply record type of a record or list row is bound at compile time by a
 // specialisation of OperationReply in the layer that owns the record
 // (account/uac_operations.h, devices/device_operations.h); a status row needs
@@ -116,8 +117,57 @@ enum class CloudOp : std::size_t {
   // device gateway, data centre and capability services
   fetchCamerasInfos,
   fetchDevicesInfos,
+  // Camera settings.
+  setAliasName,
+  setLabelConfigName,
+  setMoveMonitorSetting,
+  nightVisionSetting,
+  microphoneSetting,
+  orientationSetting,
+  localStorageSetting,
+  cloudStorageSetting,
+  // Snapshot and uploads.
+  setCameraSnapshot,
+  getUploadToken,
+  uploadNotify,
   getSecToken,
   ptzControl,
+  // View angles, maintenance, storage.
+  viewAngleConfig,
+  viewAngleRemove,
+  viewAngleTurn,
+  removeCamera,
+  restartCamera,
+  resetCamera,
+  setTimezone,
+  firmwareUpgrade,
+  syncCloudStorPlan,
+  formatTfCard,
+  unmountTfCard,
+  onvifConfig,
+  localAccountConfig,
+  // Lighting, detection, power, network, feeding.
+  lightingFreqConfig,
+  snapshotResourceReauth,
+  subsetPairingMode,
+  actionDetectConfig,
+  indicatorLightConfig,
+  hibernateConfig,
+  wlanOlineSet,
+  wlanOnlineResult,
+  pelcoConfig,
+  whiteLightConfig,
+  sirenControl,
+  sirenAutoControl,
+  FeedTimingConfig,
+  FeedManuallyCtrl,
+  floodlightControl,
+  rtspConfig,
+  pirConfig,
+  detectionsConfig,
+  floodlightConfig,
+  privateRegionConfig,
+  autoHibernateConfig,
   batterySingleWakeUp,
   fetchDevConfig,
   wipeData,
@@ -126,6 +176,11 @@ enum class CloudOp : std::size_t {
   count,
 };
 
+inline constexpr std::size_t kMaxDataKeys = 8;
+// The data block's keys in wire order, for rows whose caller passes only the
+// values; none where the caller builds the block or it is empty.
+using DataKeys = std::array<std::string_view, kMaxDataKeys>;
+
 struct CloudOperation {
   CloudOp op;
   std::string_view path;
@@ -133,13 +188,22 @@ struct CloudOperation {
   AddressKind address;
   ReplyKind reply;
   NetHTTPMethod method = NetHTTPMethod::post;
+  DataKeys keys{};
 };
+
+constexpr std::size_t dataKeyCount(const CloudOperation& row) {
+  std::size_t n = 0;
+  while (n < row.keys.size() && !row.keys[n].empty()) ++n;
+  return n;
+}
 
 namespace rows {
 using enum CloudOp;
 using enum BodyForm;
 using enum AddressKind;
 using enum ReplyKind;
+using enum NetHTTPMethod;
+// clang-format off
 inline constexpr std::array<CloudOperation, static_cast<std::size_t>(CloudOp::count)> kTable{{
     {challenge, ChallenageApi, plain, accountService, record},
     {innerChallenge, "v3/inner-challenge", plain, accountService, record},
@@ -191,16 +255,62 @@ inline constexpr std::array<CloudOperation, static_cast<std::size_t>(CloudOp::co
     {QuadGroupDeleDevice, "v1/group/del-entry", plain, accountService, status},
     {pinnerAdd, "v1/pinner/add", plain, accountService, status},
     {pinnerDel, "v1/pinner/del", plain, accountService, status},
-    {fetchCamerasInfos, FetchInfosApi, plain, gateway, record},
+    {fetchCamerasInfos, FetchInfosApi, plain, gateway, record, post, {"devices"}},
     {fetchDevicesInfos, FetchInfosApi, caller, gateway, record},
-    {getSecToken, "v1/live-sec-token", deviceMeta, gateway, record},
-    {ptzControl, "v1/ptz-control", deviceMeta, gateway, status},
-    {batterySingleWakeUp, "v1/wakeup", deviceMeta, keepAlive, record},
+    {setAliasName, "v1/alias-name", plain, gateway, status, post, {"aliasName", "deviceId"}},
+    {setLabelConfigName, "v1/label-config", plain, gateway, status, post, {"alias", "deviceId"}},
+    {setMoveMonitorSetting, "v1/move-monitor-config", deviceMeta, gateway, status, post, {"enable", "genAlarmThumb", "susceptiveness", "policies"}},
+    {nightVisionSetting, "v1/night-vision-config", deviceMeta, gateway, status, post, {"nightMode"}},
+    {microphoneSetting, "v1/audio-config", deviceMeta, gateway, status, post, {"micEnable", "speakerVolume"}},
+    {orientationSetting, "v1/orientation-config", deviceMeta, gateway, status, post, {"orientationValue"}},
+    {localStorageSetting, "v1/local-stor-config", deviceMeta, gateway, status, post, {"enable", "nasPath", "playUrlRoot", "quality", "storageType", "triggerMode", "writeMode", "policies"}},
+    {cloudStorageSetting, "v1/cloud-stor-config", deviceMeta, gateway, status, post, {"enable", "expireAt", "policies"}},
+    {setCameraSnapshot, "v1/snapshot", deviceMeta, gateway, status, post, {"deviceId"}},
+    {getUploadToken, "v1/upload-token", deviceMeta, gateway, record, post, {"resourceType"}},
+    {uploadNotify, "v1/upload-notify", deviceMeta, gateway, status, post, {"resourceType", "resourceId", "storageMode", "fileName", "viewAngle", "context"}},
+    {getSecToken, "v1/live-sec-token", deviceMeta, gateway, record, post, {"reqType", "quality"}},
+    {ptzControl, "v1/ptz-control", deviceMeta, gateway, status, post, {"action"}},
+    {viewAngleConfig, "v1/view-angle-config", deviceMeta, gateway, status, post, {"viewAngle", "name"}},
+    {viewAngleRemove, "v1/view-angle-removal", deviceMeta, gateway, status, post, {"viewAngles"}},
+    {viewAngleTurn, "v1/view-angle-turn", deviceMeta, gateway, status, post, {"viewAngle"}},
+    {removeCamera, "v1/remove", deviceMeta, gateway, status},
+    {restartCamera, "v1/restart", deviceMeta, gateway, status},
+    {resetCamera, "v1/reset", deviceMeta, gateway, status},
+    {setTimezone, "v1/time-config", deviceMeta, gateway, record, post, {"tzName", "tzValue", "autoAdjust", "tzDistrict"}},
+    {firmwareUpgrade, "v1/upgrade-confirm", deviceMeta, gateway, record, post, {"version"}},
+    {syncCloudStorPlan, "v1/cloud-stor-plan", deviceMeta, gateway, status},
+    {formatTfCard, "v1/tfcard-format", deviceMeta, gateway, status},
+    {unmountTfCard, "v1/tfcard-unmount", deviceMeta, gateway, status, post, {"label"}},
+    {onvifConfig, "v1/onvif-config", deviceMeta, gateway, status, post, {"enable", "port", "verify"}},
+    {localAccountConfig, "v1/local-account-config", deviceMeta, gateway, status, post, {"deviceId", "username", "password", "_encode"}},
+    {lightingFreqConfig, "v1/lighting-freq-config", deviceMeta, gateway, record, post, {"freqValue"}},
+    {snapshotResourceReauth, "v1/resource-reauth", deviceMeta, gateway, record, post, {"did", "url", "resourceType", "storageMode"}},
+    {subsetPairingMode, "v1/sub-pairing-mode", deviceMeta, gateway, status},
+    {actionDetectConfig, "v1/action-detect-config", deviceMeta, gateway, record},
+    {indicatorLightConfig, "v1/indicator-light-config", deviceMeta, gateway, record, post, {"enable"}},
+    {hibernateConfig, "v1/hibernate-config", deviceMeta, gateway, record, post, {"enable"}},
+    {wlanOlineSet, "v1/wlan-online-set", deviceMeta, gateway, record, post, {"ssid", "password"}},
+    {wlanOnlineResult, "v1/wlan-online-result", deviceMeta, gateway, record, post, {"ssid"}},
+    {pelcoConfig, "v1/pelco-config", deviceMeta, gateway, record, post, {"protocol", "baudRate"}},
+    {whiteLightConfig, "v1/white-light-config", deviceMeta, gateway, record, post, {"lightMode"}},
+    {sirenControl, "v1/siren-control", deviceMeta, gateway, record, post, {"toggle"}},
+    {sirenAutoControl, "v1/siren-config", deviceMeta, gateway, record, post, {"toggle", "autoPolicy"}},
+    {FeedTimingConfig, "v1/feed-timing-config", deviceMeta, gateway, record, post, {"timings"}},
+    {FeedManuallyCtrl, "v1/feed-manual-ctrl", deviceMeta, gateway, record, post, {"feedQuantity"}},
+    {floodlightControl, "v1/floodlight-control", deviceMeta, gateway, record, post, {"toggle", "brightness"}},
+    {rtspConfig, "v1/rtsp-config", deviceMeta, gateway, record, post, {"enable", "port", "verify"}},
+    {pirConfig, "v1/pir-config", deviceMeta, gateway, record, post, {"lingerDuration", "detectionRange", "level"}},
+    {detectionsConfig, "v1/detections-config", deviceMeta, gateway, record, post, {"susceptiveness", "fullViewport", "areas"}},
+    {floodlightConfig, "v1/floodlight-config", deviceMeta, gateway, record, post, {"toggle", "brightness", "autoPolicy", "timePolicies"}},
+    {privateRegionConfig, "v1/private-region-config", deviceMeta, gateway, record, post, {"enable", "areas"}},
+    {autoHibernateConfig, "v1/auto-hibernate-config", deviceMeta, gateway, record, post, {"enable", "timePolicies"}},
+    {batterySingleWakeUp, "v1/wakeup", deviceMeta, keepAlive, record, post, {"deviceId"}},
     {fetchDevConfig, DevConfigApi, plain, deviceDataCentre, record},
     {wipeData, "v1/wipe-data", plain, dataCentreService, status},
     {wipeDataOfDevice, "v1/wipe-data", plain, deviceDataCentre, status},
     {getCapability, "v1/capability", plain, capabilityService, record},
 }};
+// clang-format on
 }  // namespace rows
 
 inline constexpr const auto& kCloudOperations = rows::kTable;

@@ -32,6 +32,11 @@ NORVALE_RECORD_FIELD(bool, refreshSnapshot, setRefreshSnapshot, refreshSnapshot_
 
 #undef NORVALE_RECORD_FIELD
 
+void CameraInfomation::updateCamera(const CameraChange& change) {
+  std::lock_guard lock(mutex_);
+  if (auto next = change(camera_)) camera_ = std::move(next);
+}
+
 std::shared_ptr<const UserInviteModel> CameraInfomation::userInviteOrCreate(const std::string& deviceId) {
   std::lock_guard lock(mutex_);
   if (!userInvite_) {

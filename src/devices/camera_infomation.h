@@ -9,6 +9,7 @@
 // immutable once filed (std::shared_ptr<const T>) and are replaced whole: a
 // reader keeps exactly the sub-record it took.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,6 +44,12 @@ class CameraInfomation {
   void setSummary(std::shared_ptr<const CameraSummaryModel> value);
   std::shared_ptr<const camera::CameraModel> camera() const;
   void setCamera(std::shared_ptr<const camera::CameraModel> value);
+  // Replaces the settings record with `change(current)` in one step, so a
+  // record filed meanwhile is not lost; a null result keeps the current one.
+  // `change` runs under the record's lock and must not call back into it.
+  using CameraChange = std::function<std::shared_ptr<const camera::CameraModel>(
+      const std::shared_ptr<const camera::CameraModel>&)>;
+  void updateCamera(const CameraChange& change);
   std::shared_ptr<const ConDeviceModel> conDevice() const;
   void setConDevice(std::shared_ptr<const ConDeviceModel> value);
   std::shared_ptr<const DevGeneralModel> devGeneral() const;

@@ -33,10 +33,7 @@ void DeviceNetManager::fetchCamerasInfos(const std::vector<std::string>& deviceI
     devices.push_back(std::move(device));
   }
   if (deviceIds.empty()) return complete(nullptr, std::nullopt);
-  cloud::OrderedJson data = cloud::OrderedJson::object();
-  data["devices"] = std::move(devices);
-  sender_.send<DeviceOp::fetchCamerasInfos>(deviceIds.front(), deviceIds.front(), std::move(data),
-                                            std::move(complete));
+  run<DeviceOp::fetchCamerasInfos>(deviceIds.front(), std::move(complete), devices);
 }
 
 void DeviceNetManager::fetchDevicesInfos(const std::vector<std::string>& deviceIds, cloud::OrderedJson params,
@@ -49,24 +46,17 @@ void DeviceNetManager::fetchDevicesInfos(const std::vector<std::string>& deviceI
 void DeviceNetManager::getSecToken(const std::string& deviceId, const std::string& reqType,
                                    const std::string& quality,
                                    RecordCompletion<camera::LiveSecToken> complete) {
-  cloud::OrderedJson data = cloud::OrderedJson::object();
-  data["reqType"] = reqType;
-  data["quality"] = quality;
-  sender_.send<DeviceOp::getSecToken>(deviceId, deviceId, std::move(data), std::move(complete));
+  run<DeviceOp::getSecToken>(deviceId, std::move(complete), reqType, quality);
 }
 
 void DeviceNetManager::ptzControl(const std::string& deviceId, const std::string& action,
                                   StatusCompletion complete) {
-  cloud::OrderedJson data = cloud::OrderedJson::object();
-  data["action"] = action;
-  sender_.sendStatus<DeviceOp::ptzControl>(deviceId, deviceId, std::move(data), std::move(complete));
+  run<DeviceOp::ptzControl>(deviceId, std::move(complete), action);
 }
 
 void DeviceNetManager::BatterySingleWakeUp(const std::string& deviceId,
                                            RecordCompletion<cloud::SuccessResultModel> complete) {
-  cloud::OrderedJson data = cloud::OrderedJson::object();
-  data["deviceId"] = deviceId;
-  sender_.send<DeviceOp::batterySingleWakeUp>(deviceId, deviceId, std::move(data), std::move(complete));
+  run<DeviceOp::batterySingleWakeUp>(deviceId, std::move(complete), deviceId);
 }
 
 }  // namespace norvale::devices

@@ -12,30 +12,42 @@
 
 namespace norvale::cloud {
 
-template <>
-struct OperationReply<CloudOp::fetchCamerasInfos> {
-  using type = devices::CamerasModel;
-};
-template <>
-struct OperationReply<CloudOp::fetchDevicesInfos> {
-  using type = devices::CamerasModel;
-};
-template <>
-struct OperationReply<CloudOp::getSecToken> {
-  using type = camera::LiveSecToken;
-};
-template <>
-struct OperationReply<CloudOp::batterySingleWakeUp> {
-  using type = SuccessResultModel;
-};
-template <>
-struct OperationReply<CloudOp::fetchDevConfig> {
-  using type = devices::CamerasSummaryModel;
-};
-template <>
-struct OperationReply<CloudOp::getCapability> {
-  using type = devices::CapabilityModel;
-};
+#define NORVALE_OPERATION_REPLY(Op, Record) \
+  template <>                               \
+  struct OperationReply<CloudOp::Op> {      \
+    using type = Record;                    \
+  };
+NORVALE_OPERATION_REPLY(fetchCamerasInfos, devices::CamerasModel)
+NORVALE_OPERATION_REPLY(fetchDevicesInfos, devices::CamerasModel)
+NORVALE_OPERATION_REPLY(getSecToken, camera::LiveSecToken)
+NORVALE_OPERATION_REPLY(getUploadToken, devices::RscUploadTokenModel)
+NORVALE_OPERATION_REPLY(setTimezone, devices::TimeConfigModel)
+NORVALE_OPERATION_REPLY(firmwareUpgrade, devices::FwVersionUpgradeModel)
+NORVALE_OPERATION_REPLY(lightingFreqConfig, devices::LightingFreqModel)
+NORVALE_OPERATION_REPLY(snapshotResourceReauth, devices::SnapshotUrlReauthModel)
+NORVALE_OPERATION_REPLY(actionDetectConfig, devices::ActionDetectModel)
+NORVALE_OPERATION_REPLY(wlanOnlineResult, devices::WlanOnlineResultModel)
+NORVALE_OPERATION_REPLY(fetchDevConfig, devices::CamerasSummaryModel)
+NORVALE_OPERATION_REPLY(getCapability, devices::CapabilityModel)
+// Rows whose reply carries no data beyond the envelope.
+NORVALE_OPERATION_REPLY(indicatorLightConfig, SuccessResultModel)
+NORVALE_OPERATION_REPLY(hibernateConfig, SuccessResultModel)
+NORVALE_OPERATION_REPLY(wlanOlineSet, SuccessResultModel)
+NORVALE_OPERATION_REPLY(pelcoConfig, SuccessResultModel)
+NORVALE_OPERATION_REPLY(whiteLightConfig, SuccessResultModel)
+NORVALE_OPERATION_REPLY(sirenControl, SuccessResultModel)
+NORVALE_OPERATION_REPLY(sirenAutoControl, SuccessResultModel)
+NORVALE_OPERATION_REPLY(FeedTimingConfig, SuccessResultModel)
+NORVALE_OPERATION_REPLY(FeedManuallyCtrl, SuccessResultModel)
+NORVALE_OPERATION_REPLY(floodlightControl, SuccessResultModel)
+NORVALE_OPERATION_REPLY(rtspConfig, SuccessResultModel)
+NORVALE_OPERATION_REPLY(pirConfig, SuccessResultModel)
+NORVALE_OPERATION_REPLY(detectionsConfig, SuccessResultModel)
+NORVALE_OPERATION_REPLY(floodlightConfig, SuccessResultModel)
+NORVALE_OPERATION_REPLY(privateRegionConfig, SuccessResultModel)
+NORVALE_OPERATION_REPLY(autoHibernateConfig, SuccessResultModel)
+NORVALE_OPERATION_REPLY(batterySingleWakeUp, SuccessResultModel)
+#undef NORVALE_OPERATION_REPLY
 
 }  // namespace norvale::cloud
 

@@ -265,6 +265,18 @@ void PlayViewQueries::cameraPtzControl(const std::string& id, const std::string&
   gateway_.ptzControl(id, direction, [](std::optional<cloud::ErrorModel>) {});
 }
 
+void PlayViewQueries::cameraViewAngleDele(const std::string& id, const std::vector<std::string>& viewAngles,
+                                          TextComplete complete) {
+  gateway_.viewAngleRemove(id, viewAngles,
+                           [complete = std::move(complete)](std::optional<cloud::ErrorModel> e) {
+                             complete(e ? Text(e->eMessage) : std::nullopt);
+                           });
+}
+
+void PlayViewQueries::cameraViewAngleTurn(const std::string& id, const std::string& viewAngle) {
+  gateway_.viewAngleTurn(id, viewAngle, [](std::optional<cloud::ErrorModel>) {});
+}
+
 void PlayViewQueries::updateCameraInfo(const std::string& id, TextComplete complete) {
   auto type = devices_.cameraInfomation(id)->deviceType().value_or(DeviceModeType::camera);
   fetcher_.fetchCamerasSummaryInfo({id}, {{id, type}},

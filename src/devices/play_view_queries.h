@@ -122,6 +122,11 @@ class PlayViewQueries {
 
   // Actions.
   void cameraPtzControl(const std::string& id, const std::string& direction);
+  // Removes preset view angles: the error's message, or absent on success.
+  void cameraViewAngleDele(const std::string& id, const std::vector<std::string>& viewAngles,
+                           TextComplete complete);
+  // Turns to a preset view angle; the outcome is dropped.
+  void cameraViewAngleTurn(const std::string& id, const std::string& viewAngle);
   // Each report of the one-device summary run: its error's message, or absent.
   void updateCameraInfo(const std::string& id, TextComplete complete);
   // The error's message for code 1011 only, else absent.

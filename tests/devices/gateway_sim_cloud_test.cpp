@@ -9,51 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "cloud/cloud_test_support.h"
-#include "cloud/net_manager.h"
-#include "devices/device_net_manager.h"
-#include "devices/devices_manager.h"
-#include "devices/play_view_data_manager.h"
+#include "gateway_sim_cloud_support.h"
 
 namespace norvale::devices {
 namespace {
 
 using nlohmann::json;
 
-class GatewaySimCloud : public ::testing::Test {
- protected:
-  void SetUp() override {
-    world_.session->signIn(world_.cloud->tokens(), world_.now_s(), 3600);
-    cloud::NetManager::setCurrent(&sender_);
-    auto list = std::make_shared<DevicesModel>();
-    cloud::fill(*list,
-                json{{"conDevices",
-                      {{{"deviceId", "CAM1"}, {"deviceType", 1}},
-                       {{"deviceId", "SHARED1"}, {"deviceType", 1}, {"conType", "1"}, {"conStatus", "1"}},
-                       {{"deviceId", "BAT4"}, {"deviceType", 4}}}}});
-    ASSERT_FALSE(devices_.loadDeviceListReply(list, std::nullopt));
-    for (const auto& id : {"CAM1", "SHARED1", "BAT4"}) {
-      auto s = std::make_shared<CameraSummaryModel>();
-      s->gatewayUrl = world_.url("gw");
-      s->appKeepAliveUrl = world_.url("alive");
-      devices_.cameraInfomation(id)->setSummary(s);
-    }
-  }
-  void TearDown() override { cloud::NetManager::setCurrent(nullptr); }
-
-  // Runs the main queue until the call has completed once.
-  void await(const std::function<void(std::function<void()>)>& call) {
-    bool done = false;
-    call([&] { done = true; });
-    ASSERT_TRUE(cloudtest::pumpUntil(world_.queue, [&] { return done; }));
-  }
-
-  cloudtest::CloudWorld world_;
-  cloud::NetManager sender_{world_.sessionConfig(), *world_.api, "cloud.test"};
-  PlayViewDataManager facade_;
-  DevicesManager devices_{facade_};
-  DeviceNetManager gateway_{devices_};
-};
+using testing::GatewaySimCloud;
 
 TEST_F(GatewaySimCloud, RecordedRequestsCarryTheOperationsBodies) {
   world_.cloud->route("/api/v1/fetch-infos", [](const simcloud::Recorded&) {

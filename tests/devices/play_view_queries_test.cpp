@@ -219,6 +219,30 @@ TEST_F(PlayViewQueriesTest, ActionsTurnRepliesIntoShortAnswers) {
   auto ptz = cloud_.sentTo("v1/ptz-control");
   ASSERT_EQ(ptz.size(), 1u);
   EXPECT_EQ(ptz[0].body["data"]["action"], "10");
+
+  // View angles: the removal answers the error's message or nothing; a
+  // camera without a gateway fails at once; the turn drops its outcome.
+  std::vector<Text> removal;
+  cloud_.on("v1/view-angle-removal", [](auto&) { return ScriptedCloud::fail(500, "busy"); });
+  queries_.cameraViewAngleDele("CAM", {"1", "2"}, [&](Text t) { removal.push_back(t); });
+  cloud_.pump();
+  cloud_.on("v1/view-angle-removal", [](auto&) { return ScriptedCloud::ok(Json::object()); });
+  queries_.cameraViewAngleDele("CAM", {}, [&](Text t) { removal.push_back(t); });
+  cloud_.pump();
+  queries_.cameraViewAngleDele("B4", {"1"}, [&](Text t) { removal.push_back(t); });
+  EXPECT_EQ(removal, (std::vector<Text>{"busy (500)", std::nullopt, "camera info error"}));
+  auto removals = cloud_.sentTo("v1/view-angle-removal");
+  ASSERT_EQ(removals.size(), 2u);
+  EXPECT_EQ(removals[0].body["data"]["viewAngles"], (Json{"1", "2"}));
+  EXPECT_EQ(removals[0].body["meta"]["deviceId"], "CAM");
+  EXPECT_EQ(removals[1].body["data"]["viewAngles"], Json::array());
+
+  cloud_.on("v1/view-angle-turn", [](auto&) { return ScriptedCloud::fail(-1004, "refused"); });
+  queries_.cameraViewAngleTurn("CAM", "3");
+  cloud_.pump();
+  auto turns = cloud_.sentTo("v1/view-angle-turn");
+  ASSERT_EQ(turns.size(), 1u);
+  EXPECT_EQ(turns[0].body["data"], (Json{{"viewAngle", "3"}}));
 }
 
 TEST_F(PlayViewQueriesTest, UpdateOfRevokedShareReportsTwiceAndSendsNothing) {
