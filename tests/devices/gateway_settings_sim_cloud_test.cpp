@@ -493,9 +493,10 @@ TEST_F(GatewayOperations, EachOperationSendsItsPathAndData) {
 
 TEST_F(GatewayOperations, RepliesDecodeIntoTheirRecords) {
   const auto replies = testing::fixtureJson("gateway_replies.json");
-  for (const auto& [path, result] : replies.items())
-    world_.cloud->route("/api/" + path,
-                        [result](const simcloud::Recorded&) { return simcloud::Reply::ok(result); });
+  for (const auto& item : replies.items())
+    world_.cloud->route("/api/" + item.key(), [result = item.value()](const simcloud::Recorded&) {
+      return simcloud::Reply::ok(result);
+    });
   auto& g = gateway_;
   struct Case {
     std::string name;
