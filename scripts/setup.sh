@@ -25,6 +25,9 @@ fi
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 jobs=$(nproc)
-cmake -S "$root" -B "$build" -G Ninja \
-  -DNORVALE_WERROR="${NORVALE_WERROR:-OFF}" ${NORVALE_CMAKE_ARGS:-} >/dev/null
+# Only a value given now is passed on: a build configured earlier keeps its
+# own, so one command after another rebuilds nothing.
+werror=()
+[ -n "${NORVALE_WERROR:-}" ] && werror=(-DNORVALE_WERROR="$NORVALE_WERROR")
+cmake -S "$root" -B "$build" -G Ninja "${werror[@]}" ${NORVALE_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j "$jobs"

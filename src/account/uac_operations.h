@@ -11,33 +11,25 @@
 
 namespace norvale::cloud {
 
-#define NORVALE_ACCOUNT_REPLY(OP, RECORD) \
-  template <>                             \
-  struct OperationReply<CloudOp::OP> {    \
-    using type = RECORD;                  \
-  }
-
-NORVALE_ACCOUNT_REPLY(challenge, account::ChallengeModel);
-NORVALE_ACCOUNT_REPLY(innerChallenge, account::ChallengeModel);
-NORVALE_ACCOUNT_REPLY(auth, OauthModel);
-NORVALE_ACCOUNT_REPLY(refreshAccessToken, OauthModel);
-NORVALE_ACCOUNT_REPLY(baseNode, AccessNodeModel);
-NORVALE_ACCOUNT_REPLY(accountNode, AccessNodeModel);
-NORVALE_ACCOUNT_REPLY(fetchDeviceList, account::DevicesModel);
-NORVALE_ACCOUNT_REPLY(getCameraBindToken, account::DeviceTokenModel);
-NORVALE_ACCOUNT_REPLY(getCameraBindStatus, account::DeviceBindStatus);
-NORVALE_ACCOUNT_REPLY(checkBindStatus, account::DeviceBindStatus);
-NORVALE_ACCOUNT_REPLY(emailCheck, account::EmailCheckModel);
-NORVALE_ACCOUNT_REPLY(emailBindRequest, OauthModel);
-NORVALE_ACCOUNT_REPLY(emailBindVerify, OauthModel);
-NORVALE_ACCOUNT_REPLY(fastSignin, OauthModel);
-NORVALE_ACCOUNT_REPLY(shareCamera, account::ShareCameraModel);
-NORVALE_ACCOUNT_REPLY(getShareInvitesInfo, account::ShareUserInviteModel);
-NORVALE_ACCOUNT_REPLY(createNewShare, account::ShareSendReceiverModel);
-NORVALE_ACCOUNT_REPLY(getShareSendInfo, account::ShareSendReceiverModel);
-NORVALE_ACCOUNT_REPLY(getShareReceiveInfo, account::ShareSendReceiverModel);
-
-#undef NORVALE_ACCOUNT_REPLY
+NORVALE_OPERATION_REPLY(challenge, account::ChallengeModel)
+NORVALE_OPERATION_REPLY(innerChallenge, account::ChallengeModel)
+NORVALE_OPERATION_REPLY(auth, OauthModel)
+NORVALE_OPERATION_REPLY(refreshAccessToken, OauthModel)
+NORVALE_OPERATION_REPLY(baseNode, AccessNodeModel)
+NORVALE_OPERATION_REPLY(accountNode, AccessNodeModel)
+NORVALE_OPERATION_REPLY(fetchDeviceList, account::DevicesModel)
+NORVALE_OPERATION_REPLY(getCameraBindToken, account::DeviceTokenModel)
+NORVALE_OPERATION_REPLY(getCameraBindStatus, account::DeviceBindStatus)
+NORVALE_OPERATION_REPLY(checkBindStatus, account::DeviceBindStatus)
+NORVALE_OPERATION_REPLY(emailCheck, account::EmailCheckModel)
+NORVALE_OPERATION_REPLY(emailBindRequest, OauthModel)
+NORVALE_OPERATION_REPLY(emailBindVerify, OauthModel)
+NORVALE_OPERATION_REPLY(fastSignin, OauthModel)
+NORVALE_OPERATION_REPLY(shareCamera, account::ShareCameraModel)
+NORVALE_OPERATION_REPLY(getShareInvitesInfo, account::ShareUserInviteModel)
+NORVALE_OPERATION_REPLY(createNewShare, account::ShareSendReceiverModel)
+NORVALE_OPERATION_REPLY(getShareSendInfo, account::ShareSendReceiverModel)
+NORVALE_OPERATION_REPLY(getShareReceiveInfo, account::ShareSendReceiverModel)
 
 }  // namespace norvale::cloud
 

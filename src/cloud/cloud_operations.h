@@ -337,6 +337,14 @@ struct StatusReply : ResultModel {
 template <CloudOp Op>
 struct OperationReply;
 
+// Binds a record row's reply record; written inside namespace norvale::cloud
+// by the layer that owns the record.
+#define NORVALE_OPERATION_REPLY(Op, Record) \
+  template <>                               \
+  struct OperationReply<CloudOp::Op> {      \
+    using type = Record;                    \
+  };
+
 namespace detail {
 template <CloudOp Op, bool Status = cloudOperation(Op).reply == ReplyKind::status>
 struct ReplyOf {

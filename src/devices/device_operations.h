@@ -12,11 +12,6 @@
 
 namespace norvale::cloud {
 
-#define NORVALE_OPERATION_REPLY(Op, Record) \
-  template <>                               \
-  struct OperationReply<CloudOp::Op> {      \
-    using type = Record;                    \
-  };
 NORVALE_OPERATION_REPLY(fetchCamerasInfos, devices::CamerasModel)
 NORVALE_OPERATION_REPLY(fetchDevicesInfos, devices::CamerasModel)
 NORVALE_OPERATION_REPLY(getSecToken, camera::LiveSecToken)
@@ -47,7 +42,6 @@ NORVALE_OPERATION_REPLY(floodlightConfig, SuccessResultModel)
 NORVALE_OPERATION_REPLY(privateRegionConfig, SuccessResultModel)
 NORVALE_OPERATION_REPLY(autoHibernateConfig, SuccessResultModel)
 NORVALE_OPERATION_REPLY(batterySingleWakeUp, SuccessResultModel)
-#undef NORVALE_OPERATION_REPLY
 
 }  // namespace norvale::cloud
 

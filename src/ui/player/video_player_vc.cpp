@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "account/camera_status_manager.h"
 #include "devices/play_view_queries.h"
@@ -195,9 +196,11 @@ void VideoPlayerVC::playVideoWithCameraId(const std::string& cameraId) {
   // The camera started last, with or without a picture, is stopped first.
   const std::string previous = currentCamera();
   stopVideoWithCameraID(previous.empty() ? cameraId : previous);
+  const int type = services_.facts->cameraType(cameraId);
   {
     std::lock_guard lock(cameraMutex_);
     playCameraID_ = cameraId;
+    playCameraType_ = type;
   }
   handleAVController();
   output_->setCameraID(cameraId);
@@ -320,17 +323,24 @@ void VideoPlayerVC::onMessage(const char* deviceId, std::uint32_t type, const st
 void VideoPlayerVC::onPacket(const char* deviceId, const std::uint8_t* data, std::uint32_t size) {
   // A packet too short for its head is nobody's.
   if (!data || size < media::kAVHeadSize) return;
-  const std::string camera = currentCamera();
+  std::string camera;
+  int type = 0;
+  {
+    std::lock_guard lock(cameraMutex_);
+    camera = playCameraID_;
+    type = playCameraType_;
+  }
   if (camera.empty()) return;
-  if (services_.facts->cameraType(camera) == 3) {
+  const std::string_view sender = deviceId ? std::string_view(deviceId) : std::string_view();
+  if (type == 3) {
     const auto* start = reinterpret_cast<const char*>(data + kSubDevIdOffset);
     const std::size_t room = media::kAVHeadSize - kSubDevIdOffset;
-    if (std::string(start, strnlen(start, room)) != camera) return;
-  } else if (text(deviceId) != camera) {
+    if (std::string_view(start, strnlen(start, room)) != camera) return;
+  } else if (sender != camera) {
     return;
   }
   if (data[0] == 0) return;
-  handleAVController().handleAVDataWithSNCode(text(deviceId), data, size);
+  handleAVController().handleAVDataWithSNCode(sender, data, size);
 }
 
 // --- both paths ------------------------------------------------------------

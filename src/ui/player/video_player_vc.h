@@ -188,8 +188,9 @@ class VideoPlayerVC : public QWidget {
   std::atomic<std::int32_t> audioformat_{0};
   std::atomic<std::int32_t> audioSampleRate_{0};
   bool isAddCallBack_ = false;
-  mutable std::mutex cameraMutex_;  // playCameraID_ as the handlers read it
+  mutable std::mutex cameraMutex_;  // playCameraID_ and its type as the handlers read them
   std::string playCameraID_;
+  int playCameraType_ = 0;  // looked up once per start, not per packet
   std::string cameraID_;
   std::shared_ptr<PlayerPictureView> pictureView_;
   std::shared_ptr<Gate> gate_;
