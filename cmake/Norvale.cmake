@@ -86,10 +86,10 @@ function(norvale_tests label)
     target_precompile_headers(${ARG_NAME} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<${_h}$<ANGLE-R>>")
   endforeach()
   norvale_pch_ccache(${ARG_NAME})
-  # Behind the precompiled header GCC 12 also sees bounds "faults" inside
-  # inlined std::string copies that cannot happen; they stay visible as warnings.
+  # Behind the precompiled header GCC 12 reports bounds "faults" inside
+  # inlined std::string copies that cannot happen, pages of them per build.
   target_compile_options(${ARG_NAME} PRIVATE
-    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-error=array-bounds>)
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds>)
   target_compile_definitions(${ARG_NAME} PRIVATE
     NORVALE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     NORVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
