@@ -88,8 +88,9 @@ function(norvale_tests label)
   norvale_pch_ccache(${ARG_NAME})
   # Behind the precompiled header GCC 12 reports bounds "faults" inside
   # inlined std::string copies that cannot happen, pages of them per build.
+  set(_gcc12 "$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>")
   target_compile_options(${ARG_NAME} PRIVATE
-    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds>)
+    "$<${_gcc12}:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread>")
   target_compile_definitions(${ARG_NAME} PRIVATE
     NORVALE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     NORVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
