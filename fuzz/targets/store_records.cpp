@@ -56,10 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (auto plans = norvale::cloud::parse<CloudPlansModel>(j).record) {
     (void)plans->haveTrial(), (void)plans->isShowExperienceTips(), (void)plans->combineWithTrial();
-    if (plans->activityPolicy) (void)plans->activityPolicy->startDateMMdd(), (void)plans->activityPolicy->endDateMMdd();
+    if (plans->activityPolicy)
+      (void)plans->activityPolicy->startDateMMdd(), (void)plans->activityPolicy->endDateMMdd();
     if (plans->plans)
       for (const auto& p : *plans->plans) {
-        (void)p.lowestBucket(), (void)p.imageString(), (void)p.batteryBackBigBasicImageString(), (void)p.planName();
+        (void)p.lowestBucket(), (void)p.imageString(), (void)p.batteryBackBigBasicImageString(),
+            (void)p.planName();
         for (const auto& b : p.bucketPlans()) bucketAnswers(*b, now);
       }
   }
@@ -69,12 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (orders->orders)
       for (const auto& o : *orders->orders) orderAnswers(o, now, id);
   }
-  if (auto transactions = norvale::cloud::parse<TransactionsModel>(j).record; transactions && transactions->transactions)
+  if (auto transactions = norvale::cloud::parse<TransactionsModel>(j).record;
+      transactions && transactions->transactions)
     for (const auto& t : *transactions->transactions) (void)t.transactionStartTime();
   (void)norvale::cloud::parse<PayModel>(j);
   (void)norvale::cloud::parse<CloudStorageGroupModel>(j);
   (void)norvale::cloud::parse<GroupCalendarModel>(j);
   if (auto mark = norvale::cloud::parse<CloudStorageDeleModel>(j).record) (void)removalMark(*mark).dump();
-  if (auto day = norvale::cloud::parse<CloudStorageDeleRealDayModel>(j).record) (void)removalDays(*day).dump();
+  if (auto day = norvale::cloud::parse<CloudStorageDeleRealDayModel>(j).record)
+    (void)removalDays(*day).dump();
   return 0;
 }

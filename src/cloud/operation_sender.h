@@ -101,11 +101,14 @@ class OperationSender {
     QueryItems query = target.query;
     NetAPI& api = sender.api();
     if constexpr (row.address == AddressKind::accountService)
-      go(UACNetRequest<R>(api, std::move(path), std::move(parameter), std::move(query), row.method), std::move(done));
+      go(UACNetRequest<R>(api, std::move(path), std::move(parameter), std::move(query), row.method),
+         std::move(done));
     else if constexpr (row.address == AddressKind::dataCentreService)
-      go(SDCNetRequest<R>(api, std::move(path), std::move(parameter), std::move(query), row.method), std::move(done));
+      go(SDCNetRequest<R>(api, std::move(path), std::move(parameter), std::move(query), row.method),
+         std::move(done));
     else if constexpr (row.address == AddressKind::capabilityService)
-      go(CapNetRequest<R>(api, std::move(path), std::move(parameter), std::move(query), row.method), std::move(done));
+      go(CapNetRequest<R>(api, std::move(path), std::move(parameter), std::move(query), row.method),
+         std::move(done));
     else if constexpr (row.address == AddressKind::storePortal)
       go(StorePortalNetRequest<R>(api, std::move(path), std::move(parameter), std::move(query), row.method),
          std::move(done));

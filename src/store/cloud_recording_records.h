@@ -65,8 +65,8 @@ struct CloudStorageDeleModel : ResultModel {
 
   static constexpr auto fields() {
     using M = CloudStorageDeleModel;
-    return std::make_tuple(field("groupId", &M::groupId), field("tsStart", &M::tsStart), field("tsEnd", &M::tsEnd),
-                           field("delIndex", &M::delIndex));
+    return std::make_tuple(field("groupId", &M::groupId), field("tsStart", &M::tsStart),
+                           field("tsEnd", &M::tsEnd), field("delIndex", &M::delIndex));
   }
 };
 

@@ -78,11 +78,13 @@ std::string CloudStorPortalNetManager::deviceTzValue(const std::string& deviceId
   return "480";
 }
 
-void CloudStorPortalNetManager::getVideoList(const std::string& deviceId, const Key& acessKey, double dayStartTs,
-                                             double dayEndTs, RecordComplete<CloudStorageGroupModel> complete) {
+void CloudStorPortalNetManager::getVideoList(const std::string& deviceId, const Key& acessKey,
+                                             double dayStartTs, double dayEndTs,
+                                             RecordComplete<CloudStorageGroupModel> complete) {
   auto data = operationData<CloudOp::getVideoList>(deviceId, acessKey.value_or(""), deviceTzValue(deviceId),
                                                    dayStartTs, dayEndTs);
-  sendRecord<CloudOp::getVideoList>(deviceCloudStorUrl(deviceId), deviceId, std::move(data), std::move(complete));
+  sendRecord<CloudOp::getVideoList>(deviceCloudStorUrl(deviceId), deviceId, std::move(data),
+                                    std::move(complete));
 }
 
 void CloudStorPortalNetManager::getVideoList_ex(const std::string& masterId, const std::string& deviceId,
@@ -96,13 +98,14 @@ void CloudStorPortalNetManager::getVideoList_ex(const std::string& masterId, con
 
 void CloudStorPortalNetManager::getGroupVideoCalendar(const std::string& deviceId, const Key& acessKey,
                                                       RecordComplete<GroupCalendarModel> complete) {
-  auto data = operationData<CloudOp::getGroupVideoCalendar>(deviceId, acessKey.value_or(""), deviceTzValue(deviceId));
+  auto data =
+      operationData<CloudOp::getGroupVideoCalendar>(deviceId, acessKey.value_or(""), deviceTzValue(deviceId));
   sendRecord<CloudOp::getGroupVideoCalendar>(deviceCloudStorUrl(deviceId), deviceId, std::move(data),
                                              std::move(complete));
 }
 
-void CloudStorPortalNetManager::getGroupVideoCalendar_ex(const std::string& masterId, const std::string& deviceId,
-                                                         const Key& acessKey,
+void CloudStorPortalNetManager::getGroupVideoCalendar_ex(const std::string& masterId,
+                                                         const std::string& deviceId, const Key& acessKey,
                                                          RecordComplete<GroupCalendarModel> complete) {
   auto data = operationData<CloudOp::getGroupVideoCalendar_ex>(masterId, deviceId, acessKey.value_or(""),
                                                                deviceTzValue(deviceId));
@@ -111,19 +114,25 @@ void CloudStorPortalNetManager::getGroupVideoCalendar_ex(const std::string& mast
 }
 
 void CloudStorPortalNetManager::deleteVideoList(const std::string& deviceId, const Key& acessKey,
-                                                const CloudStorageDeleModel& start, const CloudStorageDeleModel& end,
-                                                const CloudStorageDeleRealDayModel& relDays, ErrorComplete complete) {
+                                                const CloudStorageDeleModel& start,
+                                                const CloudStorageDeleModel& end,
+                                                const CloudStorageDeleRealDayModel& relDays,
+                                                ErrorComplete complete) {
   auto data = operationData<CloudOp::deleteVideoList>(deviceId, acessKey.value_or(""), removalMark(start),
-                                                      removalMark(end), deviceTzValue(deviceId), removalDays(relDays));
-  sendStatus<CloudOp::deleteVideoList>(deviceCloudStorUrl(deviceId), deviceId, std::move(data), std::move(complete));
+                                                      removalMark(end), deviceTzValue(deviceId),
+                                                      removalDays(relDays));
+  sendStatus<CloudOp::deleteVideoList>(deviceCloudStorUrl(deviceId), deviceId, std::move(data),
+                                       std::move(complete));
 }
 
 void CloudStorPortalNetManager::getLocalVideoList(const std::string& deviceId, const Key& acessKey,
-                                                  double dayStartTs, double dayEndTs, const std::string& localAddress,
+                                                  double dayStartTs, double dayEndTs,
+                                                  const std::string& localAddress,
                                                   RecordComplete<CloudStorageGroupModel> complete) {
-  auto data = operationData<CloudOp::getLocalVideoList>(deviceId, acessKey.value_or(""), dayStartTs, dayEndTs);
-  sendRecord<CloudOp::getLocalVideoList>(deviceLocalIpUrl(deviceId), deviceId, std::move(data), std::move(complete),
-                                         {{"proxy", localAddress}});
+  auto data =
+      operationData<CloudOp::getLocalVideoList>(deviceId, acessKey.value_or(""), dayStartTs, dayEndTs);
+  sendRecord<CloudOp::getLocalVideoList>(deviceLocalIpUrl(deviceId), deviceId, std::move(data),
+                                         std::move(complete), {{"proxy", localAddress}});
 }
 
 void CloudStorPortalNetManager::getLocalGroupVideoCalendar(const std::string& deviceId, const Key& acessKey,
@@ -138,18 +147,18 @@ void CloudStorPortalNetManager::deleteLocalVideoList(const std::string& deviceId
                                                      const CloudStorageDeleModel& end,
                                                      const CloudStorageDeleRealDayModel& relDays,
                                                      ErrorComplete complete) {
-  auto data = operationData<CloudOp::deleteLocalVideoList>(deviceId, acessKey.value_or(""), removalMark(start),
-                                                           removalMark(end), deviceTzValue(deviceId),
-                                                           removalDays(relDays));
+  auto data = operationData<CloudOp::deleteLocalVideoList>(deviceId, acessKey.value_or(""),
+                                                           removalMark(start), removalMark(end),
+                                                           deviceTzValue(deviceId), removalDays(relDays));
   sendStatus<CloudOp::deleteLocalVideoList>(deviceLocalIpUrl(deviceId), deviceId, std::move(data),
                                             std::move(complete));
 }
 
 void CloudStorPortalNetManager::deleteBatteryCamLocalVideoList(
-    const std::string& deviceId, const Key& acessKey, const std::optional<std::vector<BatteryCamDeleModel>>& deleteList,
-    ErrorComplete complete) {
-  auto data = operationData<CloudOp::deleteBatteryCamLocalVideoList>(deviceId, acessKey.value_or(""),
-                                                                     removalList(deleteList), deviceTzValue(deviceId));
+    const std::string& deviceId, const Key& acessKey,
+    const std::optional<std::vector<BatteryCamDeleModel>>& deleteList, ErrorComplete complete) {
+  auto data = operationData<CloudOp::deleteBatteryCamLocalVideoList>(
+      deviceId, acessKey.value_or(""), removalList(deleteList), deviceTzValue(deviceId));
   sendStatus<CloudOp::deleteBatteryCamLocalVideoList>(deviceLocalIpUrl(deviceId), deviceId, std::move(data),
                                                       std::move(complete));
 }

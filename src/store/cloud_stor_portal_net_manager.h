@@ -54,9 +54,9 @@ class CloudStorPortalNetManager : public cloud::BaseNetManager {
                          const std::string& localAddress, RecordComplete<CloudStorageGroupModel> complete);
   void getLocalGroupVideoCalendar(const std::string& deviceId, const Key& acessKey,
                                   RecordComplete<GroupCalendarModel> complete);
-  void deleteLocalVideoList(const std::string& deviceId, const Key& acessKey, const CloudStorageDeleModel& start,
-                            const CloudStorageDeleModel& end, const CloudStorageDeleRealDayModel& relDays,
-                            ErrorComplete complete);
+  void deleteLocalVideoList(const std::string& deviceId, const Key& acessKey,
+                            const CloudStorageDeleModel& start, const CloudStorageDeleModel& end,
+                            const CloudStorageDeleRealDayModel& relDays, ErrorComplete complete);
   void deleteBatteryCamLocalVideoList(const std::string& deviceId, const Key& acessKey,
                                       const std::optional<std::vector<BatteryCamDeleModel>>& deleteList,
                                       ErrorComplete complete);

@@ -22,7 +22,8 @@ CloudStorageManager& CloudStorageManager::sharedInstance() {
   return *instance;
 }
 
-void CloudStorageManager::fetchCloudPlanList([[maybe_unused]] std::int64_t supportDevType, std::int64_t saleRegion,
+void CloudStorageManager::fetchCloudPlanList([[maybe_unused]] std::int64_t supportDevType,
+                                             std::int64_t saleRegion,
                                              RecordComplete<CloudPlansModel> complete) {
   OperationSender::send<CloudOp::fetchCloudPlanList>(
       operationData<CloudOp::fetchCloudPlanList>(kSupportDevTypeName, saleRegion), std::move(complete));
@@ -54,7 +55,8 @@ void CloudStorageManager::requireOrder(cloud::OrderedJson data, RecordComplete<P
 }
 
 void CloudStorageManager::cancelOrder(const std::string& orderId, RecordComplete<Success> complete) {
-  OperationSender::send<CloudOp::cancelOrder>(operationData<CloudOp::cancelOrder>(orderId), std::move(complete));
+  OperationSender::send<CloudOp::cancelOrder>(operationData<CloudOp::cancelOrder>(orderId),
+                                              std::move(complete));
 }
 
 void CloudStorageManager::cancelContext(const std::string& context, const std::string& orderId,
@@ -70,13 +72,15 @@ void CloudStorageManager::returnContext(const std::string& context, const std::s
 }
 
 void CloudStorageManager::deleteOrder(const std::string& orderId, RecordComplete<Success> complete) {
-  OperationSender::send<CloudOp::deleteOrder>(operationData<CloudOp::deleteOrder>(orderId), std::move(complete));
+  OperationSender::send<CloudOp::deleteOrder>(operationData<CloudOp::deleteOrder>(orderId),
+                                              std::move(complete));
 }
 
 void CloudStorageManager::fetchTransactionList(const std::string& orderId, bool refresh,
                                                RecordComplete<TransactionsModel> complete) {
   OperationSender::send<CloudOp::fetchTransactionList>(
-      operationData<CloudOp::fetchTransactionList>(orderId, std::string(refresh ? "1" : "0")), std::move(complete));
+      operationData<CloudOp::fetchTransactionList>(orderId, std::string(refresh ? "1" : "0")),
+      std::move(complete));
 }
 
 void CloudStorageManager::orderReqnewAP(cloud::OrderedJson data, RecordComplete<PayModel> complete) {

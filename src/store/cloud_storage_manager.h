@@ -52,11 +52,14 @@ class CloudStorageManager : public cloud::BaseNetManager {
   void orderUnrelevanceDevice(const std::string& orderId, const std::string& did, ErrorComplete complete);
   void requireOrder(cloud::OrderedJson data, RecordComplete<PayModel> complete);
   void cancelOrder(const std::string& orderId, RecordComplete<Success> complete);
-  void cancelContext(const std::string& context, const std::string& orderId, RecordComplete<Success> complete);
-  void returnContext(const std::string& context, const std::string& orderId, RecordComplete<Success> complete);
+  void cancelContext(const std::string& context, const std::string& orderId,
+                     RecordComplete<Success> complete);
+  void returnContext(const std::string& context, const std::string& orderId,
+                     RecordComplete<Success> complete);
   void deleteOrder(const std::string& orderId, RecordComplete<Success> complete);
   // "refresh" goes out as the text "1" or "0".
-  void fetchTransactionList(const std::string& orderId, bool refresh, RecordComplete<TransactionsModel> complete);
+  void fetchTransactionList(const std::string& orderId, bool refresh,
+                            RecordComplete<TransactionsModel> complete);
   void orderReqnewAP(cloud::OrderedJson data, RecordComplete<PayModel> complete);
   void trialOrderReqnewAP(cloud::OrderedJson data, RecordComplete<PayModel> complete);
 };

@@ -41,7 +41,8 @@ struct CloudDeviceModel : cloud::ResultModel {
   static constexpr auto fields() {
     using M = CloudDeviceModel;
     using cloud::field;
-    return std::make_tuple(field("did", &M::did), field("mts", &M::mts), field("devGatewayUrl", &M::devGatewayUrl),
+    return std::make_tuple(field("did", &M::did), field("mts", &M::mts),
+                           field("devGatewayUrl", &M::devGatewayUrl),
                            field("devCloudStorUrl", &M::devCloudStorUrl), field("devTzName", &M::devTzName),
                            field("devTzValue", &M::devTzValue), field("devVendorCode", &M::devVendorCode));
   }
@@ -72,7 +73,8 @@ struct PPState : cloud::ResultModel {
     using M = PPState;
     using cloud::field;
     return std::make_tuple(field("agreementId", &M::agreementId), field("agreementState", &M::agreementState),
-                           field("paymentToken", &M::paymentToken), field("nextBillingDate", &M::nextBillingDate),
+                           field("paymentToken", &M::paymentToken),
+                           field("nextBillingDate", &M::nextBillingDate),
                            field("nextBillingTs", &M::nextBillingTs), field("planId", &M::planId),
                            field("subscribeUrl", &M::subscribeUrl));
   }

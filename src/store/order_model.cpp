@@ -27,9 +27,12 @@ std::string wholeDays(double spanMillis) { return wholePartText(spanMillis / kMi
 
 std::string_view rawValue(OrderStatusEnum status) {
   switch (status) {
-    case OrderStatusEnum::isInUse: return "1";
-    case OrderStatusEnum::isCanceled: return "2";
-    case OrderStatusEnum::isExpired: return "3";
+    case OrderStatusEnum::isInUse:
+      return "1";
+    case OrderStatusEnum::isCanceled:
+      return "2";
+    case OrderStatusEnum::isExpired:
+      return "3";
   }
   return "3";
 }
@@ -42,8 +45,8 @@ std::optional<OrderStatusEnum> orderStatusFromRaw(std::string_view raw) {
 }
 
 bool OrderModel::isIpcType() const {
-  return supportDevTypes &&
-         std::find(supportDevTypes->begin(), supportDevTypes->end(), IPCSupportDevType) != supportDevTypes->end();
+  return supportDevTypes && std::find(supportDevTypes->begin(), supportDevTypes->end(), IPCSupportDevType) !=
+                                supportDevTypes->end();
 }
 
 OrderStatusEnum OrderModel::orderStatus() const {

@@ -68,12 +68,13 @@ struct OrderModel : cloud::ResultModel {
     using M = OrderModel;
     using cloud::field;
     return std::make_tuple(
-        field("product", &M::product), field("limitDevices", &M::limitDevices), field("alarmVideo", &M::alarmVideo),
-        field("limitFullDayDevices", &M::limitFullDayDevices), field("status", &M::status), field("_id", &M::_id),
-        field("sku", &M::sku), field("level", &M::level), field("cycleDays", &M::cycleDays),
-        field("payMode", &M::payMode), field("devices", &M::devices), field("trialPeriod", &M::trialPeriod),
-        field("validTsStart", &M::validTsStart), field("validTsEnd", &M::validTsEnd), field("buyer", &M::buyer),
-        field("paypal", &M::paypal), field("zqcard", &M::zqcard), field("supportDevTypes", &M::supportDevTypes),
+        field("product", &M::product), field("limitDevices", &M::limitDevices),
+        field("alarmVideo", &M::alarmVideo), field("limitFullDayDevices", &M::limitFullDayDevices),
+        field("status", &M::status), field("_id", &M::_id), field("sku", &M::sku), field("level", &M::level),
+        field("cycleDays", &M::cycleDays), field("payMode", &M::payMode), field("devices", &M::devices),
+        field("trialPeriod", &M::trialPeriod), field("validTsStart", &M::validTsStart),
+        field("validTsEnd", &M::validTsEnd), field("buyer", &M::buyer), field("paypal", &M::paypal),
+        field("zqcard", &M::zqcard), field("supportDevTypes", &M::supportDevTypes),
         field("devShareCount", &M::devShareCount), field("cloudStorFullDay", &M::cloudStorFullDay),
         field("billingSyncState", &M::billingSyncState), field("billingVendorCode", &M::billingVendorCode),
         field("createDateGMT", &M::createDateGMT), field("endMode", &M::endMode),

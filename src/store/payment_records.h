@@ -20,7 +20,8 @@ struct PaypalModel : cloud::ResultModel {
   static constexpr auto fields() {
     using M = PaypalModel;
     return std::make_tuple(cloud::field("approvalUrl", &M::approvalUrl),
-                           cloud::field("subscribeUrl", &M::subscribeUrl), cloud::field("orderId", &M::orderId));
+                           cloud::field("subscribeUrl", &M::subscribeUrl),
+                           cloud::field("orderId", &M::orderId));
   }
 };
 
@@ -30,7 +31,8 @@ struct AlipayModel : cloud::ResultModel {
 
   static constexpr auto fields() {
     using M = AlipayModel;
-    return std::make_tuple(cloud::field("orderString", &M::orderString), cloud::field("gatewayUrl", &M::gatewayUrl));
+    return std::make_tuple(cloud::field("orderString", &M::orderString),
+                           cloud::field("gatewayUrl", &M::gatewayUrl));
   }
 };
 

@@ -32,8 +32,9 @@ std::shared_ptr<const BucketModel> CloudPlanModel::lowestBucket() const {
 }
 
 std::string CloudPlanModel::imageString() const {
-  static constexpr std::array<std::string_view, 4> kTable{"cloud-strage_plan_basic_", "cloud-strage_plan_basic_",
-                                                          "cloud-strage_plan_extence_", "cloud-strage_plan_pro_"};
+  static constexpr std::array<std::string_view, 4> kTable{
+      "cloud-strage_plan_basic_", "cloud-strage_plan_basic_", "cloud-strage_plan_extence_",
+      "cloud-strage_plan_pro_"};
   return std::string(byLevel(level, kTable, "cloud-strage_plan_pro_"));
 }
 
@@ -59,7 +60,8 @@ std::string CloudPlanModel::planName() const {
 
 std::string CloudPlanModel::planSegmentName() const {
   static constexpr std::array<std::string_view, 4> kTable{"cloud_plan_basic_short", "cloud_plan_basic_short",
-                                                          "cloud_plan_extended_short", "cloud_plan_pro_short"};
+                                                          "cloud_plan_extended_short",
+                                                          "cloud_plan_pro_short"};
   return CameraLocalizedString(byLevel(level, kTable, "cloud_plan_pro_short"));
 }
 

@@ -37,13 +37,12 @@ struct CloudPlanModel : cloud::ResultModel {
   static constexpr auto fields() {
     using M = CloudPlanModel;
     using cloud::field;
-    return std::make_tuple(field("_id", &M::_id), field("alarmVideo", &M::alarmVideo),
-                           field("cycleDays", &M::cycleDays), field("level", &M::level), field("name", &M::name),
-                           field("limitDevices", &M::limitDevices),
-                           field("limitFullDayDevices", &M::limitFullDayDevices), field("sku", &M::sku),
-                           field("status", &M::status), field("trialDays", &M::trialDays),
-                           field("payModes", &M::payModes), field("monthly", &M::monthly),
-                           field("yearly", &M::yearly), field("quarterly", &M::quarterly));
+    return std::make_tuple(
+        field("_id", &M::_id), field("alarmVideo", &M::alarmVideo), field("cycleDays", &M::cycleDays),
+        field("level", &M::level), field("name", &M::name), field("limitDevices", &M::limitDevices),
+        field("limitFullDayDevices", &M::limitFullDayDevices), field("sku", &M::sku),
+        field("status", &M::status), field("trialDays", &M::trialDays), field("payModes", &M::payModes),
+        field("monthly", &M::monthly), field("yearly", &M::yearly), field("quarterly", &M::quarterly));
   }
 
   // yearly, quarterly, monthly: those present, in that order.

@@ -54,8 +54,8 @@ std::optional<ContinuousType> continuousTypeFromRaw(std::string_view raw) {
 }
 
 const RefsModel* Plan::getRef(bool isTrail, bool isContinuous) const {
-  const std::string_view wanted = isTrail ? (isContinuous ? "infinite+trial" : "fixed+trial")
-                                          : (isContinuous ? "infinite" : "fixed");
+  const std::string_view wanted =
+      isTrail ? (isContinuous ? "infinite+trial" : "fixed+trial") : (isContinuous ? "infinite" : "fixed");
   if (!refs) return nullptr;
   for (const auto& ref : *refs)
     if (ref.type == wanted) return &ref;

@@ -38,12 +38,11 @@ struct TransactionDesModel : cloud::ResultModel {
   static constexpr auto fields() {
     using M = TransactionDesModel;
     using cloud::field;
-    return std::make_tuple(field("amount", &M::amount), field("fee_amount", &M::fee_amount),
-                           field("net_amount", &M::net_amount), field("payer_email", &M::payer_email),
-                           field("payer_name", &M::payer_name), field("status", &M::status),
-                           field("time_stamp", &M::time_stamp), field("time_zone", &M::time_zone),
-                           field("transaction_id", &M::transaction_id),
-                           field("transaction_type", &M::transaction_type));
+    return std::make_tuple(
+        field("amount", &M::amount), field("fee_amount", &M::fee_amount), field("net_amount", &M::net_amount),
+        field("payer_email", &M::payer_email), field("payer_name", &M::payer_name),
+        field("status", &M::status), field("time_stamp", &M::time_stamp), field("time_zone", &M::time_zone),
+        field("transaction_id", &M::transaction_id), field("transaction_type", &M::transaction_type));
   }
 };
 
@@ -63,12 +62,12 @@ struct TransactionModel : cloud::ResultModel {
   static constexpr auto fields() {
     using M = TransactionModel;
     using cloud::field;
-    return std::make_tuple(field("uid", &M::uid), field("agreementId", &M::agreementId),
-                           field("planName", &M::planName), field("transactionId", &M::transactionId),
-                           field("status", &M::status), field("amountCurrency", &M::amountCurrency),
-                           field("amountValue", &M::amountValue), field("transactionTs", &M::transactionTs),
-                           field("transactionTime", &M::transactionTime),
-                           field("transactionDate", &M::transactionDate), field("transaction", &M::transaction));
+    return std::make_tuple(
+        field("uid", &M::uid), field("agreementId", &M::agreementId), field("planName", &M::planName),
+        field("transactionId", &M::transactionId), field("status", &M::status),
+        field("amountCurrency", &M::amountCurrency), field("amountValue", &M::amountValue),
+        field("transactionTs", &M::transactionTs), field("transactionTime", &M::transactionTime),
+        field("transactionDate", &M::transactionDate), field("transaction", &M::transaction));
   }
 
   // The transaction time as local "yyyy-MM-dd HH:mm:ss" in the current time

@@ -55,6 +55,11 @@ TEST_F(AFNetClientTest, UrlTextJoinsHostPathAndQuery) {
   DynamicUrlNetRequest<ResultModel> query("https://h.test/api", "v1/x", OrderedJson::object(),
                                           {{"a", "1 2"}});
   EXPECT_EQ(AFNetClient::urlText(query), "https://h.test/api/v1/x?a=1%202");
+  // An address given as a value keeps its own separators inside the value.
+  DynamicUrlNetRequest<ResultModel> proxy("http://cam.lan:8080/api", "v1/group-list", OrderedJson::object(),
+                                          {{"proxy", "http://10.0.0.2:80/a?b=c&d=e#f"}});
+  EXPECT_EQ(AFNetClient::urlText(proxy),
+            "http://cam.lan:8080/api/v1/group-list?proxy=http%3A%2F%2F10.0.0.2%3A80%2Fa%3Fb%3Dc%26d%3De%23f");
   DynamicUrlNetRequest<ResultModel> broken("not a url", "v1/x", OrderedJson::object(), {{"a", "1"}});
   EXPECT_EQ(AFNetClient::urlText(broken), "");
 }

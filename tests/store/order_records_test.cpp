@@ -1,15 +1,14 @@
 // The order list, its orders and their parts: decoded from a store reply,
 // with the order's derived state, price, dates and days left, and the
 // list's per-device lookups and trial answers.
-#include "store/orders_model.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
 
+#include <gtest/gtest.h>
+
 #include "devices/devices_test_support.h"
 #include "foundation/time_zone_scope.h"
+#include "store/orders_model.h"
 
 namespace norvale::store {
 namespace {
@@ -104,8 +103,8 @@ TEST(OrderRecords, StatusPriceAndPeriodTexts) {
        OrderStatusEnum::isExpired, "$0/yearly", "yearly", "Yearly subscription"},
       {R"({"status": "4", "product": {"unit": "Month", "price": {"curAmount": "5"}}})", false, false, false,
        OrderStatusEnum::isExpired, "$5/Month", "Month", "Month"},
-      {R"({"product": {"buyMode": "subscription", "unit": ""}})", false, false, false, OrderStatusEnum::isExpired,
-       "$0/", "", ""},
+      {R"({"product": {"buyMode": "subscription", "unit": ""}})", false, false, false,
+       OrderStatusEnum::isExpired, "$0/", "", ""},
       {R"({"product": {"buyMode": "subscription"}})", false, false, false, OrderStatusEnum::isExpired,
        "$0/unknow", "unknow", "unknow"},
       {R"({"status": "1"})", true, false, false, OrderStatusEnum::isInUse, "$0/unknow", "unknow", "unknow"},
@@ -137,11 +136,12 @@ TEST(OrderRecords, DatesByZone) {
   const Case cases[] = {
       {"UTC", R"({"validTsStart": "1704067200000", "validTsEnd": "1706745600000"})", "2024-01-01 00:00",
        "2024.01.01-2024.02.01", "1706745600000"},
-      {"America/New_York", R"({"validTsStart": "1704067200000", "validTsEnd": "1706745600000"})", "2023-12-31 19:00",
-       "2023.12.31-2024.01.31", "1706745600000"},
+      {"America/New_York", R"({"validTsStart": "1704067200000", "validTsEnd": "1706745600000"})",
+       "2023-12-31 19:00", "2023.12.31-2024.01.31", "1706745600000"},
       // Berlin in summer time: 22:30 UTC on 30 June is already 1 July.
       {"Europe/Berlin", R"({"validTsStart": "1719786600000", "paypal": {"nextBillingTs": "1722465000000"},
-          "validTsEnd": "1"})", "2024-07-01 00:30", "2024.07.01-2024.08.01", "1722465000000"},
+          "validTsEnd": "1"})",
+       "2024-07-01 00:30", "2024.07.01-2024.08.01", "1722465000000"},
       {"UTC", R"({"validTsEnd": "1706745600000", "paypal": {"nextBillingTs": "0"}})", "", "-2024.02.01",
        "1706745600000"},
       {"UTC", R"({"validTsStart": "soon", "paypal": {"nextBillingTs": "-5"}})", "", "-", std::nullopt},
@@ -199,16 +199,17 @@ TEST(OrderRecords, PicturesAndNamesByLevel) {
     const char* name;
   };
   const Case cases[] = {
-      {R"({"supportDevTypes": [1]})", "cloud-strage_plan_basic_", "cloud-strage_plan-bg-s_basic_", "Basic plan"},
+      {R"({"supportDevTypes": [1]})", "cloud-strage_plan_basic_", "cloud-strage_plan-bg-s_basic_",
+       "Basic plan"},
       {R"({"supportDevTypes": [3, 1], "level": 2})", "cloud-strage_plan_extence_",
        "cloud-strage_plan-bg-s_extented_", "Extended plan"},
-      {R"({"supportDevTypes": [1], "level": 4})", "cloud-strage_plan_full-time_", "cloud-strage_plan-bg-s_full_",
-       "Basic Plus plan"},
+      {R"({"supportDevTypes": [1], "level": 4})", "cloud-strage_plan_full-time_",
+       "cloud-strage_plan-bg-s_full_", "Basic Plus plan"},
       {R"({"supportDevTypes": [3], "level": 4})", "cloud-strage_plan_pro_", "cloud-strage_plan-bg-s_full_",
        "Basic Plus plan"},
       {R"({"level": 1})", "cloud-strage_plan_battery_basic_", "cloud-strage_plan-bg-s_basic_", "Basic plan"},
-      {R"({"supportDevTypes": [3], "level": 3})", "cloud-strage_plan_battery_pro_", "cloud-strage_plan-bg-s_pro_",
-       "Pro plan"},
+      {R"({"supportDevTypes": [3], "level": 3})", "cloud-strage_plan_battery_pro_",
+       "cloud-strage_plan-bg-s_pro_", "Pro plan"},
       {R"({"supportDevTypes": [1], "level": 7})", "cloud-strage_plan_pro_", "cloud-strage_plan-bg-s_pro_",
        "Pro plan"},
       {R"({"level": -1})", "cloud-strage_plan_pro_", "cloud-strage_plan-bg-s_pro_", "Pro plan"},

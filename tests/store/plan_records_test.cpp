@@ -1,13 +1,12 @@
 // The plan, price and period records and the plan list: decoded from a
 // store reply, with their derived prices, texts and trial answers.
-#include "store/plan_list_records.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "devices/devices_test_support.h"
 #include "foundation/time_zone_scope.h"
+#include "store/plan_list_records.h"
 
 namespace norvale::store {
 namespace {
@@ -85,37 +84,42 @@ TEST(PlanRecords, BucketPricesAndTexts) {
   };
   const float inf = INFINITY;
   const Case cases[] = {
-      {R"({"serviceMonths": 1, "price": {"curAmount": "9,99", "oriAmount": "12,99"}})", 119.88f, 9.99f, 3, 29.97f,
-       "unknow", "unknow", "month", "1 monthly"},
+      {R"({"serviceMonths": 1, "price": {"curAmount": "9,99", "oriAmount": "12,99"}})", 119.88f, 9.99f, 3,
+       29.97f, "unknow", "unknow", "month", "1 monthly"},
       {R"({"serviceMonths": 3, "price": {"curAmount": "30", "oriAmount": "33"}})", 120.0f, 30.0f, 12, 120.0f,
        "10.00", "11.00", "quarter", "3 months"},
       {R"({"serviceMonths": 3, "price": {"curAmount": "29.99"}})", 119.96f, 29.99f, 1, 29.99f / 3.0f, "10.00",
        "unknow", "quarter", "3 months"},
-      {R"({"price": {"curAmount": "5"}})", 60.0f, 5.0f, 3, std::nullopt, "unknow", "unknow", "unknow", "unknow"},
-      {R"({"serviceMonths": 3, "price": {"curAmount": "5"}})", 20.0f, 5.0f, std::nullopt, std::nullopt, "1.67",
-       "unknow", "quarter", "3 months"},
+      {R"({"price": {"curAmount": "5"}})", 60.0f, 5.0f, 3, std::nullopt, "unknow", "unknow", "unknow",
+       "unknow"},
+      {R"({"serviceMonths": 3, "price": {"curAmount": "5"}})", 20.0f, 5.0f, std::nullopt, std::nullopt,
+       "1.67", "unknow", "quarter", "3 months"},
       {R"({"serviceMonths": 0, "price": {"curAmount": "5"}})", inf, 5.0f, 3, std::nullopt, "unknow", "unknow",
        "0.0 months", "0 days"},
-      {R"({"serviceMonths": 12, "price": {"curAmount": "99"}})", 99.0f, 99.0f, 12, 99.0f, "8.25", "unknow", "year",
-       "12 months"},
+      {R"({"serviceMonths": 12, "price": {"curAmount": "99"}})", 99.0f, 99.0f, 12, 99.0f, "8.25", "unknow",
+       "year", "12 months"},
       {R"({"serviceMonths": 2})", 0.0f, std::nullopt, 4, 0.0f, "unknow", "unknow", "2 months", "2 months"},
       {R"({"serviceMonths": 6, "price": {"curAmount": "60"}})", 120.0f, 60.0f, 12, 120.0f, "10.00", "unknow",
        "6.0months", "6 months"},
-      {R"({"serviceMonths": 6.5})", 0.0f, std::nullopt, 13, 0.0f, "unknow", "unknow", "6.5months", "6 months"},
-      {R"({"serviceMonths": 11})", 0.0f, std::nullopt, std::nullopt, std::nullopt, "unknow", "unknow", "11.0months",
-       "11 months"},
-      {R"({"serviceMonths": 24, "price": {"curAmount": "-48"}})", -24.0f, -48.0f, 12, -24.0f, "-2.00", "unknow",
-       "24.0 months", "24 months"},
+      {R"({"serviceMonths": 6.5})", 0.0f, std::nullopt, 13, 0.0f, "unknow", "unknow", "6.5months",
+       "6 months"},
+      {R"({"serviceMonths": 11})", 0.0f, std::nullopt, std::nullopt, std::nullopt, "unknow", "unknow",
+       "11.0months", "11 months"},
+      {R"({"serviceMonths": 24, "price": {"curAmount": "-48"}})", -24.0f, -48.0f, 12, -24.0f, "-2.00",
+       "unknow", "24.0 months", "24 months"},
       {R"({"serviceMonths": 0.5})", 0.0f, std::nullopt, 1, 0.0f, "unknow", "unknow", "0.5 months", "15 days"},
       {R"({"serviceMonths": 0.1})", 0.0f, std::nullopt, 1, 0.0f, "unknow", "unknow", "0.1 months", "3 days"},
-      {R"({"serviceMonths": 1.5})", 0.0f, std::nullopt, 3, 0.0f, "unknow", "unknow", "1.5 months", "1 months"},
-      {R"({"serviceMonths": -2})", 0.0f, std::nullopt, 1, 0.0f, "unknow", "unknow", "-2.0 months", "-2 months"},
-      {R"({"serviceMonths": -0.5})", 0.0f, std::nullopt, 1, 0.0f, "unknow", "unknow", "-0.5 months", "0 months"},
+      {R"({"serviceMonths": 1.5})", 0.0f, std::nullopt, 3, 0.0f, "unknow", "unknow", "1.5 months",
+       "1 months"},
+      {R"({"serviceMonths": -2})", 0.0f, std::nullopt, 1, 0.0f, "unknow", "unknow", "-2.0 months",
+       "-2 months"},
+      {R"({"serviceMonths": -0.5})", 0.0f, std::nullopt, 1, 0.0f, "unknow", "unknow", "-0.5 months",
+       "0 months"},
       // A month count far beyond any integer: its whole part is written out, never cast.
       {R"({"serviceMonths": 1e30, "price": {"curAmount": "1e30"}})", 12.0f, 1e30f, 1, 1.0f, "1.00", "unknow",
        "1e+30 months", "1000000015047466219876688855040 months"},
-      {R"({"serviceMonths": 3e38, "price": {"curAmount": "abc", "currency": "CHF"}})", 0.0f, std::nullopt, 1, 0.0f,
-       "unknow", "unknow", "3e+38 months", "300000000549775575777803994281145270272 months"},
+      {R"({"serviceMonths": 3e38, "price": {"curAmount": "abc", "currency": "CHF"}})", 0.0f, std::nullopt, 1,
+       0.0f, "unknow", "unknow", "3e+38 months", "300000000549775575777803994281145270272 months"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
@@ -172,14 +176,15 @@ TEST(PlanRecords, UnitsAndReferences) {
   }
 
   Plan plan;
-  cloud::fill(plan, cloud::Json::parse(R"({"refs": [{"id": "a", "type": "fixed"}, {"id": "b", "type": "fixed"},
+  cloud::fill(plan,
+              cloud::Json::parse(R"({"refs": [{"id": "a", "type": "fixed"}, {"id": "b", "type": "fixed"},
       {"id": "c"}, {"id": "d", "type": "infinite+trial"}, {"id": "e", "type": "Infinite"}]})"));
   struct Ref {
     bool trial, continuous;
     const char* id;  // null: none
   };
-  for (const Ref& r : {Ref{false, false, "a"}, Ref{true, true, "d"}, Ref{true, false, nullptr},
-                       Ref{false, true, nullptr}}) {
+  for (const Ref& r :
+       {Ref{false, false, "a"}, Ref{true, true, "d"}, Ref{true, false, nullptr}, Ref{false, true, nullptr}}) {
     const RefsModel* got = plan.getRef(r.trial, r.continuous);
     if (r.id) {
       ASSERT_NE(got, nullptr);
@@ -230,7 +235,8 @@ TEST(PlanRecords, ValidityPeriodByZoneAndMonths) {
   };
   for (const auto& c : cases) {
     test::TimeZoneScope zone(c.zone);
-    EXPECT_EQ(bucket(cloud::Json::parse(c.json)).validityPeriod(Date{c.now_s}), c.period) << c.zone << " " << c.json;
+    EXPECT_EQ(bucket(cloud::Json::parse(c.json)).validityPeriod(Date{c.now_s}), c.period)
+        << c.zone << " " << c.json;
   }
 }
 
@@ -244,16 +250,18 @@ TEST(PlanListRecords, LevelsLowestPeriodAndTrials) {
     const char* segment;
   };
   const Level levels[] = {
-      {std::nullopt, "cloud-strage_plan_basic_", "cloud-strage_plan-bg_basic_", "cloud-strage_battery-bg_basic_",
+      {std::nullopt, "cloud-strage_plan_basic_", "cloud-strage_plan-bg_basic_",
+       "cloud-strage_battery-bg_basic_", "Basic plan", "Basic"},
+      {1, "cloud-strage_plan_basic_", "cloud-strage_plan-bg_basic_", "cloud-strage_battery-bg_basic_",
        "Basic plan", "Basic"},
-      {1, "cloud-strage_plan_basic_", "cloud-strage_plan-bg_basic_", "cloud-strage_battery-bg_basic_", "Basic plan",
-       "Basic"},
       {2, "cloud-strage_plan_extence_", "cloud-strage_plan-bg_extented_", "cloud-strage_battery-bg_extented_",
        "Extended plan", "Extended"},
-      {3, "cloud-strage_plan_pro_", "cloud-strage_plan-bg_pro_", "cloud-strage_battery-bg_pro_", "Pro plan", "Pro"},
-      {7, "cloud-strage_plan_pro_", "cloud-strage_plan-bg_pro_", "cloud-strage_battery-bg-s_pro_", "Pro plan", "Pro"},
-      {-1, "cloud-strage_plan_pro_", "cloud-strage_plan-bg_pro_", "cloud-strage_battery-bg-s_pro_", "Pro plan",
+      {3, "cloud-strage_plan_pro_", "cloud-strage_plan-bg_pro_", "cloud-strage_battery-bg_pro_", "Pro plan",
        "Pro"},
+      {7, "cloud-strage_plan_pro_", "cloud-strage_plan-bg_pro_", "cloud-strage_battery-bg-s_pro_", "Pro plan",
+       "Pro"},
+      {-1, "cloud-strage_plan_pro_", "cloud-strage_plan-bg_pro_", "cloud-strage_battery-bg-s_pro_",
+       "Pro plan", "Pro"},
   };
   for (const auto& l : levels) {
     CloudPlanModel plan;
@@ -273,14 +281,19 @@ TEST(PlanListRecords, LevelsLowestPeriodAndTrials) {
   const Lowest lowest[] = {
       {R"({"yearly": {"serviceMonths": 12, "price": {"curAmount": "99"}},
            "quarterly": {"serviceMonths": 3, "price": {"curAmount": "27"}},
-           "monthly": {"serviceMonths": 1, "price": {"curAmount": "9.99"}}})", "yearly"},
+           "monthly": {"serviceMonths": 1, "price": {"curAmount": "9.99"}}})",
+       "yearly"},
       {R"({"yearly": {"serviceMonths": 12, "price": {"curAmount": "119.88"}},
-           "monthly": {"serviceMonths": 1, "price": {"curAmount": "9.99"}}})", "yearly"},
+           "monthly": {"serviceMonths": 1, "price": {"curAmount": "9.99"}}})",
+       "yearly"},
       {R"({"yearly": {"serviceMonths": 12, "price": {"curAmount": "100"}},
-           "monthly": {"serviceMonths": 1, "price": {"curAmount": "8.33"}}})", "yearly"},
+           "monthly": {"serviceMonths": 1, "price": {"curAmount": "8.33"}}})",
+       "yearly"},
       {R"({"yearly": {"serviceMonths": 12, "price": {"curAmount": "120"}},
-           "quarterly": {"serviceMonths": 3, "price": {"curAmount": "24"}}})", "quarterly"},
-      {R"({"yearly": {"serviceMonths": 12, "price": {"curAmount": "99"}}, "monthly": {"serviceMonths": 1}})", nullptr},
+           "quarterly": {"serviceMonths": 3, "price": {"curAmount": "24"}}})",
+       "quarterly"},
+      {R"({"yearly": {"serviceMonths": 12, "price": {"curAmount": "99"}}, "monthly": {"serviceMonths": 1}})",
+       nullptr},
       {R"({})", nullptr},
   };
   for (const auto& l : lowest) {
@@ -292,7 +305,10 @@ TEST(PlanListRecords, LevelsLowestPeriodAndTrials) {
       continue;
     }
     const std::string which = l.pick;
-    EXPECT_EQ(pick, which == "yearly" ? plan.yearly : which == "quarterly" ? plan.quarterly : plan.monthly) << l.json;
+    EXPECT_EQ(pick, which == "yearly"      ? plan.yearly
+                    : which == "quarterly" ? plan.quarterly
+                                           : plan.monthly)
+        << l.json;
   }
 
   struct Trial {
@@ -327,8 +343,9 @@ TEST(ActivityRecords, DatesAndTrialRecord) {
     std::optional<std::string> text;
   };
   const Case cases[] = {
-      {std::nullopt, std::nullopt}, {"2021-03-05", "Mar.05"}, {"20210305", "Mar.05"}, {"2021-12-31", "Dec.31"},
-      {"2021-5-7", "May.7"},        {"2021-13-01", std::nullopt}, {"2021-03", std::nullopt}, {"2021", std::nullopt},
+      {std::nullopt, std::nullopt}, {"2021-03-05", "Mar.05"}, {"20210305", "Mar.05"},
+      {"2021-12-31", "Dec.31"},     {"2021-5-7", "May.7"},    {"2021-13-01", std::nullopt},
+      {"2021-03", std::nullopt},    {"2021", std::nullopt},
   };
   for (const auto& c : cases) {
     CloudStorActivity a;

@@ -29,7 +29,8 @@ TEST(RecordingRecords, DecodeAndRemovalBodies) {
   auto noGroups = cloud::parse<CloudStorageGroupModel>(cloud::Json::parse(R"({"status":"ok","result":{}})"));
   ASSERT_TRUE(noGroups.record);
   EXPECT_FALSE(noGroups.record->groups);
-  auto emptyDays = cloud::parse<GroupCalendarModel>(cloud::Json::parse(R"({"status":"ok","result":{"cdates":[]}})"));
+  auto emptyDays =
+      cloud::parse<GroupCalendarModel>(cloud::Json::parse(R"({"status":"ok","result":{"cdates":[]}})"));
   ASSERT_TRUE(emptyDays.record && emptyDays.record->cdates);
   EXPECT_TRUE(emptyDays.record->cdates->empty());
 
@@ -44,10 +45,11 @@ TEST(RecordingRecords, DecodeAndRemovalBodies) {
   full.tsEnd = 1704067260000.5;
   CloudStorageDeleModel indexed = full;
   indexed.delIndex = 4;
-  for (const Mark& m : {Mark{onlyGroup, R"({"groupId":"G1","tsStart":null,"tsEnd":null})"},
-                        Mark{full, R"({"groupId":"G1","tsStart":1704067200000.0,"tsEnd":1704067260000.5})"},
-                        Mark{indexed, R"({"groupId":"G1","tsStart":1704067200000.0,"tsEnd":1704067260000.5})"},
-                        Mark{CloudStorageDeleModel(), R"({"groupId":null,"tsStart":null,"tsEnd":null})"}})
+  for (const Mark& m :
+       {Mark{onlyGroup, R"({"groupId":"G1","tsStart":null,"tsEnd":null})"},
+        Mark{full, R"({"groupId":"G1","tsStart":1704067200000.0,"tsEnd":1704067260000.5})"},
+        Mark{indexed, R"({"groupId":"G1","tsStart":1704067200000.0,"tsEnd":1704067260000.5})"},
+        Mark{CloudStorageDeleModel(), R"({"groupId":null,"tsStart":null,"tsEnd":null})"}})
     EXPECT_EQ(removalMark(m.mark).dump(), m.body);
 
   CloudStorageDeleRealDayModel day;
@@ -56,7 +58,8 @@ TEST(RecordingRecords, DecodeAndRemovalBodies) {
 
   BatteryCamDeleModel a, b;
   a.tsStart = "1704067200";
-  EXPECT_EQ(removalList(std::vector<BatteryCamDeleModel>{a, b}).dump(), R"([{"tsStart":"1704067200"},{"tsStart":""}])");
+  EXPECT_EQ(removalList(std::vector<BatteryCamDeleModel>{a, b}).dump(),
+            R"([{"tsStart":"1704067200"},{"tsStart":""}])");
   EXPECT_EQ(removalList(std::nullopt).dump(), "[]");
   EXPECT_EQ(removalList(std::vector<BatteryCamDeleModel>{}).dump(), "[]");
 }
@@ -72,7 +75,8 @@ TEST(PaymentRecords, DecodeEachProvider) {
   EXPECT_EQ(pay->alipay->orderString, "a=b&c=d");
   EXPECT_EQ(pay->alipay->gatewayUrl, "https://gw.alipay.example");
 
-  auto modeOnly = cloud::parse<PayModel>(cloud::Json::parse(R"({"status":"ok","result":{"payMode":"alipay"}})"));
+  auto modeOnly =
+      cloud::parse<PayModel>(cloud::Json::parse(R"({"status":"ok","result":{"payMode":"alipay"}})"));
   ASSERT_TRUE(modeOnly.record);
   EXPECT_EQ(modeOnly.record->payMode, "alipay");
   EXPECT_FALSE(modeOnly.record->paypal);

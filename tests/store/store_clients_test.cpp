@@ -52,7 +52,8 @@ std::vector<std::pair<std::string, std::string>> decodedQuery(const std::string&
     if (end == std::string::npos) end = raw.size();
     const std::string_view item(raw.data() + start, end - start);
     const std::size_t eq = item.find('=');
-    pairs.emplace_back(decode(item.substr(0, eq)), eq == std::string_view::npos ? "" : decode(item.substr(eq + 1)));
+    pairs.emplace_back(decode(item.substr(0, eq)),
+                       eq == std::string_view::npos ? "" : decode(item.substr(eq + 1)));
     start = end + 1;
   }
   return pairs;
@@ -70,31 +71,35 @@ class StoreSimCloud : public ::testing::Test {
     world_.api->setHaveFirstRefreshedToken(true);
     devices::DevicesManager::installDeviceTypeSource();
     auto list = std::make_shared<devices::DevicesModel>();
-    cloud::fill(*list, json{{"conDevices",
-                             {{{"deviceId", "CAM1"}, {"deviceType", 1}},
-                              {{"deviceId", "DOOR5"}, {"deviceType", 5}},
-                              {{"deviceId", "BAT3"}, {"deviceType", 3}},
-                              {{"deviceId", "GW8"}, {"deviceType", 8}},
-                              {{"deviceId", "NOSUM"}, {"deviceType", 1}},
-                              {{"deviceId", "NOURL"}, {"deviceType", 1}},
-                              {{"deviceId", "PLAIN"}, {"deviceType", 1}},
-                              {{"deviceId", "LOST6"}, {"deviceType", 6}}}},
-                            {"devGenerals", {{{"deviceId", "GW8"}, {"deviceType", 8}, {"slaves", {"BAT3"}}}}}});
+    cloud::fill(*list,
+                json{{"conDevices",
+                      {{{"deviceId", "CAM1"}, {"deviceType", 1}},
+                       {{"deviceId", "DOOR5"}, {"deviceType", 5}},
+                       {{"deviceId", "BAT3"}, {"deviceType", 3}},
+                       {{"deviceId", "GW8"}, {"deviceType", 8}},
+                       {{"deviceId", "NOSUM"}, {"deviceType", 1}},
+                       {{"deviceId", "NOURL"}, {"deviceType", 1}},
+                       {{"deviceId", "PLAIN"}, {"deviceType", 1}},
+                       {{"deviceId", "LOST6"}, {"deviceType", 6}}}},
+                     {"devGenerals", {{{"deviceId", "GW8"}, {"deviceType", 8}, {"slaves", {"BAT3"}}}}}});
     ASSERT_FALSE(devices().loadDeviceListReply(list, std::nullopt));
     for (const char* id : {"CAM1", "DOOR5", "BAT3", "LOST6"}) summary(id, world_.url("rec"));
     summary("NOURL", std::nullopt);
     summary("PLAIN", "http://rec.cloud.test:" + plainPort_ + "/api");
-    camera("CAM1", {{"localStorConfig", {{"playUrlRoot", card("cam1.lan")}, {"remoteTFUrl", card("cam1.remote")}}},
-                    {"timeConfig", {{"tzValue", "60"}}}});
+    camera("CAM1",
+           {{"localStorConfig", {{"playUrlRoot", card("cam1.lan")}, {"remoteTFUrl", card("cam1.remote")}}},
+            {"timeConfig", {{"tzValue", "60"}}}});
     camera("DOOR5", {{"localStorConfig", {{"playUrlRoot", card("door5.lan")}}}});
     camera("GW8", {{"networkConfig", {{"localIp", "gw8.lan:" + plainPort_}}}});
     auto orders = std::make_shared<OrdersModel>();
-    cloud::fill(*orders, json{{"orders",
-                               {{{"status", "1"},
-                                 {"devices",
-                                  {{{"did", "NOSUM"}, {"devCloudStorUrl", world_.url("orders-rec")}, {"devTzValue", "-300"}},
-                                   {{"did", "NOURL"}, {"devCloudStorUrl", world_.url("orders-rec")}},
-                                   {{"did", "DOOR5"}, {"devTzValue", "330"}}}}}}}});
+    cloud::fill(
+        *orders,
+        json{{"orders",
+              {{{"status", "1"},
+                {"devices",
+                 {{{"did", "NOSUM"}, {"devCloudStorUrl", world_.url("orders-rec")}, {"devTzValue", "-300"}},
+                  {{"did", "NOURL"}, {"devCloudStorUrl", world_.url("orders-rec")}},
+                  {{"did", "DOOR5"}, {"devTzValue", "330"}}}}}}}});
     AppVariable::sharedInstance().setCloudOrdersModel(orders);
     serve();
   }
@@ -126,23 +131,35 @@ class StoreSimCloud : public ::testing::Test {
 
   // What the services answer, as the real ones would.
   void serve() {
-    auto result = [](const char* fixture) {
-      return devices::testing::fixtureJson(fixture)["result"];
-    };
+    auto result = [](const char* fixture) { return devices::testing::fixtureJson(fixture)["result"]; };
     const json groups = result("group_list.json"), plans = result("plan_list.json"),
-               orders = result("order_list.json"), pay = result("pay.json"), transactions = result("transactions.json");
+               orders = result("order_list.json"), pay = result("pay.json"),
+               transactions = result("transactions.json");
     const json days = {{"cdates", {"20240101", "20240105"}}};
     const std::vector<std::pair<std::string, json>> routes{
-        {"v1/group-list", groups},        {"v1/5/group-list", groups},       {"v1/group-list-ex", groups},
-        {"v1/5/group-list-ex", groups},   {"v1/group-calendar", days},       {"v1/group-calendar-ex", days},
-        {"v1/5/group-calendar", days},    {"v1/remove-groups", json::object()},
+        {"v1/group-list", groups},
+        {"v1/5/group-list", groups},
+        {"v1/group-list-ex", groups},
+        {"v1/5/group-list-ex", groups},
+        {"v1/group-calendar", days},
+        {"v1/group-calendar-ex", days},
+        {"v1/5/group-calendar", days},
+        {"v1/remove-groups", json::object()},
         {"v1/5/remove-groups", json::object()},
-        {"v4/plan-list-ext", plans},      {"v1/plan-list-ext", plans},       {"v4/order-list-ex", orders},
-        {"v4/order-rel-device", {{"value", true}}},                           {"v4/order-unrel-device", json::object()},
-        {"v4/order-reqnew", pay},         {"v1/order-reqnew", pay},          {"v1/order-reqnew-chn", pay},
-        {"v1/trial-order-reqnew-chn", pay},                                   {"v2/order-cancel", {{"value", true}}},
-        {"v1/order-cancel", {{"value", true}}},                               {"v2/paypal-cancel", {{"value", true}}},
-        {"v2/paypal-return", {{"value", true}}},                              {"v1/order-remove", {{"value", true}}},
+        {"v4/plan-list-ext", plans},
+        {"v1/plan-list-ext", plans},
+        {"v4/order-list-ex", orders},
+        {"v4/order-rel-device", {{"value", true}}},
+        {"v4/order-unrel-device", json::object()},
+        {"v4/order-reqnew", pay},
+        {"v1/order-reqnew", pay},
+        {"v1/order-reqnew-chn", pay},
+        {"v1/trial-order-reqnew-chn", pay},
+        {"v2/order-cancel", {{"value", true}}},
+        {"v1/order-cancel", {{"value", true}}},
+        {"v2/paypal-cancel", {{"value", true}}},
+        {"v2/paypal-return", {{"value", true}}},
+        {"v1/order-remove", {{"value", true}}},
         {"v1/transaction-list", transactions},
     };
     for (const auto& [path, reply] : routes) {
@@ -226,58 +243,97 @@ TEST_F(StoreSimCloud, EveryOperationSendsItsRequest) {
                                     EXPECT_EQ(r.groups->size(), 2u);
                                   }));
        },
-       "/api/v1/group-list", rec,
-       {{"deviceId", "CAM1"}, {"accessKey", "key-1"}, {"tzValue", "60"}, {"dayStartTs", 1704067200},
+       "/api/v1/group-list",
+       rec,
+       {{"deviceId", "CAM1"},
+        {"accessKey", "key-1"},
+        {"tzValue", "60"},
+        {"dayStartTs", 1704067200},
         {"dayEndTs", 1704153599}}},
       {"group list of a shared device, type 5",
        [&](Done d) {
-         recordings_.getVideoList_ex("MASTER", "DOOR5", std::nullopt, 1.5, 2.5, record<CloudStorageGroupModel>(d));
+         recordings_.getVideoList_ex("MASTER", "DOOR5", std::nullopt, 1.5, 2.5,
+                                     record<CloudStorageGroupModel>(d));
        },
-       "/api/v1/5/group-list-ex", rec,
-       {{"masterUid", "MASTER"}, {"deviceId", "DOOR5"}, {"accessKey", ""}, {"tzValue", "330"}, {"dayStartTs", 1.5},
+       "/api/v1/5/group-list-ex",
+       rec,
+       {{"masterUid", "MASTER"},
+        {"deviceId", "DOOR5"},
+        {"accessKey", ""},
+        {"tzValue", "330"},
+        {"dayStartTs", 1.5},
         {"dayEndTs", 2.5}}},
       {"calendar from the cached orders",
        [&](Done d) {
-         recordings_.getGroupVideoCalendar("NOSUM", "k", record<GroupCalendarModel>(d, [](const GroupCalendarModel& r) {
-                                             EXPECT_EQ(r.cdates, (std::vector<std::string>{"20240101", "20240105"}));
-                                           }));
+         recordings_.getGroupVideoCalendar(
+             "NOSUM", "k", record<GroupCalendarModel>(d, [](const GroupCalendarModel& r) {
+               EXPECT_EQ(r.cdates, (std::vector<std::string>{"20240101", "20240105"}));
+             }));
        },
-       "/api/v1/group-calendar", "orders-rec.cloud.test", {{"deviceId", "NOSUM"}, {"accessKey", "k"}, {"tzValue", "-300"}}},
+       "/api/v1/group-calendar",
+       "orders-rec.cloud.test",
+       {{"deviceId", "NOSUM"}, {"accessKey", "k"}, {"tzValue", "-300"}}},
       {"calendar of a shared device",
        [&](Done d) { recordings_.getGroupVideoCalendar_ex("M", "CAM1", "k", record<GroupCalendarModel>(d)); },
-       "/api/v1/group-calendar-ex", rec, {{"masterUid", "M"}, {"deviceId", "CAM1"}, {"accessKey", "k"}, {"tzValue", "60"}}},
+       "/api/v1/group-calendar-ex",
+       rec,
+       {{"masterUid", "M"}, {"deviceId", "CAM1"}, {"accessKey", "k"}, {"tzValue", "60"}}},
       {"removal",
        [&](Done d) { recordings_.deleteVideoList("DOOR5", "k", start, end, day, ok(d)); },
-       "/api/v1/5/remove-groups", rec,
-       {{"deviceId", "DOOR5"}, {"accessKey", "k"}, {"start", startBody}, {"end", endBody}, {"tzValue", "330"},
+       "/api/v1/5/remove-groups",
+       rec,
+       {{"deviceId", "DOOR5"},
+        {"accessKey", "k"},
+        {"start", startBody},
+        {"end", endBody},
+        {"tzValue", "330"},
         {"relDays", dayBody}}},
       {"card group list, type 5 path unchanged",
        [&](Done d) {
          recordings_.getLocalVideoList("DOOR5", "k", 10, 20, proxy, record<CloudStorageGroupModel>(d));
        },
-       "/api/v1/group-list", "door5.lan",
-       {{"deviceId", "DOOR5"}, {"accessKey", "k"}, {"dayStartTs", 10}, {"dayEndTs", 20}}, false, {{"proxy", proxy}}},
+       "/api/v1/group-list",
+       "door5.lan",
+       {{"deviceId", "DOOR5"}, {"accessKey", "k"}, {"dayStartTs", 10}, {"dayEndTs", 20}},
+       false,
+       {{"proxy", proxy}}},
       {"card calendar",
-       [&](Done d) { recordings_.getLocalGroupVideoCalendar("CAM1", std::nullopt, record<GroupCalendarModel>(d)); },
-       "/api/v1/group-calendar", "cam1.lan", {{"deviceId", "CAM1"}, {"accessKey", ""}}, false},
+       [&](Done d) {
+         recordings_.getLocalGroupVideoCalendar("CAM1", std::nullopt, record<GroupCalendarModel>(d));
+       },
+       "/api/v1/group-calendar",
+       "cam1.lan",
+       {{"deviceId", "CAM1"}, {"accessKey", ""}},
+       false},
       {"card removal",
        [&](Done d) { recordings_.deleteLocalVideoList("CAM1", "k", start, end, day, ok(d)); },
-       "/api/v1/remove-groups", "cam1.lan",
-       {{"deviceId", "CAM1"}, {"accessKey", "k"}, {"start", startBody}, {"end", endBody}, {"tzValue", "60"},
+       "/api/v1/remove-groups",
+       "cam1.lan",
+       {{"deviceId", "CAM1"},
+        {"accessKey", "k"},
+        {"start", startBody},
+        {"end", endBody},
+        {"tzValue", "60"},
         {"relDays", dayBody}},
        false},
       {"battery card removal at the base station",
        [&](Done d) {
-         recordings_.deleteBatteryCamLocalVideoList("BAT3", "k", std::vector<BatteryCamDeleModel>{first, second}, ok(d));
+         recordings_.deleteBatteryCamLocalVideoList("BAT3", "k",
+                                                    std::vector<BatteryCamDeleModel>{first, second}, ok(d));
        },
-       "/api/v1/remove-groups", "gw8.lan",
-       {{"deviceId", "BAT3"}, {"accessKey", "k"},
-        {"deleteList", json::array({{{"tsStart", "1704067200"}}, {{"tsStart", ""}}})}, {"tzValue", "480"}},
+       "/api/v1/remove-groups",
+       "gw8.lan",
+       {{"deviceId", "BAT3"},
+        {"accessKey", "k"},
+        {"deleteList", json::array({{{"tsStart", "1704067200"}}, {{"tsStart", ""}}})},
+        {"tzValue", "480"}},
        false},
       {"battery card removal, no list",
        [&](Done d) { recordings_.deleteBatteryCamLocalVideoList("BAT3", "k", std::nullopt, ok(d)); },
-       "/api/v1/remove-groups", "gw8.lan",
-       {{"deviceId", "BAT3"}, {"accessKey", "k"}, {"deleteList", json::array()}, {"tzValue", "480"}}, false},
+       "/api/v1/remove-groups",
+       "gw8.lan",
+       {{"deviceId", "BAT3"}, {"accessKey", "k"}, {"deleteList", json::array()}, {"tzValue", "480"}},
+       false},
       {"plan list",
        [&](Done d) {
          store_.fetchCloudPlanList(record<CloudPlansModel>(d, [](const CloudPlansModel& r) {
@@ -285,55 +341,83 @@ TEST_F(StoreSimCloud, EveryOperationSendsItsRequest) {
            EXPECT_EQ(r.plans->size(), 2u);
          }));
        },
-       "/api/v4/plan-list-ext", portal, {{"supportDevTypeName", "IPC"}, {"saleRegion", 1}}},
+       "/api/v4/plan-list-ext",
+       portal,
+       {{"supportDevTypeName", "IPC"}, {"saleRegion", 1}}},
       {"plan list, battery, region 2",
        [&](Done d) { store_.fetchCloudPlanList(BatterySupportDevType, 2, record<CloudPlansModel>(d)); },
-       "/api/v4/plan-list-ext", portal, {{"supportDevTypeName", "IPC"}, {"saleRegion", 2}}},
+       "/api/v4/plan-list-ext",
+       portal,
+       {{"supportDevTypeName", "IPC"}, {"saleRegion", 2}}},
       {"order list, master \"null\"",
        [&](Done d) {
-         store_.fetchOrderList_ex("null", IPCSupportDevType, {}, record<OrdersModel>(d, [](const OrdersModel& r) {
-                                    EXPECT_TRUE(r.haveCloud());
-                                  }));
+         store_.fetchOrderList_ex(
+             "null", IPCSupportDevType, {},
+             record<OrdersModel>(d, [](const OrdersModel& r) { EXPECT_TRUE(r.haveCloud()); }));
        },
-       "/api/v4/order-list-ex", portal, {{"status", json::array()}, {"supportDevTypeName", "IPC"}}},
+       "/api/v4/order-list-ex",
+       portal,
+       {{"status", json::array()}, {"supportDevTypeName", "IPC"}}},
       {"order list, no master",
        [&](Done d) { store_.fetchOrderList_ex(std::nullopt, 1, {"1"}, record<OrdersModel>(d)); },
-       "/api/v4/order-list-ex", portal, {{"status", {"1"}}, {"supportDevTypeName", "IPC"}}},
+       "/api/v4/order-list-ex",
+       portal,
+       {{"status", {"1"}}, {"supportDevTypeName", "IPC"}}},
       {"order list, empty master",
        [&](Done d) { store_.fetchOrderList_ex("", 1, {"1"}, record<OrdersModel>(d)); },
-       "/api/v4/order-list-ex", portal, {{"status", {"1"}}, {"supportDevTypeName", "IPC"}}},
+       "/api/v4/order-list-ex",
+       portal,
+       {{"status", {"1"}}, {"supportDevTypeName", "IPC"}}},
       {"order list of a master",
-       [&](Done d) { store_.fetchOrderList_ex("M1", 1, {"1", "2"}, record<OrdersModel>(d)); },
-       "/api/v4/order-list-ex", portal, {{"status", {"1", "2"}}, {"supportDevTypeName", "IPC"}, {"masterUid", "M1"}}},
+       [&](Done d) {
+         store_.fetchOrderList_ex("M1", 1, {"1", "2"}, record<OrdersModel>(d));
+       },
+       "/api/v4/order-list-ex",
+       portal,
+       {{"status", {"1", "2"}}, {"supportDevTypeName", "IPC"}, {"masterUid", "M1"}}},
       {"link a device",
        [&](Done d) {
-         store_.orderRelevanceDevice(cloud::OrderedJson{{"orderId", "O1"}, {"dids", {"CAM1"}}, {"x", {{"y", nullptr}}}},
-                                     record<cloud::SuccessResultModel>(d, [](const cloud::SuccessResultModel& r) {
-                                       EXPECT_TRUE(r.value);
-                                     }));
+         store_.orderRelevanceDevice(
+             cloud::OrderedJson{{"orderId", "O1"}, {"dids", {"CAM1"}}, {"x", {{"y", nullptr}}}},
+             record<cloud::SuccessResultModel>(
+                 d, [](const cloud::SuccessResultModel& r) { EXPECT_TRUE(r.value); }));
        },
-       "/api/v4/order-rel-device", portal, {{"orderId", "O1"}, {"dids", {"CAM1"}}, {"x", {{"y", nullptr}}}}},
+       "/api/v4/order-rel-device",
+       portal,
+       {{"orderId", "O1"}, {"dids", {"CAM1"}}, {"x", {{"y", nullptr}}}}},
       {"unlink a device",
        [&](Done d) { store_.orderUnrelevanceDevice("O1", "CAM1", ok(d)); },
-       "/api/v4/order-unrel-device", portal, {{"orderId", "O1"}, {"did", "CAM1"}}},
+       "/api/v4/order-unrel-device",
+       portal,
+       {{"orderId", "O1"}, {"did", "CAM1"}}},
       {"new order",
        [&](Done d) {
          store_.requireOrder(cloud::OrderedJson{{"planId", "P"}, {"months", 3}},
                              record<PayModel>(d, [](const PayModel& r) { EXPECT_EQ(r.payMode, "paypal"); }));
        },
-       "/api/v4/order-reqnew", portal, {{"planId", "P"}, {"months", 3}}},
+       "/api/v4/order-reqnew",
+       portal,
+       {{"planId", "P"}, {"months", 3}}},
       {"cancel",
        [&](Done d) { store_.cancelOrder("O1", record<cloud::SuccessResultModel>(d)); },
-       "/api/v2/order-cancel", portal, {{"orderId", "O1"}}},
+       "/api/v2/order-cancel",
+       portal,
+       {{"orderId", "O1"}}},
       {"approval cancelled",
        [&](Done d) { store_.cancelContext("ctx", "O1", record<cloud::SuccessResultModel>(d)); },
-       "/api/v2/paypal-cancel", portal, {{"context", "ctx"}, {"orderId", "O1"}}},
+       "/api/v2/paypal-cancel",
+       portal,
+       {{"context", "ctx"}, {"orderId", "O1"}}},
       {"approval returned",
        [&](Done d) { store_.returnContext("ctx", "O1", record<cloud::SuccessResultModel>(d)); },
-       "/api/v2/paypal-return", portal, {{"context", "ctx"}, {"orderId", "O1"}}},
+       "/api/v2/paypal-return",
+       portal,
+       {{"context", "ctx"}, {"orderId", "O1"}}},
       {"remove an order",
        [&](Done d) { store_.deleteOrder("O1", record<cloud::SuccessResultModel>(d)); },
-       "/api/v1/order-remove", portal, {{"orderId", "O1"}}},
+       "/api/v1/order-remove",
+       portal,
+       {{"orderId", "O1"}}},
       {"transactions, refreshed",
        [&](Done d) {
          store_.fetchTransactionList("O1", true, record<TransactionsModel>(d, [](const TransactionsModel& r) {
@@ -341,15 +425,24 @@ TEST_F(StoreSimCloud, EveryOperationSendsItsRequest) {
                                        EXPECT_EQ(r.transactions->size(), 2u);
                                      }));
        },
-       "/api/v1/transaction-list", portal, {{"orderId", "O1"}, {"refresh", "1"}}},
+       "/api/v1/transaction-list",
+       portal,
+       {{"orderId", "O1"}, {"refresh", "1"}}},
       {"transactions",
        [&](Done d) { store_.fetchTransactionList("O1", false, record<TransactionsModel>(d)); },
-       "/api/v1/transaction-list", portal, {{"orderId", "O1"}, {"refresh", "0"}}},
-      {"new order, China", [&](Done d) { store_.orderReqnewAP(cloud::OrderedJson::object(), record<PayModel>(d)); },
+       "/api/v1/transaction-list",
+       portal,
+       {{"orderId", "O1"}, {"refresh", "0"}}},
+      {"new order, China",
+       [&](Done d) { store_.orderReqnewAP(cloud::OrderedJson::object(), record<PayModel>(d)); },
        "/api/v1/order-reqnew-chn", portal, json::object()},
       {"trial order, China",
-       [&](Done d) { store_.trialOrderReqnewAP(cloud::OrderedJson{{"planId", "T"}}, record<PayModel>(d)); },
-       "/api/v1/trial-order-reqnew-chn", portal, {{"planId", "T"}}},
+       [&](Done d) {
+         store_.trialOrderReqnewAP(cloud::OrderedJson{{"planId", "T"}}, record<PayModel>(d));
+       },
+       "/api/v1/trial-order-reqnew-chn",
+       portal,
+       {{"planId", "T"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -389,9 +482,12 @@ TEST_F(StoreSimCloud, RegionPathsFollowTheSwitchAtEveryCall) {
     bool china;
   };
   const Case cases[] = {
-      {"absent", std::nullopt, false}, {"no", platform::Value("no"), false},
-      {"a Boolean", platform::Value(true), false}, {"YES", platform::Value("YES"), false},
-      {"yes", platform::Value("yes"), true},       {"back to absent", std::nullopt, false},
+      {"absent", std::nullopt, false},
+      {"no", platform::Value("no"), false},
+      {"a Boolean", platform::Value(true), false},
+      {"YES", platform::Value("YES"), false},
+      {"yes", platform::Value("yes"), true},
+      {"back to absent", std::nullopt, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -472,7 +568,9 @@ TEST_F(StoreSimCloud, HostsAreLookedUpAtEveryCall) {
     return [this, id](Done d) { recordings_.getGroupVideoCalendar(id, "k", record<GroupCalendarModel>(d)); };
   };
   auto cardCalendar = [&](const std::string& id) {
-    return [this, id](Done d) { recordings_.getLocalGroupVideoCalendar(id, "k", record<GroupCalendarModel>(d)); };
+    return [this, id](Done d) {
+      recordings_.getLocalGroupVideoCalendar(id, "k", record<GroupCalendarModel>(d));
+    };
   };
   auto hostOfLast = [&] {
     const auto sent = world_.cloud->requests();
@@ -511,9 +609,7 @@ TEST_F(StoreSimCloud, HostsAreLookedUpAtEveryCall) {
 TEST_F(StoreSimCloud, RepliesReachTheCallerAsTheSenderDeliversThem) {
   // Success without a record: a removal reports no error, a record operation neither record nor error.
   world_.cloud->fault("/api/v1/remove-groups", {simcloud::FaultKind::kOkOne});
-  await([&](Done d) {
-    recordings_.deleteLocalVideoList("CAM1", "k", {}, {}, {}, ok(d));
-  });
+  await([&](Done d) { recordings_.deleteLocalVideoList("CAM1", "k", {}, {}, {}, ok(d)); });
   world_.cloud->fault("/api/v2/paypal-cancel", {simcloud::FaultKind::kOkOne});
   await([&](Done d) {
     store_.cancelContext("c", "O1", [d](auto r, auto e) {
