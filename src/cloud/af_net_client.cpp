@@ -10,6 +10,30 @@
 
 namespace norvale::cloud {
 
+namespace {
+
+// Percent-encodes everything but the unreserved characters; the empty text
+// for text that is not UTF-8, as urlEncoded gives.
+std::string queryComponent(std::string_view text) {
+  std::string out = urlEncoded(text);
+  std::string strict;
+  strict.reserve(out.size());
+  for (char c : out) {
+    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                            c == '-' || c == '.' || c == '_' || c == '~' || c == '%';
+    if (unreserved) {
+      strict.push_back(c);
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const auto u = static_cast<unsigned char>(c);
+      strict += {'%', kHex[u >> 4], kHex[u & 0x0F]};
+    }
+  }
+  return strict;
+}
+
+}  // namespace
+
 AFNetClient::AFNetClient() : AFNetClient(defaultSessionConfig()) {}
 
 AFNetClient::AFNetClient(HttpSessionConfig config)
@@ -19,10 +43,12 @@ std::string AFNetClient::urlText(const NetRequest& request) {
   std::string url = request.host();
   if (!request.path().empty()) url += "/" + request.path();
   if (request.query().empty()) return url;
+  // Each key and value is encoded as one query component: an address given
+  // as a value ("proxy") keeps its own "&", "=", "?" and "#" inside it.
   std::string query;
   for (const auto& [key, value] : request.query()) {
     if (!query.empty()) query += '&';
-    query += urlEncoded(key + "=" + value);
+    query += queryComponent(key) + "=" + queryComponent(value);
   }
   CURLU* u = curl_url();
   std::string out;

@@ -53,6 +53,9 @@ enum class AddressKind {
   deviceDataCentre,   // the device's own data centre (its context), else the portal
   dataCentreService,  // the data-centre service's base URL
   capabilityService,  // the capability service's base URL
+  storePortal,        // the cloud-storage store portal's base URL
+  cloudRecording,     // the device's cloud-recording service, resolved per call
+  memoryCard,         // the camera's own memory-card service: outside the cloud, never signed
 };
 
 // What the caller gets back.
@@ -173,6 +176,29 @@ enum class CloudOp : std::size_t {
   wipeData,
   wipeDataOfDevice,
   getCapability,
+  // cloud recording (per device) and the camera's memory card
+  getVideoList,
+  getVideoList_ex,
+  getGroupVideoCalendar,
+  getGroupVideoCalendar_ex,
+  deleteVideoList,
+  getLocalVideoList,
+  getLocalGroupVideoCalendar,
+  deleteLocalVideoList,
+  deleteBatteryCamLocalVideoList,
+  // cloud-storage store portal
+  fetchCloudPlanList,
+  fetchOrderList_ex,
+  orderRelevanceDevice,
+  orderUnrelevanceDevice,
+  requireOrder,
+  cancelOrder,
+  cancelContext,
+  returnContext,
+  deleteOrder,
+  fetchTransactionList,
+  orderReqnewAP,
+  trialOrderReqnewAP,
   count,
 };
 
@@ -189,6 +215,10 @@ struct CloudOperation {
   ReplyKind reply;
   NetHTTPMethod method = NetHTTPMethod::post;
   DataKeys keys{};
+  // The path while the region switch is on, when it differs; read at every send.
+  std::string_view regionPath{};
+  // The path goes through the device-type rewrite of its device (apiAdapter).
+  bool devicePath = false;
 };
 
 constexpr std::size_t dataKeyCount(const CloudOperation& row) {
@@ -309,6 +339,27 @@ inline constexpr std::array<CloudOperation, static_cast<std::size_t>(CloudOp::co
     {wipeData, "v1/wipe-data", plain, dataCentreService, status},
     {wipeDataOfDevice, "v1/wipe-data", plain, deviceDataCentre, status},
     {getCapability, "v1/capability", plain, capabilityService, record},
+    {getVideoList, "v1/group-list", plain, cloudRecording, record, post, {"deviceId", "accessKey", "tzValue", "dayStartTs", "dayEndTs"}, {}, true},
+    {getVideoList_ex, "v1/group-list-ex", plain, cloudRecording, record, post, {"masterUid", "deviceId", "accessKey", "tzValue", "dayStartTs", "dayEndTs"}, {}, true},
+    {getGroupVideoCalendar, "v1/group-calendar", plain, cloudRecording, record, post, {"deviceId", "accessKey", "tzValue"}, {}, true},
+    {getGroupVideoCalendar_ex, "v1/group-calendar-ex", plain, cloudRecording, record, post, {"masterUid", "deviceId", "accessKey", "tzValue"}, {}, true},
+    {deleteVideoList, "v1/remove-groups", plain, cloudRecording, status, post, {"deviceId", "accessKey", "start", "end", "tzValue", "relDays"}, {}, true},
+    {getLocalVideoList, "v1/group-list", plain, memoryCard, record, post, {"deviceId", "accessKey", "dayStartTs", "dayEndTs"}},
+    {getLocalGroupVideoCalendar, "v1/group-calendar", plain, memoryCard, record, post, {"deviceId", "accessKey"}},
+    {deleteLocalVideoList, "v1/remove-groups", plain, memoryCard, status, post, {"deviceId", "accessKey", "start", "end", "tzValue", "relDays"}},
+    {deleteBatteryCamLocalVideoList, "v1/remove-groups", plain, memoryCard, status, post, {"deviceId", "accessKey", "deleteList", "tzValue"}},
+    {fetchCloudPlanList, "v4/plan-list-ext", plain, storePortal, record, post, {"supportDevTypeName", "saleRegion"}, "v1/plan-list-ext"},
+    {fetchOrderList_ex, "v4/order-list-ex", plain, storePortal, record},
+    {orderRelevanceDevice, "v4/order-rel-device", plain, storePortal, record},
+    {orderUnrelevanceDevice, "v4/order-unrel-device", plain, storePortal, status, post, {"orderId", "did"}},
+    {requireOrder, "v4/order-reqnew", plain, storePortal, record, post, {}, "v1/order-reqnew"},
+    {cancelOrder, "v2/order-cancel", plain, storePortal, record, post, {"orderId"}, "v1/order-cancel"},
+    {cancelContext, "v2/paypal-cancel", plain, storePortal, record, post, {"context", "orderId"}},
+    {returnContext, "v2/paypal-return", plain, storePortal, record, post, {"context", "orderId"}},
+    {deleteOrder, "v1/order-remove", plain, storePortal, record, post, {"orderId"}},
+    {fetchTransactionList, "v1/transaction-list", plain, storePortal, record, post, {"orderId", "refresh"}},
+    {orderReqnewAP, "v1/order-reqnew-chn", plain, storePortal, record},
+    {trialOrderReqnewAP, "v1/trial-order-reqnew-chn", plain, storePortal, record},
 }};
 // clang-format on
 }  // namespace rows

@@ -96,7 +96,9 @@ class NetManager : public AFNetClient {
             handleReplyError(*request, error);
             complete(std::move(reply), std::move(error));
           };
-          transfer<List>(*request, std::move(onReply), std::make_shared<NetAdapter>(*request));
+          // A camera's own service gets no account token or signature.
+          auto signer = request->signedForAccount() ? std::make_shared<NetAdapter>(*request) : nullptr;
+          transfer<List>(*request, std::move(onReply), std::move(signer));
         },
         [complete](ErrorModel reason) { complete({}, std::move(reason)); });
   }

@@ -11,7 +11,7 @@
 //   reading, and setHost() writes it back there, so every later request of
 //   that service goes to the new host;
 // - stored host (DeviceNetRequest, EMCNetRequest, CloudStorNetRequest,
-//   DiagnoseNetRequest, DynamicUrlNetRequest): the host given at
+//   DiagnoseNetRequest, DynamicUrlNetRequest, MemoryCardNetRequest): the host given at
 //   construction, private to each copy.
 // Constructors store their arguments unchanged (no trimming or checking).
 // host has no trailing "/", path no leading "/" (the HTTP client joins them
@@ -52,6 +52,10 @@ class NetRequest {
   // The JSON body; none means no body is sent.
   virtual const std::optional<OrderedJson>& parameter() const = 0;
   virtual const QueryItems& query() const = 0;
+  // Whether the sender signs it with the account's tokens: every cloud
+  // service, but never a camera's own service, which is outside the cloud
+  // and often plain http.
+  virtual bool signedForAccount() const { return true; }
 
  protected:
   NetRequest() = default;
@@ -113,7 +117,7 @@ class ServiceNetRequest final : public NetRequestFields {
 };
 
 // The kinds of stored-host descriptions; each is its own type.
-enum class StoredHostKind { device, emc, cloudStor, dynamicUrl };
+enum class StoredHostKind { device, emc, cloudStor, dynamicUrl, memoryCard };
 
 // Stored-host kind: the host is the caller's.
 template <class R, StoredHostKind Kind>
@@ -130,6 +134,7 @@ class HostNetRequest final : public NetRequestFields {
 
   std::string host() const override { return host_; }
   void setHost(std::string host) override { host_ = std::move(host); }
+  bool signedForAccount() const override { return Kind != StoredHostKind::memoryCard; }
 
  private:
   std::string host_;
@@ -173,6 +178,9 @@ template <class R>
 using CloudStorNetRequest = HostNetRequest<R, StoredHostKind::cloudStor>;
 template <class R>
 using DynamicUrlNetRequest = HostNetRequest<R, StoredHostKind::dynamicUrl>;
+// A camera's memory-card service at the address the camera reports.
+template <class R>
+using MemoryCardNetRequest = HostNetRequest<R, StoredHostKind::memoryCard>;
 
 // Device-type path rewrite for per-camera operations: for device types 5 and
 // 6 (the doorbells) every "/" of the path becomes "/<type>/"

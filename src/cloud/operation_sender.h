@@ -28,11 +28,13 @@ template <class Reply>
 using ListDone = std::function<void(std::optional<std::vector<Reply>>, std::optional<ErrorModel>)>;
 using StatusDone = std::function<void(std::optional<ErrorModel>)>;
 
-// Which device a row is about: the address of a device row and the id a
-// device-meta body carries.
+// Which device a row is about: the address of a device row, the id a
+// device-meta body carries and whose type rewrites a device path, and the
+// URL query (empty for none).
 struct OperationTarget {
   std::string host;
   std::string deviceId;
+  QueryItems query;
 };
 
 class OperationSender {
@@ -63,6 +65,11 @@ class OperationSender {
   // block for a device-meta row), or the caller's object as it is.
   static OrderedJson body(BodyForm form, const std::string& deviceId, OrderedJson data);
 
+  // The path a row is sent to now: its region path while the region switch
+  // ("loginTypeIsNorvaleCN" holding "yes") is on, read at every call; then,
+  // for a device path, the device-type rewrite of `deviceId`.
+  static std::string path(const CloudOperation& row, const std::string& deviceId);
+
  private:
   // The body, the description of the row's address, then the sender's
   // send of the row's reply kind.
@@ -79,34 +86,52 @@ class OperationSender {
       else
         sender.arrSend(std::move(request), ArrSendCompletion<Request>(std::move(done)));
     };
-    dispatch<Op, R>(sender, body(cloudOperation(Op).body, target.deviceId, std::move(data)), target.host, go,
+    dispatch<Op, R>(sender, body(cloudOperation(Op).body, target.deviceId, std::move(data)), target, go,
                     std::move(complete));
   }
 
   // Builds the row's description (its type fixes where the host lives) and
   // hands it to `go`.
   template <CloudOp Op, class R, class Go, class Done>
-  static void dispatch(NetManager& sender, OrderedJson parameter, const std::string& host, Go go, Done done) {
+  static void dispatch(NetManager& sender, OrderedJson parameter, const OperationTarget& target, Go go,
+                       Done done) {
     constexpr const CloudOperation& row = cloudOperation(Op);
-    std::string path(row.path);
+    std::string path = OperationSender::path(row, target.deviceId);
+    const std::string& host = target.host;
+    QueryItems query = target.query;
     NetAPI& api = sender.api();
     if constexpr (row.address == AddressKind::accountService)
-      go(UACNetRequest<R>(api, std::move(path), std::move(parameter), {}, row.method), std::move(done));
+      go(UACNetRequest<R>(api, std::move(path), std::move(parameter), std::move(query), row.method),
+         std::move(done));
     else if constexpr (row.address == AddressKind::dataCentreService)
-      go(SDCNetRequest<R>(api, std::move(path), std::move(parameter), {}, row.method), std::move(done));
+      go(SDCNetRequest<R>(api, std::move(path), std::move(parameter), std::move(query), row.method),
+         std::move(done));
     else if constexpr (row.address == AddressKind::capabilityService)
-      go(CapNetRequest<R>(api, std::move(path), std::move(parameter), {}, row.method), std::move(done));
+      go(CapNetRequest<R>(api, std::move(path), std::move(parameter), std::move(query), row.method),
+         std::move(done));
+    else if constexpr (row.address == AddressKind::storePortal)
+      go(StorePortalNetRequest<R>(api, std::move(path), std::move(parameter), std::move(query), row.method),
+         std::move(done));
     else if constexpr (row.address == AddressKind::accountPortal)
-      go(DynamicUrlNetRequest<R>(api.uacPortalUrl(), std::move(path), std::move(parameter), {}, row.method),
+      go(DynamicUrlNetRequest<R>(api.uacPortalUrl(), std::move(path), std::move(parameter), std::move(query),
+                                 row.method),
          std::move(done));
     else if constexpr (row.address == AddressKind::dataCentrePortal)
-      go(DynamicUrlNetRequest<R>(api.sdcPortalUrl(), std::move(path), std::move(parameter), {}, row.method),
+      go(DynamicUrlNetRequest<R>(api.sdcPortalUrl(), std::move(path), std::move(parameter), std::move(query),
+                                 row.method),
          std::move(done));
     else if constexpr (row.address == AddressKind::deviceDataCentre)
-      go(DynamicUrlNetRequest<R>(host, std::move(path), std::move(parameter), {}, row.method),
+      go(DynamicUrlNetRequest<R>(host, std::move(path), std::move(parameter), std::move(query), row.method),
+         std::move(done));
+    else if constexpr (row.address == AddressKind::cloudRecording)
+      go(CloudStorNetRequest<R>(host, std::move(path), std::move(parameter), std::move(query), row.method),
+         std::move(done));
+    else if constexpr (row.address == AddressKind::memoryCard)
+      go(MemoryCardNetRequest<R>(host, std::move(path), std::move(parameter), std::move(query), row.method),
          std::move(done));
     else
-      go(DeviceNetRequest<R>(host, std::move(path), std::move(parameter), {}, row.method), std::move(done));
+      go(DeviceNetRequest<R>(host, std::move(path), std::move(parameter), std::move(query), row.method),
+         std::move(done));
   }
 };
 

@@ -3,6 +3,7 @@
 #include "cloud/af_net_client.h"
 
 #include <algorithm>
+#include <cctype>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,14 @@ TEST_F(AFNetClientTest, UrlTextJoinsHostPathAndQuery) {
   DynamicUrlNetRequest<ResultModel> query("https://h.test/api", "v1/x", OrderedJson::object(),
                                           {{"a", "1 2"}});
   EXPECT_EQ(AFNetClient::urlText(query), "https://h.test/api/v1/x?a=1%202");
+  // An address given as a value keeps its own separators inside the value.
+  DynamicUrlNetRequest<ResultModel> proxy("http://cam.lan:8080/api", "v1/group-list", OrderedJson::object(),
+                                          {{"proxy", "http://10.0.0.2:80/a?b=c&d=e#f"}});
+  std::string proxyUrl = AFNetClient::urlText(proxy);
+  for (auto& c : proxyUrl)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));  // hex either case
+  EXPECT_EQ(proxyUrl,
+            "http://cam.lan:8080/api/v1/group-list?proxy=http%3a%2f%2f10.0.0.2%3a80%2fa%3fb%3dc%26d%3de%23f");
   DynamicUrlNetRequest<ResultModel> broken("not a url", "v1/x", OrderedJson::object(), {{"a", "1"}});
   EXPECT_EQ(AFNetClient::urlText(broken), "");
 }

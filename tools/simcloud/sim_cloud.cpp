@@ -53,6 +53,8 @@ struct SimCloud::Impl {
   std::map<std::string, Credential> byName;
   std::unique_ptr<httplib::SSLServer> server;
   std::thread thread;
+  std::unique_ptr<httplib::Server> plain;
+  std::thread plainThread;
 
   mutable std::mutex mutex;
   std::condition_variable stopped;
@@ -177,7 +179,7 @@ struct SimCloud::Impl {
           break;
         }
         case FaultKind::kReset: {
-          const int fd = SSL_get_fd(req.ssl);
+          const int fd = req.ssl ? SSL_get_fd(req.ssl) : -1;
           linger hard{1, 0};
           setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
           shutdown(fd, SHUT_RDWR);
@@ -229,6 +231,19 @@ int SimCloud::start() {
   return port_;
 }
 
+int SimCloud::startPlainHttp() {
+  Impl* impl = impl_.get();
+  impl->plain = std::make_unique<httplib::Server>();
+  auto handler = [impl](const httplib::Request& req, httplib::Response& res) { impl->handle(req, res); };
+  impl->plain->set_tcp_nodelay(true);
+  impl->plain->Post(".*", handler);
+  impl->plain->Get(".*", handler);
+  const int port = impl->plain->bind_to_any_port("127.0.0.1");
+  impl->plainThread = std::thread([impl] { impl->plain->listen_after_bind(); });
+  while (!impl->plain->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return port;
+}
+
 void SimCloud::stop() {
   if (!impl_->server) return;
   {
@@ -239,6 +254,11 @@ void SimCloud::stop() {
   impl_->server->stop();
   if (impl_->thread.joinable()) impl_->thread.join();
   impl_->server.reset();
+  if (impl_->plain) {
+    impl_->plain->stop();
+    if (impl_->plainThread.joinable()) impl_->plainThread.join();
+    impl_->plain.reset();
+  }
 }
 
 void SimCloud::route(const std::string& path, Handler handler) {

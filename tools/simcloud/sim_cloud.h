@@ -94,6 +94,10 @@ class SimCloud {
 
   // Binds 127.0.0.1 on an ephemeral port and serves; returns the port.
   int start();
+  // Also serves plain http, as a camera's own service on its LAN address
+  // does, on another loopback port; returns that port. Same routes, faults
+  // and record. Call after start().
+  int startPlainHttp();
   void stop();
   int port() const { return port_; }
 
