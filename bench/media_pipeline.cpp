@@ -1,12 +1,13 @@
 // deps: norvale::media
-// Four 1080p25 H.264 streams through four player pipelines, fed at the
-// camera's pace, against decoding the same frames with four bare SEVideo_
-// decoders as fast as they go. The pipelines run pinned to two cores.
-// Figures: CPU-seconds per stream-second ("cpu_per_stream_s"), cores used
-// in total ("cores_used", goal under 1), and the time each picture spends
-// between intake and hand-over to the view beyond its pacing
-// ("delay_mean_ms", "delay_max_ms", "late_frames" over one frame interval).
-// The stream is made with the ffmpeg command-line tool at start.
+// Four 1080p25 H.264 streams through four player pipelines pinned to two
+// cores, fed at the camera's pace. Figures, each a ratio: the pipelines' CPU
+// time over wall time, their CPU time over that of four bare SEVideo_
+// decoders decoding the same frames on the same cores, pictures handed to
+// the view over pictures sent, and the 99th percentile of the time from a
+// frame's intake to its picture's hand-over over one frame interval (goal
+// at most 1). The reference runs first so that its figure is there when the
+// pipelines report. The stream is made with the ffmpeg command-line tool at
+// start.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -106,11 +107,18 @@ class TwoCores {
   cpu_set_t saved_;
 };
 
+// The CPU the four bare decoders of the reference used for the same frames.
+double& referenceCpuS() {
+  static double s = 0;
+  return s;
+}
+
 void BM_FourPipelines(benchmark::State& state) {
   setenv("ALSOFT_DRIVERS", "null", 0);
   const Stream& s = stream();
-  double cpu_total = 0, wall_total = 0, delay_sum = 0, delay_max = 0;
-  std::int64_t delays = 0, late = 0, lost = 0;
+  double cpu_total = 0, wall_total = 0;
+  std::vector<double> delays;
+  std::int64_t sent = 0, shown = 0;
   for (auto _ : state) {
     TwoCores pin;
     std::vector<std::unique_ptr<norvale::media::YFHandleAVData>> pipelines;
@@ -132,8 +140,8 @@ void BM_FourPipelines(benchmark::State& state) {
         p->handleAVDataWithSNCode("BENCH", s.packets[f].data(),
                                   static_cast<std::uint32_t>(s.packets[f].size()));
     }
-    // Give the last pictures one more interval to come out.
-    for (int spin = 0; spin < 100; ++spin) {
+    // The last pictures get up to one second to come out.
+    for (int wait = 0; wait < 100; ++wait) {
       bool all = true;
       for (auto& v : views) {
         std::lock_guard lock(v->mutex);
@@ -149,35 +157,43 @@ void BM_FourPipelines(benchmark::State& state) {
     wall_total += std::chrono::duration<double>(end - start).count();
     for (auto& v : views) {
       std::lock_guard lock(v->mutex);
-      lost += static_cast<std::int64_t>(s.packets.size()) - static_cast<std::int64_t>(v->handed.size());
-      for (std::size_t f = 0; f < v->handed.size(); ++f) {
-        const double d = std::chrono::duration<double, std::milli>(v->handed[f] - intake[f]).count();
-        delay_sum += d;
-        delay_max = std::max(delay_max, d);
-        ++delays;
-        if (d > kFrameMs) ++late;
-      }
+      sent += static_cast<std::int64_t>(s.packets.size());
+      shown += static_cast<std::int64_t>(v->handed.size());
+      for (std::size_t f = 0; f < v->handed.size() && f < intake.size(); ++f)
+        delays.push_back(std::chrono::duration<double, std::milli>(v->handed[f] - intake[f]).count());
     }
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
-  const double stream_s = static_cast<double>(state.iterations()) * kStreams * kFrames * kFrameMs / 1000.0;
-  state.counters["cpu_per_stream_s"] = cpu_total / stream_s;
-  state.counters["cores_used"] = cpu_total / wall_total;
-  state.counters["delay_mean_ms"] = delays ? delay_sum / static_cast<double>(delays) : 0;
-  state.counters["delay_max_ms"] = delay_max;
-  state.counters["late_frames"] = static_cast<double>(late);
-  state.counters["lost_frames"] = static_cast<double>(lost);
+  std::sort(delays.begin(), delays.end());
+  const auto at = [&](double q) {
+    return delays.empty() ? 0.0 : delays[std::min(delays.size() - 1, static_cast<std::size_t>(q * static_cast<double>(delays.size())))];
+  };
+  const double p99 = at(0.99);
+  state.counters["cpu_per_wall"] = cpu_total / wall_total;
+  state.counters["shown_per_sent"] = sent ? static_cast<double>(shown) / static_cast<double>(sent) : 0;
+  state.counters["delay_p50_ms"] = at(0.50);
+  state.counters["delay_p99_ms"] = p99;
+  using norvale::bench::reportRatio;
+  char note[96];
+  std::snprintf(note, sizeof note, "%d x 1080p25 on two cores; 2 is both cores busy", kStreams);
+  reportRatio("pipelines' CPU time / wall time", cpu_total / wall_total, note);
+  if (referenceCpuS() > 0)
+    reportRatio("pipelines' CPU time / bare decoders' CPU time", cpu_total / referenceCpuS(),
+                "same frames; the decoders flat out, the pipelines paced");
+  reportRatio("pictures shown / pictures sent", sent ? static_cast<double>(shown) / static_cast<double>(sent) : 0,
+              "goal 1");
+  std::snprintf(note, sizeof note, "p99 %.1f ms, p50 %.1f ms, over %zu pictures; goal <= 1", p99, at(0.5),
+                delays.size());
+  reportRatio("intake-to-hand-over delay p99 / frame interval", p99 / kFrameMs, note);
 }
-BENCHMARK(BM_FourPipelines)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond);
 
-// The same frames through four bare decoders, back to back.
+// The same frames through four bare decoders, back to back, on the same two
+// cores: the CPU the decoding itself needs.
 void BM_Reference_FourDecoders(benchmark::State& state) {
   const Stream& s = stream();
   Bytes yuv(norvale::media::kVideoBufferBytes);
+  TwoCores pin;
+  const double cpu0 = process_cpu_s();
   for (auto _ : state) {
     for (int i = 0; i < kStreams; ++i) {
       norvale::media::SEVideoHandle h;
@@ -190,9 +206,15 @@ void BM_Reference_FourDecoders(benchmark::State& state) {
       }
     }
   }
+  referenceCpuS() = (process_cpu_s() - cpu0) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Reference_FourDecoders)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourPipelines)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-NORVALE_BENCH_RATIOS({{"BM_FourPipelines", "BM_Reference_FourDecoders"}});
+NORVALE_BENCH_RATIOS({});

@@ -74,6 +74,57 @@ TEST_F(PipelineFlow, PicturesStartAtTheFirstKeyFrame) {
   EXPECT_EQ(view->count(), static_cast<int>(expected));
 }
 
+// Holds every sleep of the pipeline and records its length; the pipeline's
+// own threads see the clock 30 ms ahead of the thread that feeds it, as if
+// the first picture took 30 ms from intake to hand-over.
+class HeldSleepClock final : public PipelineClock {
+ public:
+  static constexpr std::uint64_t kIntakeMs = 1'700'000'000'000ull;
+  std::uint64_t now_ms() override { return std::this_thread::get_id() == feeder_ ? kIntakeMs : kIntakeMs + 30; }
+  void sleep_us(std::uint64_t us) override {
+    std::unique_lock lock(mutex_);
+    sleeps_.push_back(us);
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_; });
+  }
+  std::vector<std::uint64_t> sleeps() {
+    std::lock_guard lock(mutex_);
+    return sleeps_;
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  const std::thread::id feeder_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::uint64_t> sleeps_;
+  bool released_ = false;
+};
+
+TEST_F(PipelineFlow, FirstPictureGoesOutOnArrivalAndItsDelayIsMadeUpAtOnce) {
+  auto clock = std::make_shared<HeldSleepClock>();
+  make(clock);
+  const auto units = test::video_units(test::h264_live(), false);
+  pipeline->startPlayVideo();
+  // Idle loops wait for work rather than sleeping: with every sleep held,
+  // the frame still reaches the view.
+  feedVideo(units[0], 0);
+  const bool shown = wait_until([&] { return view->count() == 1; });
+  // Paced from the frame's intake, not from its late hand-over: the 30 ms
+  // it lost come off the 40 ms interval after it.
+  const bool paced = shown && wait_until([&] { return !clock->sleeps().empty(); });
+  const auto sleeps = clock->sleeps();
+  clock->release();
+  pipeline->stopPlayVideo();
+  ASSERT_TRUE(shown) << "the picture waited for a sleep to end; sleeps: " << sleeps.size();
+  ASSERT_TRUE(paced);
+  EXPECT_EQ(sleeps, std::vector<std::uint64_t>{10000});
+}
+
 TEST_F(PipelineFlow, OverflowFlushWaitsForTheNextKeyFrame) {
   auto gate = std::make_shared<test::GateClock>();
   make(gate);
