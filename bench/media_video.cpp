@@ -6,6 +6,9 @@
 // The RGB24 conversion of a picture this large is shared in bands between
 // the calling thread and one helper thread, after the decode has returned,
 // so decode, copy-out and conversion still follow one another per picture.
+// FFmpeg's slice threads and that helper work beside the calling thread, so
+// the decoding benchmarks count the whole process's CPU time (the "cpu"
+// ratio; the goal for decode + I420 + RGB is at most 1.3).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -111,9 +114,9 @@ void BM_Mp4Write(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(s.bytes));
 }
 
-BENCHMARK(BM_Reference_BareDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeI420)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeI420Rgb24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference_BareDecode)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeI420)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeI420Rgb24)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reference_FileWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mp4Write)->Unit(benchmark::kMillisecond);
 
