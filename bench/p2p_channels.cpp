@@ -2,7 +2,12 @@
 // Reliable channels over loopback against TCP over loopback: bulk throughput
 // and CPU per MB with one and four channels (connections), round trips of
 // 64-byte messages at 0 % and 2 % loss, and four paced 4 Mbit/s streams at
-// 2 % loss with their delay percentiles.
+// 2 % loss with their delay percentiles. The TCP rows at 2 % lose that share
+// of their segments too: a socket filter on both ends drops them at random,
+// so TCP retransmits as it would on a lossy path. The bulk rows report how
+// close a channel comes to what algorithm 1 allows at the send interval it
+// settled on, and the CPU per MB against TCP's. The work runs on channel
+// and peer threads, so every row counts the whole process's CPU time.
 #include <arpa/inet.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
@@ -15,6 +20,10 @@
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#include <linux/filter.h>
+
+#include <map>
 
 #include "p2p/PPPP_API.h"
 #include "p2p/impairment.h"
@@ -123,7 +132,27 @@ struct TcpPair {
     close(client);
     close(server);
   }
+  // Drops `loss` of the segments arriving at either end, at random.
+  bool SetLoss(double loss) {
+    if (loss <= 0) return true;
+    const auto keep_from = static_cast<uint32_t>(loss * 4294967296.0);
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<uint32_t>(SKF_AD_OFF + SKF_AD_RANDOM)),
+        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, keep_from, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),
+        BPF_STMT(BPF_RET | BPF_K, 0),
+    };
+    sock_fprog prog{static_cast<unsigned short>(sizeof(code) / sizeof(code[0])), code};
+    return setsockopt(client, SOL_SOCKET, SO_ATTACH_FILTER, &prog, sizeof(prog)) == 0 &&
+           setsockopt(server, SOL_SOCKET, SO_ATTACH_FILTER, &prog, sizeof(prog)) == 0;
+  }
 };
+
+// CPU seconds per MB of the bulk rows, by channel count, for the ratio.
+std::map<int64_t, double>& P2pCpuPerMb() {
+  static std::map<int64_t, double> m;
+  return m;
+}
 
 void TcpBulk(std::vector<TcpPair>& pairs, size_t bytes) {
   std::vector<std::thread> threads;
@@ -165,15 +194,29 @@ void BM_ChannelThroughput(benchmark::State& state) {
     wall += NowSeconds() - w0;
     cpu += ProcessCpuSeconds() - c0;
   }
+  int32_t interval_ms = 0;
+  {
+    std::lock_guard lock(TheLock);
+    interval_ms = gSession[p.a].nSendInterval_ms;
+  }
   const double mb = static_cast<double>(kBulkBytes) * static_cast<double>(state.iterations()) / 1e6;
   state.SetBytesProcessed(static_cast<int64_t>(kBulkBytes) * state.iterations());
   state.counters["cpu_s_per_MB"] = cpu / mb;
+  P2pCpuPerMb()[channels] = cpu / mb;
   // What algorithm 1 allows: 120 blocks of 1024 bytes in flight per channel
-  // and send step, one step every 8 ms (the interval it starts with).
-  const double limit_bytes_per_s = 120.0 * 1024 / 0.008 * channels;
-  state.counters["of_flow_limit"] = mb * 1e6 / wall / limit_bytes_per_s;
+  // and send step, one step per send interval. The interval starts at 8 ms
+  // and shrinks to the measured round trip (1 ms on loopback): the bound is
+  // taken at the interval the session runs at.
+  state.counters["send_interval_ms"] = interval_ms;
+  const double limit_bytes_per_s = 120.0 * 1024 / (std::max(interval_ms, 1) / 1000.0) * channels;
+  const double of_limit = mb * 1e6 / wall / limit_bytes_per_s;
+  state.counters["of_flow_limit"] = of_limit;
+  char note[96];
+  std::snprintf(note, sizeof note, "bound at the %d ms send interval in use", interval_ms);
+  norvale::bench::reportRatio("channel throughput / flow-control bound, " + std::to_string(channels) + " channel(s)",
+                              of_limit, note);
 }
-BENCHMARK(BM_ChannelThroughput)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ChannelThroughput)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
 
 void BM_TcpLoopback(benchmark::State& state) {
   std::vector<TcpPair> pairs(static_cast<size_t>(state.range(0)));
@@ -186,8 +229,13 @@ void BM_TcpLoopback(benchmark::State& state) {
   const double mb = static_cast<double>(kBulkBytes) * static_cast<double>(state.iterations()) / 1e6;
   state.SetBytesProcessed(static_cast<int64_t>(kBulkBytes) * state.iterations());
   state.counters["cpu_s_per_MB"] = cpu / mb;
+  const auto p2p = P2pCpuPerMb().find(state.range(0));
+  if (p2p != P2pCpuPerMb().end() && cpu > 0)
+    norvale::bench::reportRatio("channel CPU per MB / TCP CPU per MB, " + std::to_string(state.range(0)) +
+                                    " channel(s)",
+                                p2p->second / (cpu / mb), "whole process, both ends");
 }
-BENCHMARK(BM_TcpLoopback)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TcpLoopback)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
 
 void Percentiles(benchmark::State& state, std::vector<double> ms) {
   if (ms.empty()) return;
@@ -226,10 +274,11 @@ void BM_RoundTrip64(benchmark::State& state) {
   }
   Percentiles(state, samples);
 }
-BENCHMARK(BM_RoundTrip64)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_RoundTrip64)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(200);
 
 void BM_TcpRoundTrip64(benchmark::State& state) {
   TcpPair p;
+  if (!p.SetLoss(static_cast<double>(state.range(0)) / 100.0)) return state.SkipWithError("no loss filter");
   std::vector<double> samples;
   char msg[64] = {};
   for (auto _ : state) {
@@ -242,7 +291,7 @@ void BM_TcpRoundTrip64(benchmark::State& state) {
   }
   Percentiles(state, samples);
 }
-BENCHMARK(BM_TcpRoundTrip64)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_TcpRoundTrip64)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(200);
 
 // One live stream: a 1000-byte frame every 2 ms, each stamped with the time
 // it is written.
@@ -311,11 +360,13 @@ void BM_LiveStreams(benchmark::State& state) {
   }
   Percentiles(state, delays.ms);
 }
-BENCHMARK(BM_LiveStreams)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_LiveStreams)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 
 // The same four paced streams over TCP connections, as the reference.
 void BM_TcpLiveStreams(benchmark::State& state) {
   std::vector<TcpPair> pairs(4);
+  for (auto& tp : pairs)
+    if (!tp.SetLoss(static_cast<double>(state.range(0)) / 100.0)) return state.SkipWithError("no loss filter");
   LiveDelays delays;
   for (auto _ : state) {
     std::vector<std::thread> threads;
@@ -329,7 +380,7 @@ void BM_TcpLiveStreams(benchmark::State& state) {
   }
   Percentiles(state, delays.ms);
 }
-BENCHMARK(BM_TcpLiveStreams)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_TcpLiveStreams)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 
 }  // namespace
 
