@@ -354,7 +354,7 @@ void YFHandleAVData::decodeVideo(const AVHead& head, const std::uint8_t* payload
   }
   if (result <= 0 || out_length == 0) return;
   YFVideoFrame frame{out_length,
-                     make_buffer(yuv_buffer_.data(), out_length),
+                     pictures_->copy(yuv_buffer_.data(), out_length),
                      head.timestamp_ms,
                      width,
                      height,

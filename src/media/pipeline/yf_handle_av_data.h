@@ -32,6 +32,7 @@
 #include "media/pipeline/frame_records.h"
 #include "media/pipeline/local_record.h"
 #include "media/pipeline/pacing.h"
+#include "media/pipeline/picture_pool.h"
 #include "media/pipeline/pipeline_clock.h"
 #include "media/pipeline/player_view.h"
 #include "media/pipeline/snapshot.h"
@@ -185,6 +186,8 @@ class YFHandleAVData {
   int audio_offset_ = 0;
   int audio_decode_type_ = 0;
   std::vector<std::uint8_t> yuv_buffer_;
+  // Where each picture's copy of the decoded bytes lives.
+  const std::shared_ptr<PicturePool> pictures_ = std::make_shared<PicturePool>();
   std::array<std::uint8_t, kAudioBufferBytes> decode_buffer_{};
   std::array<std::uint8_t, kAudioBufferBytes> pcm_buffer_{};
 
