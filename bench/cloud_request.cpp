@@ -81,14 +81,25 @@ using bench::QuietStdout;
 
 size_t discard(char*, size_t size, size_t n, void*) { return size * n; }
 
-// One bare libcurl POST of the same body on its own reused connection.
+// One bare libcurl POST of the same bytes on its own reused connection: the
+// body and the headers of a request signed once, so the server does the
+// same work for both sides.
 class BareCurl {
  public:
   BareCurl() : body_(cloud::wireBodyText(benchBody())), url_(world().host + "/v1/bench") {
     const std::string ca = (world().dir / "ca.pem").string();
     easy_ = curl_easy_init();
     connectTo_ = curl_slist_append(nullptr, "::127.0.0.1:");
-    headers_ = curl_slist_append(nullptr, "Content-Type: application/json");
+    cloud::DynamicUrlNetRequest<cloud::SuccessResultModel> request(world().host, "v1/bench", benchBody());
+    cloud::HttpRequest signedOnce;
+    signedOnce.method = "POST";
+    signedOnce.url = url_;
+    signedOnce.body = body_;
+    signedOnce.setHeader("Content-Type", "application/json");
+    signedOnce = cloud::NetAdapter(request).adapt(std::move(signedOnce));
+    for (const auto& [name, value] : signedOnce.headers)
+      headers_ = curl_slist_append(headers_, (name + ": " + value).c_str());
+    headers_ = curl_slist_append(headers_, "Expect:");
     curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
     curl_easy_setopt(easy_, CURLOPT_CONNECT_TO, connectTo_);
     curl_easy_setopt(easy_, CURLOPT_CAINFO, ca.c_str());

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -214,12 +215,13 @@ struct HttpSession::Worker {
       result.error = transportErrorFromCurl(code, osErrno, false);
     }
     result.body = std::move(t->body);
-    // The handle ends here, on the worker that drives the multi handle.
-    curl_easy_cleanup(t->easy);
+    // The reply goes to the main queue first; the handle ends after, on the
+    // worker that drives the multi handle, while the reply is handled.
     t->easy = nullptr;
-    curl_slist_free_all(t->headers);
-    t->headers = nullptr;
+    curl_slist* headers = std::exchange(t->headers, nullptr);
     deliver(std::move(t), std::move(result));
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
   }
 
   void run() {
