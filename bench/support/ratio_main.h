@@ -15,6 +15,8 @@
 // quantities of one run) are handed to reportRatio() and printed with them.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -47,6 +49,9 @@ inline void reportRatio(const std::string& what, double value, const std::string
 
 class CollectingReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal: in a log their codes would lead the lines
+  // after each table row, the ratio lines among them.
+  CollectingReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& r : runs) {
