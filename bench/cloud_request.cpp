@@ -158,7 +158,8 @@ void BM_SignedVsBareCurl(benchmark::State& state) {
   bool ok = subject.send() && reference.send();  // both connections open before timing
   bench::Interleaved rounds;
   for (auto _ : state)
-    rounds.round(20, [&] { ok = subject.send() && ok; }, [&] { ok = reference.send() && ok; });
+    rounds.round(
+        20, [&] { ok = subject.send() && ok; }, [&] { ok = reference.send() && ok; });
   if (!ok) return state.SkipWithError("a request failed");
   state.counters["signed_us"] = rounds.subject_s() * 1e6;
   state.counters["bare_us"] = rounds.reference_s() * 1e6;

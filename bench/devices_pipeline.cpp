@@ -102,7 +102,8 @@ void BM_Pipeline(benchmark::State& state) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state)
     if (!world().fetchAll(cameras)) return state.SkipWithError("pipeline run failed");
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   state.counters["ms_per_camera"] = ms / (static_cast<double>(state.iterations()) * cameras);
 }
 
@@ -122,7 +123,8 @@ void BM_PerCameraSlope(benchmark::State& state) {
   if (!ok) return state.SkipWithError("pipeline run failed");
   state.counters["ms_per_camera_2000"] = rounds.subject_s() * 1e3 / 2000;
   state.counters["ms_per_camera_500"] = rounds.reference_s() * 1e3 / 2000;
-  bench::reportRatio("per-camera cost at 2000 / at 500 cameras", rounds.ratio(), rounds.note() + ", goal <= 1.2");
+  bench::reportRatio("per-camera cost at 2000 / at 500 cameras", rounds.ratio(),
+                     rounds.note() + ", goal <= 1.2");
 }
 
 }  // namespace

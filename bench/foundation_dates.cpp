@@ -2,10 +2,9 @@
 // Writing a date with a pattern through the per-thread formatter cache,
 // against one ICU formatter built once and reused for every call: the
 // ratio is what the cache's lookup and the text conversion add.
-#include <benchmark/benchmark.h>
-
 #include <memory>
 
+#include <benchmark/benchmark.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 

@@ -194,7 +194,9 @@ constexpr int kG726Samples = 3 * 2048;
 // Our G.726 coder at 32 kbit/s on 16-bit samples; one state kept across calls.
 class G726 {
  public:
-  G726() { norvale::media::g726_state_create(norvale::media::G726_32, norvale::media::AUDIO_ENCODING_LINEAR, &h_); }
+  G726() {
+    norvale::media::g726_state_create(norvale::media::G726_32, norvale::media::AUDIO_ENCODING_LINEAR, &h_);
+  }
   ~G726() { norvale::media::g726_state_destroy(&h_); }
   G726(const G726&) = delete;
   G726& operator=(const G726&) = delete;

@@ -140,7 +140,8 @@ Round playRound(const Stream& s) {
     std::this_thread::sleep_until(start + std::chrono::milliseconds(kFrameMs * static_cast<int>(f)));
     intake[f] = SteadyClock::now();
     for (auto& p : pipelines)
-      p->handleAVDataWithSNCode("BENCH", s.packets[f].data(), static_cast<std::uint32_t>(s.packets[f].size()));
+      p->handleAVDataWithSNCode("BENCH", s.packets[f].data(),
+                                static_cast<std::uint32_t>(s.packets[f].size()));
   }
   // The last pictures get up to one second to come out.
   for (int wait = 0; wait < 100; ++wait) {

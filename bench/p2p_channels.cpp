@@ -8,22 +8,20 @@
 // close a channel comes to what algorithm 1 allows at the send interval it
 // settled on, and the CPU per MB against TCP's. The work runs on channel
 // and peer threads, so every row counts the whole process's CPU time.
-#include <arpa/inet.h>
-#include <netinet/tcp.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <linux/filter.h>
-
-#include <map>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "p2p/PPPP_API.h"
 #include "p2p/impairment.h"
@@ -87,10 +85,12 @@ bool P2pBulk(const Pair& p, int channels, size_t bytes) {
     threads.emplace_back([&, c] {
       std::vector<char> chunk(16384, 'p');
       for (size_t sent = 0; sent < per && ok; sent += chunk.size()) {
-        if (PPPP_Write(p.a, static_cast<uint8_t>(c), chunk.data(), static_cast<int>(chunk.size())) < 0) ok = false;
+        if (PPPP_Write(p.a, static_cast<uint8_t>(c), chunk.data(), static_cast<int>(chunk.size())) < 0)
+          ok = false;
         // Keep the queue bounded, as a live source would.
         uint32_t written = 0;
-        while (ok && PPPP_Check_Buffer(p.a, static_cast<uint8_t>(c), &written, nullptr) == 0 && written > (2u << 20)) {
+        while (ok && PPPP_Check_Buffer(p.a, static_cast<uint8_t>(c), &written, nullptr) == 0 &&
+               written > (2u << 20)) {
           mSecSleep(1);
         }
       }
@@ -213,10 +213,16 @@ void BM_ChannelThroughput(benchmark::State& state) {
   state.counters["of_flow_limit"] = of_limit;
   char note[96];
   std::snprintf(note, sizeof note, "bound at the %d ms send interval in use", interval_ms);
-  norvale::bench::reportRatio("channel throughput / flow-control bound, " + std::to_string(channels) + " channel(s)",
-                              of_limit, note);
+  norvale::bench::reportRatio(
+      "channel throughput / flow-control bound, " + std::to_string(channels) + " channel(s)", of_limit, note);
 }
-BENCHMARK(BM_ChannelThroughput)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_ChannelThroughput)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
 
 void BM_TcpLoopback(benchmark::State& state) {
   std::vector<TcpPair> pairs(static_cast<size_t>(state.range(0)));
@@ -231,16 +237,24 @@ void BM_TcpLoopback(benchmark::State& state) {
   state.counters["cpu_s_per_MB"] = cpu / mb;
   const auto p2p = P2pCpuPerMb().find(state.range(0));
   if (p2p != P2pCpuPerMb().end() && cpu > 0)
-    norvale::bench::reportRatio("channel CPU per MB / TCP CPU per MB, " + std::to_string(state.range(0)) +
-                                    " channel(s)",
-                                p2p->second / (cpu / mb), "whole process, both ends");
+    norvale::bench::reportRatio(
+        "channel CPU per MB / TCP CPU per MB, " + std::to_string(state.range(0)) + " channel(s)",
+        p2p->second / (cpu / mb), "whole process, both ends");
 }
-BENCHMARK(BM_TcpLoopback)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
+BENCHMARK(BM_TcpLoopback)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
 
 void Percentiles(benchmark::State& state, std::vector<double> ms) {
   if (ms.empty()) return;
   std::sort(ms.begin(), ms.end());
-  auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))]; };
+  auto at = [&](double q) {
+    return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];
+  };
   state.counters["p50_ms"] = at(0.50);
   state.counters["p90_ms"] = at(0.90);
   state.counters["p99_ms"] = at(0.99);
@@ -274,7 +288,13 @@ void BM_RoundTrip64(benchmark::State& state) {
   }
   Percentiles(state, samples);
 }
-BENCHMARK(BM_RoundTrip64)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(200);
+BENCHMARK(BM_RoundTrip64)
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(200);
 
 void BM_TcpRoundTrip64(benchmark::State& state) {
   TcpPair p;
@@ -291,7 +311,13 @@ void BM_TcpRoundTrip64(benchmark::State& state) {
   }
   Percentiles(state, samples);
 }
-BENCHMARK(BM_TcpRoundTrip64)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(200);
+BENCHMARK(BM_TcpRoundTrip64)
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(200);
 
 // One live stream: a 1000-byte frame every 2 ms, each stamped with the time
 // it is written.
@@ -342,7 +368,8 @@ void BM_LiveStreams(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<std::thread> threads;
     for (uint8_t c = 0; c < 4; ++c) {
-      threads.emplace_back([&p, c] { SendLive([&](char* frame) { PPPP_Write(p.a, c, frame, kFrameSize); }); });
+      threads.emplace_back(
+          [&p, c] { SendLive([&](char* frame) { PPPP_Write(p.a, c, frame, kFrameSize); }); });
       threads.emplace_back([&p, &delays, c] {
         delays.Receive([&](char* frame) {
           int got = 0;
@@ -360,27 +387,41 @@ void BM_LiveStreams(benchmark::State& state) {
   }
   Percentiles(state, delays.ms);
 }
-BENCHMARK(BM_LiveStreams)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_LiveStreams)
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1);
 
 // The same four paced streams over TCP connections, as the reference.
 void BM_TcpLiveStreams(benchmark::State& state) {
   std::vector<TcpPair> pairs(4);
   for (auto& tp : pairs)
-    if (!tp.SetLoss(static_cast<double>(state.range(0)) / 100.0)) return state.SkipWithError("no loss filter");
+    if (!tp.SetLoss(static_cast<double>(state.range(0)) / 100.0))
+      return state.SkipWithError("no loss filter");
   LiveDelays delays;
   for (auto _ : state) {
     std::vector<std::thread> threads;
     for (auto& tp : pairs) {
       threads.emplace_back([&tp] { SendLive([&](char* frame) { send(tp.client, frame, kFrameSize, 0); }); });
       threads.emplace_back([&tp, &delays] {
-        delays.Receive([&](char* frame) { return recv(tp.server, frame, kFrameSize, MSG_WAITALL) == kFrameSize; });
+        delays.Receive(
+            [&](char* frame) { return recv(tp.server, frame, kFrameSize, MSG_WAITALL) == kFrameSize; });
       });
     }
     for (auto& t : threads) t.join();
   }
   Percentiles(state, delays.ms);
 }
-BENCHMARK(BM_TcpLiveStreams)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
+BENCHMARK(BM_TcpLiveStreams)
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1);
 
 }  // namespace
 

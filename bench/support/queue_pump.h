@@ -31,9 +31,9 @@ class QueuePump {
       if (done()) return true;
       std::unique_lock lock(backend_->mutex);
       // A delayed task is looked at again every millisecond until it has run.
-      const auto until = backend_->delayed ? std::min(end, std::chrono::steady_clock::now() +
-                                                               std::chrono::milliseconds(1))
-                                           : end;
+      const auto until = backend_->delayed
+                             ? std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(1))
+                             : end;
       backend_->wake.wait_until(lock, until, [&] { return backend_->woken; });
       if (!backend_->woken && std::chrono::steady_clock::now() >= end) return done();
       backend_->woken = false;

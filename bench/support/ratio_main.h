@@ -13,15 +13,14 @@
 // over 2000 cameras against one over 500 prints the per-camera ratio.
 // Figures a benchmark works out itself (from interleaved runs, or two
 // quantities of one run) are handed to reportRatio() and printed with them.
-#include <benchmark/benchmark.h>
-
-#include <unistd.h>
-
 #include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
 
 namespace norvale::bench {
 
@@ -97,8 +96,8 @@ inline int RunWithRatios(int argc, char** argv, const std::vector<RatioPair>& pa
                     reporter.real(s) / reporter.real(ref), reporter.cpu(s) / reporter.cpu(ref));
       else
         std::printf("ratio %s / %s per unit = %.3f (cpu %.3f, %g units to 1)\n", s.c_str(), ref.c_str(),
-                    reporter.real(s) / reporter.real(ref) / p.per, reporter.cpu(s) / reporter.cpu(ref) / p.per,
-                    p.per);
+                    reporter.real(s) / reporter.real(ref) / p.per,
+                    reporter.cpu(s) / reporter.cpu(ref) / p.per, p.per);
     }
   }
   for (const auto& line : reportedRatios()) std::printf("%s\n", line.c_str());
@@ -108,7 +107,5 @@ inline int RunWithRatios(int argc, char** argv, const std::vector<RatioPair>& pa
 
 }  // namespace norvale::bench
 
-#define NORVALE_BENCH_RATIOS(...)                                      \
-  int main(int argc, char** argv) {                                    \
-    return ::norvale::bench::RunWithRatios(argc, argv, __VA_ARGS__);   \
-  }
+#define NORVALE_BENCH_RATIOS(...) \
+  int main(int argc, char** argv) { return ::norvale::bench::RunWithRatios(argc, argv, __VA_ARGS__); }

@@ -1,11 +1,11 @@
 #include "cloud/net_adapter.h"
 
-#include <openssl/evp.h>
+#include <algorithm>
+
 #include <openssl/core_names.h>
+#include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/params.h>
-
-#include <algorithm>
 
 #include "cloud/base_net_manager.h"
 #include "cloud/client_identity.h"
@@ -19,7 +19,8 @@ namespace {
 
 std::string base64(const unsigned char* bytes, std::size_t n) {
   std::string out(4 * ((n + 2) / 3) + 1, '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, static_cast<int>(n));
+  const int written =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, static_cast<int>(n));
   out.resize(static_cast<std::size_t>(written));
   return out;
 }
@@ -43,7 +44,8 @@ const EVP_MAC_CTX* hmacSha256Template() {
     EVP_MAC_CTX* c = mac ? EVP_MAC_CTX_new(mac) : nullptr;
     EVP_MAC_free(mac);  // the context keeps its own reference
     char digest[] = "SHA256";
-    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0), OSSL_PARAM_construct_end()};
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0),
+                                 OSSL_PARAM_construct_end()};
     if (c && EVP_MAC_CTX_set_params(c, params) != 1) {
       EVP_MAC_CTX_free(c);
       c = nullptr;
@@ -115,9 +117,10 @@ std::string NetAdapter::hmacSha256(std::string_view text, std::string_view key) 
   // A copy of the one context that already holds the digest; naming it
   // again would search the providers for it on every request.
   EVP_MAC_CTX* ctx = EVP_MAC_CTX_dup(hmacSha256Template());
-  const bool ok = ctx && EVP_MAC_init(ctx, k, key.size(), nullptr) == 1 &&
-                  EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(text.data()), text.size()) == 1 &&
-                  EVP_MAC_final(ctx, mac, &len, sizeof mac) == 1;
+  const bool ok =
+      ctx && EVP_MAC_init(ctx, k, key.size(), nullptr) == 1 &&
+      EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(text.data()), text.size()) == 1 &&
+      EVP_MAC_final(ctx, mac, &len, sizeof mac) == 1;
   EVP_MAC_CTX_free(ctx);
   if (!ok) {
     unsigned int oneShot = 0;

@@ -81,7 +81,9 @@ TEST_F(PipelineFlow, PicturesStartAtTheFirstKeyFrame) {
 class HeldSleepClock final : public PipelineClock {
  public:
   static constexpr std::uint64_t kIntakeMs = 1'700'000'000'000ull;
-  std::uint64_t now_ms() override { return std::this_thread::get_id() == feeder_ ? kIntakeMs : kIntakeMs + 30; }
+  std::uint64_t now_ms() override {
+    return std::this_thread::get_id() == feeder_ ? kIntakeMs : kIntakeMs + 30;
+  }
   void sleep_us(std::uint64_t us) override {
     std::unique_lock lock(mutex_);
     sleeps_.push_back(us);
@@ -167,7 +169,8 @@ TEST_F(PipelineFlow, PicturesAViewHoldsStayIntactWhileMoreFollowAndAfterThePipel
   std::set<std::uint64_t> distinct;
   for (std::size_t i = 0; i < keeping->kept.size(); ++i) {
     ASSERT_EQ(keeping->kept[i]->size(), 320u * 240 * 3 / 2) << i;
-    EXPECT_EQ(KeepingView::digest(*keeping->kept[i]), keeping->digests[i]) << "picture " << i << " was overwritten";
+    EXPECT_EQ(KeepingView::digest(*keeping->kept[i]), keeping->digests[i])
+        << "picture " << i << " was overwritten";
     distinct.insert(keeping->digests[i]);
   }
   EXPECT_GT(distinct.size(), 1u) << "the stream's pictures differ";

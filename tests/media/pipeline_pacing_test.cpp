@@ -102,10 +102,10 @@ TEST(PipelinePacing, AnchorIsPlacedAtTheFirstPicturesIntake) {
     std::int64_t second;          // at the next one, 40 ms of stream and wall clock later
   };
   const Case cases[] = {
-      {0, 0, 0},         // anchored now
-      {30, -30, -30},    // 30 ms lost before hand-over: taken off the next interval
-      {200, -200, -200}, // still within the drift the pacing applies
-      {201, 0, 0},       // beyond it: dropped, and the next picture anchors now
+      {0, 0, 0},          // anchored now
+      {30, -30, -30},     // 30 ms lost before hand-over: taken off the next interval
+      {200, -200, -200},  // still within the drift the pacing applies
+      {201, 0, 0},        // beyond it: dropped, and the next picture anchors now
   };
   for (const auto& c : cases) {
     auto clock = std::make_shared<ScriptedClock>();
