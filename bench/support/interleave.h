@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace norvale::bench {
 
 inline double median(std::vector<double> v) {
@@ -17,8 +19,23 @@ inline double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Seconds on the wall clock.
+inline double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU seconds of the whole process, every thread counted.
+inline double processCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 class Interleaved {
  public:
+  // Rounds are timed by `seconds` (the wall clock unless told otherwise).
+  explicit Interleaved(double (*seconds)() = wallSeconds) : seconds_(seconds) {}
+
   // One round: `calls` calls of each, the side going first alternating from
   // round to round. Returns the round's ratio.
   template <class Subject, class Reference>
@@ -57,12 +74,13 @@ class Interleaved {
 
  private:
   template <class F>
-  static double timed(int calls, F& f) {
-    const auto t0 = std::chrono::steady_clock::now();
+  double timed(int calls, F& f) const {
+    const double t0 = seconds_();
     for (int i = 0; i < calls; ++i) f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / calls;
+    return (seconds_() - t0) / calls;
   }
 
+  double (*seconds_)();
   std::vector<double> subject_s_, reference_s_, ratios_;
 };
 
