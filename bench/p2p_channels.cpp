@@ -76,6 +76,21 @@ struct Pair {
   }
 };
 
+// The rows each channel benchmark and its TCP reference run: the same
+// arguments (channels or loss in %), wall-clock time, the whole process's
+// CPU time.
+void Rows(benchmark::internal::Benchmark* b, int64_t first, int64_t second, int64_t iterations) {
+  b->Arg(first)
+      ->Arg(second)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MeasureProcessCPUTime()
+      ->Iterations(iterations);
+}
+void BulkRows(benchmark::internal::Benchmark* b) { Rows(b, 1, 4, 3); }
+void RoundTripRows(benchmark::internal::Benchmark* b) { Rows(b, 0, 2, 200); }
+void LiveRows(benchmark::internal::Benchmark* b) { Rows(b, 0, 2, 1); }
+
 // Moves `bytes` over `channels` channels of a session pair; false on an error.
 bool P2pBulk(const Pair& p, int channels, size_t bytes) {
   std::atomic<bool> ok{true};
@@ -216,13 +231,7 @@ void BM_ChannelThroughput(benchmark::State& state) {
   norvale::bench::reportRatio(
       "channel throughput / flow-control bound, " + std::to_string(channels) + " channel(s)", of_limit, note);
 }
-BENCHMARK(BM_ChannelThroughput)
-    ->Arg(1)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Iterations(3);
+BENCHMARK(BM_ChannelThroughput)->Apply(BulkRows);
 
 void BM_TcpLoopback(benchmark::State& state) {
   std::vector<TcpPair> pairs(static_cast<size_t>(state.range(0)));
@@ -241,13 +250,7 @@ void BM_TcpLoopback(benchmark::State& state) {
         "channel CPU per MB / TCP CPU per MB, " + std::to_string(state.range(0)) + " channel(s)",
         p2p->second / (cpu / mb), "whole process, both ends");
 }
-BENCHMARK(BM_TcpLoopback)
-    ->Arg(1)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Iterations(3);
+BENCHMARK(BM_TcpLoopback)->Apply(BulkRows);
 
 void Percentiles(benchmark::State& state, std::vector<double> ms) {
   if (ms.empty()) return;
@@ -288,13 +291,7 @@ void BM_RoundTrip64(benchmark::State& state) {
   }
   Percentiles(state, samples);
 }
-BENCHMARK(BM_RoundTrip64)
-    ->Arg(0)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Iterations(200);
+BENCHMARK(BM_RoundTrip64)->Apply(RoundTripRows);
 
 void BM_TcpRoundTrip64(benchmark::State& state) {
   TcpPair p;
@@ -311,13 +308,7 @@ void BM_TcpRoundTrip64(benchmark::State& state) {
   }
   Percentiles(state, samples);
 }
-BENCHMARK(BM_TcpRoundTrip64)
-    ->Arg(0)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Iterations(200);
+BENCHMARK(BM_TcpRoundTrip64)->Apply(RoundTripRows);
 
 // One live stream: a 1000-byte frame every 2 ms, each stamped with the time
 // it is written.
@@ -387,13 +378,7 @@ void BM_LiveStreams(benchmark::State& state) {
   }
   Percentiles(state, delays.ms);
 }
-BENCHMARK(BM_LiveStreams)
-    ->Arg(0)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Iterations(1);
+BENCHMARK(BM_LiveStreams)->Apply(LiveRows);
 
 // The same four paced streams over TCP connections, as the reference.
 void BM_TcpLiveStreams(benchmark::State& state) {
@@ -415,13 +400,7 @@ void BM_TcpLiveStreams(benchmark::State& state) {
   }
   Percentiles(state, delays.ms);
 }
-BENCHMARK(BM_TcpLiveStreams)
-    ->Arg(0)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime()
-    ->Iterations(1);
+BENCHMARK(BM_TcpLiveStreams)->Apply(LiveRows);
 
 }  // namespace
 
