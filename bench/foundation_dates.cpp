@@ -1,10 +1,10 @@
 // deps: norvale::foundation ICU::i18n ICU::uc
 // Writing a date with a pattern through the per-thread formatter cache,
-// against building a fresh ICU formatter for every call.
-#include <benchmark/benchmark.h>
-
+// against one ICU formatter built once and reused for every call: the
+// ratio is what the cache's lookup and the text conversion add.
 #include <memory>
 
+#include <benchmark/benchmark.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
@@ -15,11 +15,12 @@ namespace {
 
 constexpr const char* kPattern = "yyyy-MM-dd HH:mm:ss";
 
-void BM_FreshFormatterPerCall(benchmark::State& state) {
+void BM_ReusedFormatter(benchmark::State& state) {
   double seconds = 1700000000;
+  UErrorCode status = U_ZERO_ERROR;
+  icu::SimpleDateFormat formatter(icu::UnicodeString(kPattern), icu::Locale::getDefault(), status);
+  if (U_FAILURE(status)) return state.SkipWithError("no ICU formatter");
   for (auto _ : state) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(icu::UnicodeString(kPattern), icu::Locale::getDefault(), status);
     icu::UnicodeString out;
     formatter.format(seconds * 1000.0, out);
     std::string text;
@@ -39,6 +40,6 @@ void BM_FormatDateCached(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FreshFormatterPerCall);
+BENCHMARK(BM_ReusedFormatter);
 BENCHMARK(BM_FormatDateCached);
-NORVALE_BENCH_RATIOS({{"BM_FormatDateCached", "BM_FreshFormatterPerCall"}});
+NORVALE_BENCH_RATIOS({{"BM_FormatDateCached", "BM_ReusedFormatter"}});

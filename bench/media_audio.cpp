@@ -1,7 +1,9 @@
 // deps: norvale::media
-// Our G.711 A-law and IMA-ADPCM coders against libavcodec's pcm_alaw and
-// adpcm_ima_ssi (the same headerless, high-nibble-first layout) on the same
-// second of 8 kHz speech-band samples.
+// Our G.711 A-law, IMA-ADPCM and G.726 coders against libavcodec's
+// pcm_alaw, adpcm_ima_ssi (the same headerless, high-nibble-first layout)
+// and g726 at 32 kbit/s (the same first-code-in-the-high-nibble packing) on
+// the same 8 kHz speech-band samples: one second, or for G.726 the three
+// whole 2048-sample frames libavcodec's encoder takes of it.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "media/audio/adpcm.h"
+#include "media/audio/codec_g726.h"
 #include "media/audio/g711.h"
 #include "support/ratio_main.h"
 
@@ -43,9 +46,12 @@ const std::uint8_t* pcm_bytes() { return reinterpret_cast<const std::uint8_t*>(s
 // One libavcodec coder with a reusable frame and packet.
 class AvCoder {
  public:
-  AvCoder(AVCodecID id, bool encoder) {
+  // `bit_rate` and `bits_per_code` for the coders that need them (G.726).
+  AvCoder(AVCodecID id, bool encoder, std::int64_t bit_rate = 0, int bits_per_code = 0) {
     const AVCodec* codec = encoder ? avcodec_find_encoder(id) : avcodec_find_decoder(id);
     ctx_ = avcodec_alloc_context3(codec);
+    ctx_->bit_rate = bit_rate;
+    ctx_->bits_per_coded_sample = bits_per_code;
     ctx_->sample_rate = 8000;
     ctx_->sample_fmt = AV_SAMPLE_FMT_S16;
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
@@ -183,6 +189,75 @@ void BM_ImaDecode_Libavcodec(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
+constexpr int kG726Samples = 3 * 2048;
+
+// Our G.726 coder at 32 kbit/s on 16-bit samples; one state kept across calls.
+class G726 {
+ public:
+  G726() {
+    norvale::media::g726_state_create(norvale::media::G726_32, norvale::media::AUDIO_ENCODING_LINEAR, &h_);
+  }
+  ~G726() { norvale::media::g726_state_destroy(&h_); }
+  G726(const G726&) = delete;
+  G726& operator=(const G726&) = delete;
+  norvale::media::g726_handle* get() { return h_; }
+
+ private:
+  norvale::media::g726_handle* h_ = nullptr;
+};
+
+std::vector<std::uint8_t> g726Codes() {
+  G726 coder;
+  std::vector<std::uint8_t> codes(kG726Samples / 2 + AV_INPUT_BUFFER_PADDING_SIZE);
+  std::uint32_t n = 0;
+  norvale::media::g726_encode(coder.get(), pcm_bytes(), kG726Samples * 2, codes.data(), &n);
+  return codes;
+}
+
+void BM_G726Encode_Ours(benchmark::State& state) {
+  G726 coder;
+  if (!coder.get()) return state.SkipWithError("no G.726 state");
+  std::vector<std::uint8_t> out(kG726Samples / 2);
+  std::uint32_t n = 0;
+  for (auto _ : state) {
+    norvale::media::g726_encode(coder.get(), pcm_bytes(), kG726Samples * 2, out.data(), &n);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kG726Samples);
+}
+
+void BM_G726Encode_Libavcodec(benchmark::State& state) {
+  AvCoder coder(AV_CODEC_ID_ADPCM_G726, true, 32000);
+  if (!coder.ok()) return state.SkipWithError("g726 encoder unavailable");
+  // The same work as ours: every sample, four bits each.
+  if (coder.encode(samples().data(), kG726Samples) != kG726Samples / 2)
+    return state.SkipWithError("g726 encoder took other frames");
+  for (auto _ : state) benchmark::DoNotOptimize(coder.encode(samples().data(), kG726Samples));
+  state.SetItemsProcessed(state.iterations() * kG726Samples);
+}
+
+void BM_G726Decode_Ours(benchmark::State& state) {
+  G726 coder;
+  if (!coder.get()) return state.SkipWithError("no G.726 state");
+  const auto codes = g726Codes();
+  std::vector<std::uint8_t> out(kG726Samples * 2);
+  std::uint32_t n = 0;
+  for (auto _ : state) {
+    norvale::media::g726_decode(coder.get(), codes.data(), kG726Samples / 2, out.data(), &n);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kG726Samples);
+}
+
+void BM_G726Decode_Libavcodec(benchmark::State& state) {
+  AvCoder coder(AV_CODEC_ID_ADPCM_G726, false, 32000, 4);
+  if (!coder.ok()) return state.SkipWithError("g726 decoder unavailable");
+  const auto codes = g726Codes();
+  if (coder.decode(codes) != kG726Samples) return state.SkipWithError("g726 decoder gave other samples");
+  for (auto _ : state) benchmark::DoNotOptimize(coder.decode(codes));
+  state.SetItemsProcessed(state.iterations() * kG726Samples);
+}
+
 }  // namespace
 
 BENCHMARK(BM_G711Encode_Libavcodec);
@@ -193,8 +268,14 @@ BENCHMARK(BM_ImaEncode_Libavcodec);
 BENCHMARK(BM_ImaEncode_Ours);
 BENCHMARK(BM_ImaDecode_Libavcodec);
 BENCHMARK(BM_ImaDecode_Ours);
+BENCHMARK(BM_G726Encode_Libavcodec);
+BENCHMARK(BM_G726Encode_Ours);
+BENCHMARK(BM_G726Decode_Libavcodec);
+BENCHMARK(BM_G726Decode_Ours);
 
 NORVALE_BENCH_RATIOS({{"BM_G711Encode_Ours", "BM_G711Encode_Libavcodec"},
                       {"BM_G711Decode_Ours", "BM_G711Decode_Libavcodec"},
                       {"BM_ImaEncode_Ours", "BM_ImaEncode_Libavcodec"},
-                      {"BM_ImaDecode_Ours", "BM_ImaDecode_Libavcodec"}});
+                      {"BM_ImaDecode_Ours", "BM_ImaDecode_Libavcodec"},
+                      {"BM_G726Encode_Ours", "BM_G726Encode_Libavcodec"},
+                      {"BM_G726Decode_Ours", "BM_G726Decode_Libavcodec"}});

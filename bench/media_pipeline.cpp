@@ -1,12 +1,13 @@
 // deps: norvale::media
-// Four 1080p25 H.264 streams through four player pipelines, fed at the
-// camera's pace, against decoding the same frames with four bare SEVideo_
-// decoders as fast as they go. The pipelines run pinned to two cores.
-// Figures: CPU-seconds per stream-second ("cpu_per_stream_s"), cores used
-// in total ("cores_used", goal under 1), and the time each picture spends
-// between intake and hand-over to the view beyond its pacing
-// ("delay_mean_ms", "delay_max_ms", "late_frames" over one frame interval).
-// The stream is made with the ffmpeg command-line tool at start.
+// Four 1080p25 H.264 streams through four player pipelines pinned to two
+// cores, fed at the camera's pace. Figures, each a ratio: the pipelines' CPU
+// time over wall time, their CPU time over that of four bare SEVideo_
+// decoders decoding the same frames on the same cores, pictures handed to
+// the view over pictures sent, and the 99th percentile of the time from a
+// frame's intake to its picture's hand-over over one frame interval (goal
+// at most 1). The reference runs first so that its figure is there when the
+// pipelines report. The stream is made with the ffmpeg command-line tool at
+// start.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "media/pipeline/yf_handle_av_data.h"
 #include "media/video/se_video.h"
 #include "support/h264_stream.h"
+#include "support/interleave.h"
 #include "support/ratio_main.h"
 
 namespace {
@@ -106,78 +108,125 @@ class TwoCores {
   cpu_set_t saved_;
 };
 
+// The CPU the four bare decoders of the reference used for the same frames.
+double& referenceCpuS() {
+  static double s = 0;
+  return s;
+}
+
+// One round: four pipelines play the stream once. Figures of the round.
+struct Round {
+  double cpu_s = 0, wall_s = 0;
+  std::int64_t sent = 0, shown = 0;
+  std::vector<double> delays_ms;
+};
+
+Round playRound(const Stream& s) {
+  Round r;
+  TwoCores pin;
+  std::vector<std::unique_ptr<norvale::media::YFHandleAVData>> pipelines;
+  std::vector<std::shared_ptr<TimingView>> views;
+  for (int i = 0; i < kStreams; ++i) {
+    pipelines.push_back(std::make_unique<norvale::media::YFHandleAVData>());
+    views.push_back(std::make_shared<TimingView>());
+    pipelines.back()->setDelegate(views.back());
+    pipelines.back()->startPlayVideo();
+  }
+  std::vector<SteadyClock::time_point> intake(s.packets.size());
+  const double cpu0 = process_cpu_s();
+  const auto start = SteadyClock::now();
+  // One feeder plays the device session's receive thread for all four.
+  for (std::size_t f = 0; f < s.packets.size(); ++f) {
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(kFrameMs * static_cast<int>(f)));
+    intake[f] = SteadyClock::now();
+    for (auto& p : pipelines)
+      p->handleAVDataWithSNCode("BENCH", s.packets[f].data(),
+                                static_cast<std::uint32_t>(s.packets[f].size()));
+  }
+  // The last pictures get up to one second to come out.
+  for (int wait = 0; wait < 100; ++wait) {
+    bool all = true;
+    for (auto& v : views) {
+      std::lock_guard lock(v->mutex);
+      all = all && v->handed.size() >= s.packets.size();
+    }
+    if (all) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const auto end = SteadyClock::now();
+  r.cpu_s = process_cpu_s() - cpu0;
+  r.wall_s = std::chrono::duration<double>(end - start).count();
+  for (auto& p : pipelines) p->stopPlayVideo();
+  for (auto& v : views) {
+    std::lock_guard lock(v->mutex);
+    r.sent += static_cast<std::int64_t>(s.packets.size());
+    r.shown += static_cast<std::int64_t>(v->handed.size());
+    for (std::size_t f = 0; f < v->handed.size() && f < intake.size(); ++f)
+      r.delays_ms.push_back(std::chrono::duration<double, std::milli>(v->handed[f] - intake[f]).count());
+  }
+  return r;
+}
+
+double quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+}
+
+// "median of 5 rounds, 0.900..1.500"
+std::string spread(const std::vector<double>& v) {
+  char text[96];
+  std::snprintf(text, sizeof text, "median of %zu rounds, %.3f..%.3f", v.size(),
+                v.empty() ? 0 : *std::min_element(v.begin(), v.end()),
+                v.empty() ? 0 : *std::max_element(v.begin(), v.end()));
+  return text;
+}
+
+// Five rounds (one in a brief pass); each figure is the median of the
+// rounds' figures, printed with its smallest and largest.
 void BM_FourPipelines(benchmark::State& state) {
   setenv("ALSOFT_DRIVERS", "null", 0);
   const Stream& s = stream();
-  double cpu_total = 0, wall_total = 0, delay_sum = 0, delay_max = 0;
-  std::int64_t delays = 0, late = 0, lost = 0;
+  const int rounds = std::getenv("NORVALE_BENCH_BRIEF") ? 1 : 5;
+  std::vector<double> cores, vs_ref, shown, p99, p50;
   for (auto _ : state) {
-    TwoCores pin;
-    std::vector<std::unique_ptr<norvale::media::YFHandleAVData>> pipelines;
-    std::vector<std::shared_ptr<TimingView>> views;
-    for (int i = 0; i < kStreams; ++i) {
-      pipelines.push_back(std::make_unique<norvale::media::YFHandleAVData>());
-      views.push_back(std::make_shared<TimingView>());
-      pipelines.back()->setDelegate(views.back());
-      pipelines.back()->startPlayVideo();
+    double wall = 0;
+    for (int i = 0; i < rounds; ++i) {
+      const Round r = playRound(s);
+      wall += r.wall_s;
+      cores.push_back(r.cpu_s / r.wall_s);
+      if (referenceCpuS() > 0) vs_ref.push_back(r.cpu_s / referenceCpuS());
+      shown.push_back(r.sent ? static_cast<double>(r.shown) / static_cast<double>(r.sent) : 0);
+      p99.push_back(quantile(r.delays_ms, 0.99) / kFrameMs);
+      p50.push_back(quantile(r.delays_ms, 0.50));
     }
-    std::vector<SteadyClock::time_point> intake(s.packets.size());
-    const double cpu0 = process_cpu_s();
-    const auto start = SteadyClock::now();
-    // One feeder plays the device session's receive thread for all four.
-    for (std::size_t f = 0; f < s.packets.size(); ++f) {
-      std::this_thread::sleep_until(start + std::chrono::milliseconds(kFrameMs * static_cast<int>(f)));
-      intake[f] = SteadyClock::now();
-      for (auto& p : pipelines)
-        p->handleAVDataWithSNCode("BENCH", s.packets[f].data(),
-                                  static_cast<std::uint32_t>(s.packets[f].size()));
-    }
-    // Give the last pictures one more interval to come out.
-    for (int spin = 0; spin < 100; ++spin) {
-      bool all = true;
-      for (auto& v : views) {
-        std::lock_guard lock(v->mutex);
-        all = all && v->handed.size() >= s.packets.size();
-      }
-      if (all) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    const auto end = SteadyClock::now();
-    const double cpu1 = process_cpu_s();
-    for (auto& p : pipelines) p->stopPlayVideo();
-    cpu_total += cpu1 - cpu0;
-    wall_total += std::chrono::duration<double>(end - start).count();
-    for (auto& v : views) {
-      std::lock_guard lock(v->mutex);
-      lost += static_cast<std::int64_t>(s.packets.size()) - static_cast<std::int64_t>(v->handed.size());
-      for (std::size_t f = 0; f < v->handed.size(); ++f) {
-        const double d = std::chrono::duration<double, std::milli>(v->handed[f] - intake[f]).count();
-        delay_sum += d;
-        delay_max = std::max(delay_max, d);
-        ++delays;
-        if (d > kFrameMs) ++late;
-      }
-    }
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    state.SetIterationTime(wall);
   }
-  const double stream_s = static_cast<double>(state.iterations()) * kStreams * kFrames * kFrameMs / 1000.0;
-  state.counters["cpu_per_stream_s"] = cpu_total / stream_s;
-  state.counters["cores_used"] = cpu_total / wall_total;
-  state.counters["delay_mean_ms"] = delays ? delay_sum / static_cast<double>(delays) : 0;
-  state.counters["delay_max_ms"] = delay_max;
-  state.counters["late_frames"] = static_cast<double>(late);
-  state.counters["lost_frames"] = static_cast<double>(lost);
+  using norvale::bench::median;
+  using norvale::bench::reportRatio;
+  state.counters["cpu_per_wall"] = median(cores);
+  state.counters["shown_per_sent"] = median(shown);
+  state.counters["delay_p50_ms"] = median(p50);
+  state.counters["delay_p99_ms"] = median(p99) * kFrameMs;
+  char what[96];
+  std::snprintf(what, sizeof what, "pipelines' CPU time / wall time, %d x 1080p25 on two cores", kStreams);
+  reportRatio(what, median(cores), spread(cores) + "; 2 is both cores busy");
+  if (!vs_ref.empty())
+    reportRatio("pipelines' CPU time / bare decoders' CPU time", median(vs_ref),
+                spread(vs_ref) + "; same frames, the decoders flat out");
+  reportRatio("pictures shown / pictures sent", median(shown), spread(shown) + "; goal 1");
+  char note[64];
+  std::snprintf(note, sizeof note, "; p50 %.1f ms; goal <= 1", median(p50));
+  reportRatio("intake-to-hand-over delay p99 / frame interval", median(p99), spread(p99) + note);
 }
-BENCHMARK(BM_FourPipelines)
-    ->Iterations(1)
-    ->UseManualTime()
-    ->MeasureProcessCPUTime()
-    ->Unit(benchmark::kMillisecond);
 
-// The same frames through four bare decoders, back to back.
+// The same frames through four bare decoders, back to back, on the same two
+// cores: the CPU the decoding itself needs.
 void BM_Reference_FourDecoders(benchmark::State& state) {
   const Stream& s = stream();
   Bytes yuv(norvale::media::kVideoBufferBytes);
+  TwoCores pin;
+  const double cpu0 = process_cpu_s();
   for (auto _ : state) {
     for (int i = 0; i < kStreams; ++i) {
       norvale::media::SEVideoHandle h;
@@ -190,9 +239,15 @@ void BM_Reference_FourDecoders(benchmark::State& state) {
       }
     }
   }
+  referenceCpuS() = (process_cpu_s() - cpu0) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Reference_FourDecoders)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourPipelines)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-NORVALE_BENCH_RATIOS({{"BM_FourPipelines", "BM_Reference_FourDecoders"}});
+NORVALE_BENCH_RATIOS({});

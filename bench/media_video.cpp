@@ -6,6 +6,9 @@
 // The RGB24 conversion of a picture this large is shared in bands between
 // the calling thread and one helper thread, after the decode has returned,
 // so decode, copy-out and conversion still follow one another per picture.
+// FFmpeg's slice threads and that helper work beside the calling thread, so
+// the decoding benchmarks count the whole process's CPU time (the "cpu"
+// ratio; the goal for decode + I420 + RGB is at most 1.3).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +24,7 @@
 #include "media/video/h264_decoder.h"
 #include "media/video/se_video.h"
 #include "support/h264_stream.h"
+#include "support/interleave.h"
 #include "support/ratio_main.h"
 
 extern "C" {
@@ -37,53 +41,75 @@ const norvale::bench::H264Stream& stream() {
   return s;
 }
 
-void BM_Reference_BareDecode(benchmark::State& state) {
+// One pass of libavcodec's bare decode over the stream, on a new context.
+void bareDecodePass() {
   const auto& s = stream();
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-  for (auto _ : state) {
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    ctx->thread_count = norvale::media::kMaxDecodeThreads;
-    ctx->thread_type = FF_THREAD_SLICE;
-    avcodec_open2(ctx, codec, nullptr);
-    AVPacket* pkt = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    for (const auto& au : s.units) {
-      pkt->data = const_cast<std::uint8_t*>(au.data());
-      pkt->size = static_cast<int>(au.size());
-      avcodec_send_packet(ctx, pkt);
-      if (avcodec_receive_frame(ctx, frame) == 0) benchmark::DoNotOptimize(frame->data[0][0]);
-    }
-    pkt->data = nullptr;
-    pkt->size = 0;
-    av_packet_free(&pkt);
-    av_frame_free(&frame);
-    avcodec_free_context(&ctx);
+  AVCodecContext* ctx = avcodec_alloc_context3(codec);
+  ctx->thread_count = norvale::media::kMaxDecodeThreads;
+  ctx->thread_type = FF_THREAD_SLICE;
+  avcodec_open2(ctx, codec, nullptr);
+  AVPacket* pkt = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  for (const auto& au : s.units) {
+    pkt->data = const_cast<std::uint8_t*>(au.data());
+    pkt->size = static_cast<int>(au.size());
+    avcodec_send_packet(ctx, pkt);
+    if (avcodec_receive_frame(ctx, frame) == 0) benchmark::DoNotOptimize(frame->data[0][0]);
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(s.units.size()));
+  pkt->data = nullptr;
+  pkt->size = 0;
+  av_packet_free(&pkt);
+  av_frame_free(&frame);
+  avcodec_free_context(&ctx);
+}
+
+// One pass through a new SEVideo_ decoder: I420 copy-out, and RGB24 when asked.
+void handlePass(bool rgb, Bytes& yuv, Bytes& out) {
+  const auto& s = stream();
+  norvale::media::SEVideoHandle h;
+  SEVideo_Create(SEVIDEO_TYPE_H264, h.put());
+  for (const auto& au : s.units) {
+    std::uint64_t len = yuv.size();
+    std::int32_t w = 0, hgt = 0;
+    if (SEVideo_Decode2YUV(h.get(), au.data(), 0, au.size(), yuv.data(), 0, &len, &w, &hgt) == 1 && rgb) {
+      std::uint64_t out_len = out.size();
+      SEVideo_YUV420toRGB24(yuv.data(), len, out.data(), &out_len, w, hgt);
+    }
+    benchmark::DoNotOptimize(yuv.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+void BM_Reference_BareDecode(benchmark::State& state) {
+  for (auto _ : state) bareDecodePass();
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(stream().units.size()));
 }
 
 void decode_with_handle(benchmark::State& state, bool rgb) {
-  const auto& s = stream();
   Bytes yuv(5529728), out(1920 * 1080 * 3);
-  for (auto _ : state) {
-    norvale::media::SEVideoHandle h;
-    SEVideo_Create(SEVIDEO_TYPE_H264, h.put());
-    for (const auto& au : s.units) {
-      std::uint64_t len = yuv.size();
-      std::int32_t w = 0, hgt = 0;
-      if (SEVideo_Decode2YUV(h.get(), au.data(), 0, au.size(), yuv.data(), 0, &len, &w, &hgt) == 1 && rgb) {
-        std::uint64_t out_len = out.size();
-        SEVideo_YUV420toRGB24(yuv.data(), len, out.data(), &out_len, w, hgt);
-      }
-      benchmark::DoNotOptimize(yuv.data());
-      benchmark::DoNotOptimize(out.data());
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(s.units.size()));
+  for (auto _ : state) handlePass(rgb, yuv, out);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(stream().units.size()));
 }
 
 void BM_DecodeI420(benchmark::State& state) { decode_with_handle(state, false); }
 void BM_DecodeI420Rgb24(benchmark::State& state) { decode_with_handle(state, true); }
+
+// Decode + I420 + RGB24 against the bare decode in alternating rounds, by
+// the process's CPU time: seven rounds, one in a brief pass.
+void BM_DecodeI420Rgb24VsBare(benchmark::State& state) {
+  Bytes yuv(5529728), out(1920 * 1080 * 3);
+  const int rounds = std::getenv("NORVALE_BENCH_BRIEF") ? 1 : 7;
+  norvale::bench::Interleaved cpu(norvale::bench::processCpuSeconds);
+  for (auto _ : state)
+    for (int i = 0; i < rounds; ++i)
+      cpu.round(
+          1, [&] { handlePass(true, yuv, out); }, bareDecodePass);
+  state.counters["subject_cpu_ms"] = cpu.subject_s() * 1e3;
+  state.counters["reference_cpu_ms"] = cpu.reference_s() * 1e3;
+  norvale::bench::reportRatio("decode + I420 + RGB24 / bare decode, CPU time", cpu.ratio(),
+                              cpu.note() + ", goal <= 1.3");
+}
 
 void BM_Reference_FileWrite(benchmark::State& state) {
   const auto& s = stream();
@@ -111,9 +137,10 @@ void BM_Mp4Write(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(s.bytes));
 }
 
-BENCHMARK(BM_Reference_BareDecode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeI420)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeI420Rgb24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference_BareDecode)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeI420)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeI420Rgb24)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeI420Rgb24VsBare)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reference_FileWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mp4Write)->Unit(benchmark::kMillisecond);
 

@@ -7,7 +7,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${NORVALE_BUILD_DIR:-$root/build}
 args=()
-if [ "${1:-}" = "--brief" ]; then args+=(--benchmark_min_time=0.01); fi
+# A brief pass also tells the benchmarks that run fixed rounds to run one.
+if [ "${1:-}" = "--brief" ]; then
+  args+=(--benchmark_min_time=0.01)
+  export NORVALE_BENCH_BRIEF=1
+fi
 [ -d "$build/bench" ] || "$root/scripts/setup.sh" "$build"
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 status=0

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -101,6 +102,12 @@ struct HttpSession::Worker {
   explicit Worker(const HttpSessionConfig& cfg) : config(cfg) {
     globalInit();
     multi = curl_multi_init();
+    // Every transfer is a new easy handle; the TLS sessions they share let a
+    // connection the server has closed be reopened with a resumed handshake
+    // instead of a full one, as a single reused handle would. The handles
+    // are all driven on this worker, so the share needs no locks.
+    share = curl_share_init();
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     for (const auto& entry : config.connectTo) connectTo = curl_slist_append(connectTo, entry.c_str());
     thread = std::thread([this] { run(); });
   }
@@ -116,6 +123,7 @@ struct HttpSession::Worker {
     active.clear();
     incoming.clear();
     curl_multi_cleanup(multi);
+    curl_share_cleanup(share);
     if (connectTo) curl_slist_free_all(connectTo);
   }
 
@@ -156,6 +164,7 @@ struct HttpSession::Worker {
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->body);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    curl_easy_setopt(e, CURLOPT_SHARE, share);
     if (connectTo) curl_easy_setopt(e, CURLOPT_CONNECT_TO, connectTo);
     if (!config.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, config.caFile.c_str());
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -206,12 +215,13 @@ struct HttpSession::Worker {
       result.error = transportErrorFromCurl(code, osErrno, false);
     }
     result.body = std::move(t->body);
-    // The handle ends here, on the worker that drives the multi handle.
-    curl_easy_cleanup(t->easy);
+    // The reply goes to the main queue first; the handle ends after, on the
+    // worker that drives the multi handle, while the reply is handled.
     t->easy = nullptr;
-    curl_slist_free_all(t->headers);
-    t->headers = nullptr;
+    curl_slist* headers = std::exchange(t->headers, nullptr);
     deliver(std::move(t), std::move(result));
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
   }
 
   void run() {
@@ -245,6 +255,7 @@ struct HttpSession::Worker {
 
   const HttpSessionConfig& config;
   CURLM* multi = nullptr;
+  CURLSH* share = nullptr;
   curl_slist* connectTo = nullptr;
   std::mutex mutex;
   bool stopping = false;

@@ -1,10 +1,11 @@
 #include "cloud/net_adapter.h"
 
+#include <algorithm>
+
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-
-#include <algorithm>
-#include <cstdio>
+#include <openssl/params.h>
 
 #include "cloud/base_net_manager.h"
 #include "cloud/client_identity.h"
@@ -18,9 +19,40 @@ namespace {
 
 std::string base64(const unsigned char* bytes, std::size_t n) {
   std::string out(4 * ((n + 2) / 3) + 1, '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, static_cast<int>(n));
+  const int written =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, static_cast<int>(n));
   out.resize(static_cast<std::size_t>(written));
   return out;
+}
+
+// SHA-256 looked up once: naming the digest on every call makes OpenSSL
+// search its providers for it each time, which costs more than hashing a
+// request. The lookup is never released; the digest is shared by threads.
+const EVP_MD* sha256Digest() {
+  static const EVP_MD* const md = [] {
+    const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return fetched ? fetched : EVP_sha256();
+  }();
+  return md;
+}
+
+// An HMAC context with SHA-256 chosen and no key yet, copied for each
+// signature; shared by threads only through those copies.
+const EVP_MAC_CTX* hmacSha256Template() {
+  static EVP_MAC_CTX* const ctx = [] {
+    EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    EVP_MAC_CTX* c = mac ? EVP_MAC_CTX_new(mac) : nullptr;
+    EVP_MAC_free(mac);  // the context keeps its own reference
+    char digest[] = "SHA256";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0),
+                                 OSSL_PARAM_construct_end()};
+    if (c && EVP_MAC_CTX_set_params(c, params) != 1) {
+      EVP_MAC_CTX_free(c);
+      c = nullptr;
+    }
+    return c;
+  }();
+  return ctx;
 }
 
 // Every two-character "\/" written "/".
@@ -67,22 +99,35 @@ std::string NetAdapter::queryString(const std::optional<QueryItems>& query) {
 std::string NetAdapter::sha256(std::string_view text) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  EVP_Digest(text.data(), text.size(), md, &len, EVP_sha256(), nullptr);
-  std::string out;
-  char hex[3];
+  EVP_Digest(text.data(), text.size(), md, &len, sha256Digest(), nullptr);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out(2 * len, '0');
   for (unsigned int i = 0; i < len; ++i) {
-    std::snprintf(hex, sizeof hex, "%02x", md[i]);
-    out += hex;
+    out[2 * i] = kHex[md[i] >> 4];
+    out[2 * i + 1] = kHex[md[i] & 15];
   }
   return out;
 }
 
 std::string NetAdapter::hmacSha256(std::string_view text, std::string_view key) {
   unsigned char mac[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  static const char kEmpty = 0;
-  HMAC(EVP_sha256(), key.empty() ? &kEmpty : key.data(), static_cast<int>(key.size()),
-       reinterpret_cast<const unsigned char*>(text.data()), text.size(), mac, &len);
+  std::size_t len = 0;
+  static const unsigned char kEmpty = 0;
+  const unsigned char* k = key.empty() ? &kEmpty : reinterpret_cast<const unsigned char*>(key.data());
+  // A copy of the one context that already holds the digest; naming it
+  // again would search the providers for it on every request.
+  EVP_MAC_CTX* ctx = EVP_MAC_CTX_dup(hmacSha256Template());
+  const bool ok =
+      ctx && EVP_MAC_init(ctx, k, key.size(), nullptr) == 1 &&
+      EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(text.data()), text.size()) == 1 &&
+      EVP_MAC_final(ctx, mac, &len, sizeof mac) == 1;
+  EVP_MAC_CTX_free(ctx);
+  if (!ok) {
+    unsigned int oneShot = 0;
+    HMAC(EVP_sha256(), k, static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
+         text.size(), mac, &oneShot);
+    len = oneShot;
+  }
   return safeUrlBase64Encode(base64(mac, len));
 }
 

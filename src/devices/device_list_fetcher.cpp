@@ -1,6 +1,8 @@
 #include "devices/device_list_fetcher.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "account/uac_net_manager.h"
@@ -273,19 +275,24 @@ void DeviceListFetcher::settingsReply(const std::shared_ptr<Run>& run, const Ids
                                       std::optional<cloud::ErrorModel> error) {
   if (!run->live()) return;
   if (!model || !model->infos) return endDevices(run, ids, error ? error : std::optional(noModelError()));
-  Ids answered;
+  std::unordered_set<std::string> answered;
+  // Each gateway's cameras in camera-list order, gathered once per reply:
+  // the list is built from the whole account, so building it per gateway
+  // entry would grow with gateways times cameras.
+  std::optional<std::unordered_map<std::string, Ids>> childrenOf;
   for (const auto& entry : *model->infos) {
     if (!entry.did) continue;
     const auto& did = *entry.did;
     devices_.cameraInfomation(did)->setCamera(entry.info);
     refreshCamerasState({did});
-    answered.push_back(did);
+    answered.insert(did);
     run->report(did, error);
     auto type = types.find(did);
     if (type == types.end() || type->second != DeviceModeType::gateway) continue;
-    for (const auto& child : devices_.camerasArray()) {
-      auto general = devices_.cameraInfomation(child)->devGeneral();
-      if (!general || general->master != did) continue;
+    if (!childrenOf) childrenOf = camerasByGateway();
+    auto children = childrenOf->find(did);
+    if (children == childrenOf->end()) continue;
+    for (const auto& child : children->second) {
       // A child this run fetches is reported once, after its own settings
       // (or its own failure): the window dials a camera as it is reported.
       if (run->fetches(child)) continue;
@@ -295,8 +302,17 @@ void DeviceListFetcher::settingsReply(const std::shared_ptr<Run>& run, const Ids
   }
   Ids missing;
   for (const auto& id : ids)
-    if (!contains(answered, id)) missing.push_back(id);
+    if (!answered.count(id)) missing.push_back(id);
   endDevices(run, missing, error ? error : std::optional(noModelError()));
+}
+
+std::unordered_map<std::string, DeviceListFetcher::Ids> DeviceListFetcher::camerasByGateway() {
+  std::unordered_map<std::string, Ids> children;
+  for (const auto& child : devices_.camerasArray()) {
+    auto general = devices_.cameraInfomation(child)->devGeneral();
+    if (general && general->master) children[*general->master].push_back(child);
+  }
+  return children;
 }
 
 void DeviceListFetcher::endDevices(const std::shared_ptr<Run>& run, const Ids& ids,

@@ -27,6 +27,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cloud/result_model.h"
@@ -91,6 +92,8 @@ class DeviceListFetcher {
   void sendDevConfig(const std::string& sdcUrl, const Ids& ids, const TypesDic& types,
                      RecordCompletion<CamerasSummaryModel> complete);
   void buildChildSummaries();
+  // The camera list's ids grouped by their gateway, each group in list order.
+  std::unordered_map<std::string, Ids> camerasByGateway();
   // Sets the state of `ids` and reports each, once per run, with `error`.
   void endDevices(const std::shared_ptr<Run>& run, const Ids& ids,
                   const std::optional<cloud::ErrorModel>& error);

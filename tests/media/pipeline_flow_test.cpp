@@ -2,6 +2,7 @@
 // changes, audio gating and snapshots.
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,107 @@ TEST_F(PipelineFlow, PicturesStartAtTheFirstKeyFrame) {
   EXPECT_EQ(view->last_size, 320 * 240 * 3 / 2);
   pipeline->stopPlayVideo();
   EXPECT_EQ(view->count(), static_cast<int>(expected));
+}
+
+// Holds every sleep of the pipeline and records its length; the pipeline's
+// own threads see the clock 30 ms ahead of the thread that feeds it, as if
+// the first picture took 30 ms from intake to hand-over.
+class HeldSleepClock final : public PipelineClock {
+ public:
+  static constexpr std::uint64_t kIntakeMs = 1'700'000'000'000ull;
+  std::uint64_t now_ms() override {
+    return std::this_thread::get_id() == feeder_ ? kIntakeMs : kIntakeMs + 30;
+  }
+  void sleep_us(std::uint64_t us) override {
+    std::unique_lock lock(mutex_);
+    sleeps_.push_back(us);
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return released_; });
+  }
+  std::vector<std::uint64_t> sleeps() {
+    std::lock_guard lock(mutex_);
+    return sleeps_;
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  const std::thread::id feeder_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::uint64_t> sleeps_;
+  bool released_ = false;
+};
+
+TEST_F(PipelineFlow, FirstPictureGoesOutOnArrivalAndItsDelayIsMadeUpAtOnce) {
+  auto clock = std::make_shared<HeldSleepClock>();
+  make(clock);
+  const auto units = test::video_units(test::h264_live(), false);
+  pipeline->startPlayVideo();
+  // Idle loops wait for work rather than sleeping: with every sleep held,
+  // the frame still reaches the view.
+  feedVideo(units[0], 0);
+  const bool shown = wait_until([&] { return view->count() == 1; });
+  // Paced from the frame's intake, not from its late hand-over: the 30 ms
+  // it lost come off the 40 ms interval after it.
+  const bool paced = shown && wait_until([&] { return !clock->sleeps().empty(); });
+  const auto sleeps = clock->sleeps();
+  clock->release();
+  pipeline->stopPlayVideo();
+  ASSERT_TRUE(shown) << "the picture waited for a sleep to end; sleeps: " << sleeps.size();
+  ASSERT_TRUE(paced);
+  EXPECT_EQ(sleeps, std::vector<std::uint64_t>{10000});
+}
+
+// Keeps every third picture it is handed, with a digest of its bytes at
+// hand-over; the others it lets go at once, so their memory can carry later
+// pictures.
+class KeepingView final : public YFHandleAVDataOutput {
+ public:
+  void YFVideoDataOutputWithData(const ByteBuffer& data, std::int64_t, std::int32_t, std::int32_t) override {
+    std::lock_guard lock(mutex);
+    if (handed++ % 3 != 0) return;
+    kept.push_back(data);
+    digests.push_back(digest(*data));
+  }
+  static std::uint64_t digest(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (auto b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+  }
+  std::size_t count() {
+    std::lock_guard lock(mutex);
+    return handed;
+  }
+  std::mutex mutex;
+  std::size_t handed = 0;
+  std::vector<ByteBuffer> kept;
+  std::vector<std::uint64_t> digests;
+};
+
+TEST_F(PipelineFlow, PicturesAViewHoldsStayIntactWhileMoreFollowAndAfterThePipelineGoes) {
+  auto keeping = std::make_shared<KeepingView>();
+  pipeline = std::make_unique<YFHandleAVData>(std::make_shared<test::FastClock>());
+  pipeline->setDelegate(keeping);
+  const auto units = test::video_units(test::h264_live(), false);
+  ASSERT_GE(units.size(), 10u);
+  pipeline->startPlayVideo();
+  // Some pictures are held while later ones are decoded and let go.
+  for (std::size_t i = 0; i < units.size(); ++i) feedVideo(units[i], i * 40);
+  ASSERT_TRUE(wait_until([&] { return keeping->count() == units.size(); }));
+  pipeline->stopPlayVideo();
+  pipeline.reset();
+  std::set<std::uint64_t> distinct;
+  for (std::size_t i = 0; i < keeping->kept.size(); ++i) {
+    ASSERT_EQ(keeping->kept[i]->size(), 320u * 240 * 3 / 2) << i;
+    EXPECT_EQ(KeepingView::digest(*keeping->kept[i]), keeping->digests[i])
+        << "picture " << i << " was overwritten";
+    distinct.insert(keeping->digests[i]);
+  }
+  EXPECT_GT(distinct.size(), 1u) << "the stream's pictures differ";
 }
 
 TEST_F(PipelineFlow, OverflowFlushWaitsForTheNextKeyFrame) {

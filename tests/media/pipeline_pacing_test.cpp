@@ -95,5 +95,31 @@ TEST(PipelinePacing, DriftIsAppliedUpTo200AndReanchorsBeyond) {
   EXPECT_EQ(t.tickCorrection(4839), 0);  // -201
 }
 
+TEST(PipelinePacing, AnchorIsPlacedAtTheFirstPicturesIntake) {
+  struct Case {
+    std::uint64_t intake_ago_ms;  // 0: no intake time known
+    std::int64_t first;           // correction at the anchoring picture
+    std::int64_t second;          // at the next one, 40 ms of stream and wall clock later
+  };
+  const Case cases[] = {
+      {0, 0, 0},          // anchored now
+      {30, -30, -30},     // 30 ms lost before hand-over: taken off the next interval
+      {200, -200, -200},  // still within the drift the pacing applies
+      {201, 0, 0},        // beyond it: dropped, and the next picture anchors now
+  };
+  for (const auto& c : cases) {
+    auto clock = std::make_shared<ScriptedClock>();
+    TickCorrector t(clock);
+    const std::uint64_t intake = c.intake_ago_ms ? clock->now - c.intake_ago_ms : 0;
+    EXPECT_EQ(t.tickCorrection(1000, intake), c.first) << c.intake_ago_ms;
+    clock->now += 40;
+    EXPECT_EQ(t.tickCorrection(1040, clock->now), c.second) << c.intake_ago_ms;
+  }
+  // An intake time ahead of the clock is not trusted: the anchor is now.
+  auto clock = std::make_shared<ScriptedClock>();
+  TickCorrector t(clock);
+  EXPECT_EQ(t.tickCorrection(1000, clock->now + 500), 0);
+}
+
 }  // namespace
 }  // namespace norvale::media

@@ -15,13 +15,16 @@ inline ByteBuffer make_buffer(const std::uint8_t* data, std::size_t length) {
   return std::make_shared<const std::vector<std::uint8_t>>(data, data + length);
 }
 
-// Raw frame: the whole packet, head included.
+// Raw frame: the whole packet, head included, and the pipeline clock's time
+// of its intake.
 struct YFAVPacket {
   std::uint64_t dataLength = 0;
   ByteBuffer data;
+  std::uint64_t intakeTime = 0;
 };
 
-// Decoded picture: tight planar 4:2:0 (Y, then U, then V).
+// Decoded picture: tight planar 4:2:0 (Y, then U, then V), with the intake
+// time of the frame it was decoded from.
 struct YFVideoFrame {
   std::uint64_t dataLength = 0;
   ByteBuffer data;
@@ -30,6 +33,7 @@ struct YFVideoFrame {
   std::int32_t high = 0;
   std::int32_t fps = 0;
   std::int32_t frameType = 0;
+  std::uint64_t intakeTime = 0;
 };
 
 // Decoded PCM block, signed 16-bit mono.

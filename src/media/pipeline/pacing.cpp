@@ -20,12 +20,11 @@ AudioAction audio_action(std::uint64_t video_position_ms, std::uint64_t block_ti
   return AudioAction::kPlay;
 }
 
-std::int64_t TickCorrector::tickCorrection(std::uint64_t video_position_ms) {
+std::int64_t TickCorrector::tickCorrection(std::uint64_t video_position_ms, std::uint64_t intake_ms) {
   const std::uint64_t now = clock_->now_ms();
   if (tick_correction_time_ == 0) {
-    tick_correction_time_ = now;
+    tick_correction_time_ = intake_ms != 0 && intake_ms <= now ? intake_ms : now;
     tick_correction_position_ = video_position_ms;
-    return 0;
   }
   const std::int64_t drift = static_cast<std::int64_t>(video_position_ms - tick_correction_position_) -
                              static_cast<std::int64_t>(now - tick_correction_time_);

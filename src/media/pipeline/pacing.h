@@ -34,9 +34,13 @@ class TickCorrector {
   explicit TickCorrector(std::shared_ptr<PipelineClock> clock) : clock_(std::move(clock)) {}
 
   // Drift of the stream against the wall clock since the anchor, in ms; 0
-  // when it anchors now, and 0 with the anchor dropped when the drift is
-  // beyond +-200 ms.
-  std::int64_t tickCorrection(std::uint64_t video_position_ms);
+  // with the anchor dropped when the drift is beyond +-200 ms. Without an
+  // anchor the picture at `video_position_ms` becomes it, placed at the
+  // time its frame arrived (`intake_ms`, when given and not in the future)
+  // rather than now: what the picture lost between intake and hand-over
+  // (the first decode, above all) is then drift the next interval makes up,
+  // instead of a delay every later picture keeps.
+  std::int64_t tickCorrection(std::uint64_t video_position_ms, std::uint64_t intake_ms = 0);
 
  private:
   std::shared_ptr<PipelineClock> clock_;

@@ -39,6 +39,7 @@ YFHandleAVData::YFHandleAVData(std::shared_ptr<PipelineClock> clock)
 YFHandleAVData::~YFHandleAVData() {
   is_playing_video_ = false;
   is_playing_audio_ = false;
+  wakeLoops();
   if (auto player = audioPlayer()) player->stopPlay();
   decode_queue_.reset();
   video_render_queue_.reset();
@@ -154,10 +155,22 @@ void YFHandleAVData::handleAVDataWithSNCode(std::string_view sn_code, const std:
     record_.rearmKeyFrameGate();
     return;
   }
-  YFAVPacket packet{size, make_buffer(data, size)};
-  std::lock_guard lock(raw_mutex_);
-  raw_list_.push_back(std::move(packet));
-  ++raw_count_;
+  YFAVPacket packet{size, make_buffer(data, size), clock_->now_ms()};
+  {
+    std::lock_guard lock(raw_mutex_);
+    raw_list_.push_back(std::move(packet));
+    ++raw_count_;
+  }
+  raw_ready_.notify_one();
+}
+
+void YFHandleAVData::wakeLoops() {
+  // Taking each lock orders the cleared flag before a loop's next look at
+  // it, so the notification cannot fall between its look and its wait.
+  for (auto* m : {&raw_mutex_, &video_mutex_, &audio_mutex_}) std::lock_guard lock(*m);
+  raw_ready_.notify_all();
+  video_ready_.notify_all();
+  audio_ready_.notify_all();
 }
 
 void YFHandleAVData::startPlayVideo() {
@@ -176,6 +189,7 @@ void YFHandleAVData::startPlayVideo() {
 
 void YFHandleAVData::stopPlayVideo() {
   is_playing_video_ = false;
+  wakeLoops();
   flushRawAVDataList();
   flushVideoFrameList();
   if (is_playing_audio_) stopPlayAudio();
@@ -198,6 +212,7 @@ void YFHandleAVData::startPlayAudio() {
 
 void YFHandleAVData::stopPlayAudio() {
   is_playing_audio_ = false;
+  wakeLoops();
   if (auto player = audioPlayer()) player->stopPlay();
   flushAudioFrameList();
 }
@@ -266,14 +281,13 @@ void YFHandleAVData::decodeAVData() {
   is_first_frame_ = true;
   std::uint64_t last_recorded_ms = 0;
   while (is_playing_video_) {
-    if (raw_count_.load() == 0) {
-      clock_->sleep_us(5000);
-      continue;
-    }
     YFAVPacket packet;
     {
-      std::lock_guard lock(raw_mutex_);
-      if (raw_list_.empty()) continue;
+      std::unique_lock lock(raw_mutex_);
+      if (raw_list_.empty()) {
+        if (is_playing_video_) clock_->wait_us(5000, raw_ready_, lock);
+        continue;
+      }
       packet = std::move(raw_list_.front());
       raw_list_.pop_front();
       --raw_count_;
@@ -287,7 +301,7 @@ void YFHandleAVData::decodeAVData() {
     switch (head->codec) {
       case kAVCodecH264:
       case kAVCodecH265:
-        decodeVideo(*head, payload, length, last_recorded_ms);
+        decodeVideo(*head, payload, length, packet.intakeTime, last_recorded_ms);
         break;
       case kAVCodecG711A:
       case kAVCodecAAC:
@@ -301,7 +315,7 @@ void YFHandleAVData::decodeAVData() {
 }
 
 void YFHandleAVData::decodeVideo(const AVHead& head, const std::uint8_t* payload, std::uint32_t length,
-                                 std::uint64_t& last_recorded_ms) {
+                                 std::uint64_t intake_ms, std::uint64_t& last_recorded_ms) {
   if (head.codec == kAVCodecH265 && !video_h265_) SEVideo_Create(SEVIDEO_TYPE_H265, video_h265_.put());
   if (!is_playing_video_ || (is_first_frame_ && !head.isKeyFrame())) return;
   is_first_frame_ = false;
@@ -340,22 +354,28 @@ void YFHandleAVData::decodeVideo(const AVHead& head, const std::uint8_t* payload
   }
   if (result <= 0 || out_length == 0) return;
   YFVideoFrame frame{out_length,
-                     make_buffer(yuv_buffer_.data(), out_length),
+                     pictures_->copy(yuv_buffer_.data(), out_length),
                      head.timestamp_ms,
                      width,
                      height,
                      head.frameRate,
-                     head.frameType};
-  std::lock_guard lock(video_mutex_);
-  if (previous_width_ == 0) previous_width_ = width;
-  if (width == previous_width_) {
-    video_list_.push_back(std::move(frame));
-    ++video_count_;
-  } else if (head.isKeyFrame()) {
-    previous_width_ = width;
-    video_list_.push_back(std::move(frame));
-    ++video_count_;
+                     head.frameType,
+                     intake_ms};
+  {
+    std::lock_guard lock(video_mutex_);
+    if (previous_width_ == 0) previous_width_ = width;
+    if (width == previous_width_) {
+      video_list_.push_back(std::move(frame));
+      ++video_count_;
+    } else if (head.isKeyFrame()) {
+      previous_width_ = width;
+      video_list_.push_back(std::move(frame));
+      ++video_count_;
+    } else {
+      return;
+    }
   }
+  video_ready_.notify_one();
 }
 
 void YFHandleAVData::decodeAudio(const AVHead& head, const std::uint8_t* payload, std::uint32_t length) {
@@ -390,22 +410,24 @@ void YFHandleAVData::decodeAudio(const AVHead& head, const std::uint8_t* payload
   }
   if (result <= 0 || pcm_length == 0) return;
   YFAudioFrame frame{pcm_length, make_buffer(pcm_buffer_.data(), pcm_length), head.timestamp_ms};
-  std::lock_guard list_lock(audio_mutex_);
-  audio_list_.push_back(std::move(frame));
-  ++audio_count_;
+  {
+    std::lock_guard list_lock(audio_mutex_);
+    audio_list_.push_back(std::move(frame));
+    ++audio_count_;
+  }
+  audio_ready_.notify_one();
 }
 
 void YFHandleAVData::renderVideoData() {
   while (is_playing_video_) {
-    if (video_count_.load() == 0) {
-      clock_->sleep_us(8000);
-      continue;
-    }
     YFVideoFrame frame;
     std::uint64_t waiting = 0;
     {
-      std::lock_guard lock(video_mutex_);
-      if (video_list_.empty()) continue;
+      std::unique_lock lock(video_mutex_);
+      if (video_list_.empty()) {
+        if (is_playing_video_) clock_->wait_us(8000, video_ready_, lock);
+        continue;
+      }
       frame = std::move(video_list_.front());
       video_list_.pop_front();
       waiting = --video_count_;
@@ -430,7 +452,7 @@ void YFHandleAVData::renderVideoData() {
                                       frame.high);
     video_position_ = frame.nTimeStamp;
     picture_shown_ = true;
-    const std::int64_t correction = tick_corrector_.tickCorrection(frame.nTimeStamp);
+    const std::int64_t correction = tick_corrector_.tickCorrection(frame.nTimeStamp, frame.intakeTime);
     const std::uint64_t sleep = paced_sleep_us(base_interval_ms(frame.fps), correction, waiting);
     if (sleep > 0) clock_->sleep_us(sleep);
   }
@@ -439,15 +461,14 @@ void YFHandleAVData::renderVideoData() {
 
 void YFHandleAVData::renderAudioData() {
   while (is_playing_audio_) {
-    if (audio_count_.load() == 0) {
-      clock_->sleep_us(5000);
-      continue;
-    }
     YFAudioFrame block;
     AudioAction action = AudioAction::kWait;
     {
-      std::lock_guard lock(audio_mutex_);
-      if (audio_list_.empty()) continue;
+      std::unique_lock lock(audio_mutex_);
+      if (audio_list_.empty()) {
+        if (is_playing_audio_) clock_->wait_us(5000, audio_ready_, lock);
+        continue;
+      }
       action = audio_action(video_position_.load(), audio_list_.front().nTimeStamp);
       if (action != AudioAction::kWait) {
         block = std::move(audio_list_.front());

@@ -16,6 +16,7 @@
 // run on a pipeline thread.
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "media/pipeline/frame_records.h"
 #include "media/pipeline/local_record.h"
 #include "media/pipeline/pacing.h"
+#include "media/pipeline/picture_pool.h"
 #include "media/pipeline/pipeline_clock.h"
 #include "media/pipeline/player_view.h"
 #include "media/pipeline/snapshot.h"
@@ -128,7 +130,9 @@ class YFHandleAVData {
  private:
   void decodeAVData();
   void decodeVideo(const AVHead& head, const std::uint8_t* payload, std::uint32_t length,
-                   std::uint64_t& last_recorded_ms);
+                   std::uint64_t intake_ms, std::uint64_t& last_recorded_ms);
+  // Wakes the idle loops, so a cleared flag ends them at once.
+  void wakeLoops();
   void decodeAudio(const AVHead& head, const std::uint8_t* payload, std::uint32_t length);
   void renderVideoData();
   void renderAudioData();
@@ -136,13 +140,18 @@ class YFHandleAVData {
   const std::shared_ptr<PipelineClock> clock_;
   TickCorrector tick_corrector_;
 
+  // Each list's condition wakes its idle loop when an entry arrives or the
+  // loop is to end.
   std::mutex raw_mutex_;
+  std::condition_variable raw_ready_;
   std::deque<YFAVPacket> raw_list_;
   std::atomic<std::uint64_t> raw_count_{0};
   std::mutex video_mutex_;
+  std::condition_variable video_ready_;
   std::deque<YFVideoFrame> video_list_;
   std::atomic<std::uint64_t> video_count_{0};
   std::mutex audio_mutex_;
+  std::condition_variable audio_ready_;
   std::deque<YFAudioFrame> audio_list_;
   std::atomic<std::uint64_t> audio_count_{0};
 
@@ -177,6 +186,8 @@ class YFHandleAVData {
   int audio_offset_ = 0;
   int audio_decode_type_ = 0;
   std::vector<std::uint8_t> yuv_buffer_;
+  // Where each picture's copy of the decoded bytes lives.
+  const std::shared_ptr<PicturePool> pictures_ = std::make_shared<PicturePool>();
   std::array<std::uint8_t, kAudioBufferBytes> decode_buffer_{};
   std::array<std::uint8_t, kAudioBufferBytes> pcm_buffer_{};
 
