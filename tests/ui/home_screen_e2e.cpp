@@ -1,0 +1,177 @@
+// The main screen against the simulated camera: the real connection
+// manager and player bridge dial it over the in-memory link; selecting its
+// row plays it, and the control bar's actions (mute, snapshot, record,
+// resolution, play and stop, full screen) and the pan-tilt pad work on the
+// running stream.
+#include <QFileInfo>
+#include <QMainWindow>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../session/connection/connection_fakes.h"
+#include "foundation/app_variable.h"
+#include "picture_log.h"
+#include "pixels.h"
+#include "player_world.h"
+#include "session/connection/yf_management.h"
+#include "simcamera/in_memory_link.h"
+#include "simcamera/sim_camera.h"
+#include "support/eventually.h"
+#include "ui/home/kr_home_vc.h"
+#include "ui/home/side_tab_view.h"
+#include "ui/kr_button.h"
+#include "ui/player/bottom_control_view.h"
+#include "ui/player/kr_resolution_view.h"
+#include "ui/player/ptz_control_view.h"
+#include "ui/player/record_time_view.h"
+#include "ui/player/video_player_vc.h"
+
+namespace norvale::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using norvale::test::eventually;
+
+constexpr char kId[] = "NORV-000002-HOMES";
+constexpr char kKey[] = "camera-key";
+
+TEST(HomeScreenWithSimCamera, SelectingTheCameraPlaysItAndEveryControlActs) {
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  test::ManualMainQueue queue;
+  test::PlayerWorld world;
+  world.addCamera(kId, 1, R"({"ptz": "1", "mic": true, "qualities": "0:HD,1:SD"})");
+  world.status.updateResolution(std::string("0"), std::string(kId));
+
+  simcamera::MediaOptions options;
+  options.sizes = {{320, 240}, {160, 120}};
+  std::string error;
+  auto media = simcamera::CameraMedia::make(options, &error);
+  ASSERT_TRUE(media) << error;
+  auto link = std::make_shared<simcamera::InMemoryLink>();
+  session::setSessionTransport(link);
+  simcamera::SimCameraConfig config;
+  config.deviceId = kId;
+  config.accessKey = kKey;
+  config.frameInterval_ms = 20;
+  auto camera = std::make_unique<simcamera::SimCamera>(link->device(), config, media);
+  camera->start();
+
+  platform::NotificationCenter center;
+  auto facts = std::make_shared<session::test::FakeFacts>();
+  facts->cameras[kId].key = kKey;
+  facts->list = world.devices.devicesArray();
+  auto bridge = std::make_shared<session::YFManagement>(facts);
+  session::KRConnectionManager manager(facts, bridge, platform::MainQueue::shared(), center,
+                                       [](std::function<void()> t) { t(); });
+  devices::DeviceListFetcher fetcher{world.devices, world.gateway,
+                                     [&](devices::RecordCompletion<devices::DevicesModel> done) {
+                                       auto list = std::make_shared<devices::DevicesModel>();
+                                       cloud::fill(*list, cloud::Json{{"conDevices", world.listed}});
+                                       done(list, std::nullopt);
+                                     }};
+  test::TempDir files;
+  test::PictureLog* pictures = nullptr;
+  HomeServices services;
+  services.devices = &world.devices;
+  services.queries = &world.queries;
+  services.fetcher = &fetcher;
+  services.connections = &manager;
+  services.resolutions = &world.status;
+  services.center = &center;
+  services.facts = facts;
+  services.snapshotFolder = [&] { return std::optional((files.path() / "Pictures").string()); };
+  services.newRecordingPath = [&] { return std::optional((files.path() / "movie.mp4").string()); };
+  services.pictureView = [&pictures](QWidget*) {
+    auto view = std::make_unique<test::PictureLog>();
+    pictures = view.get();
+    return view;
+  };
+  fs::create_directories(files.path() / "Pictures");
+  {
+    QMainWindow window;
+    auto* home = new KRHomeVC(std::move(services));
+    window.setCentralWidget(home);
+    window.resize(KRHomeVC::kSmallContent);
+    window.show();
+    queue.run(0);
+    auto& list = home->cameraModelList();
+    const int row = list.rowOf(kId);
+    ASSERT_GE(row, 0);
+
+    manager.connectWithCameraID(kId);
+    ASSERT_TRUE(eventually([&] { return manager.statusForCamera(kId) == 2; }, 10s));
+    queue.run(0);
+    EXPECT_EQ(list.rows()[static_cast<std::size_t>(row)].status(), CameraViewModel::kOnline);
+
+    home->selectRow(row);
+    queue.run(0);
+    ASSERT_TRUE(pictures);
+    ASSERT_TRUE(eventually([&] { return pictures->count() > 3; }, 20s));
+    EXPECT_EQ(pictures->size(), QSize(320, 240));
+    queue.run(0);
+    auto* player = home->player();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_FALSE(home->resolutionView()->isHidden());
+
+    // Mute: the audio the camera sends stops, the icon flips.
+    ASSERT_TRUE(eventually([&] { return player->isPlayerAudioPlaying(); }, 10s));
+    home->BottomControlViewMuteAction();
+    EXPECT_FALSE(player->isPlayerAudioPlaying());
+    EXPECT_TRUE(home->controlView()->button(BottomControlView::kMute)->isSelected());
+
+    // Snapshot: a picture lands in the user's snapshot folder.
+    home->BottomControlViewSnapAction();
+    ASSERT_TRUE(eventually([&] { return !fs::is_empty(files.path() / "Pictures"); }, 10s));
+
+    // Record: the timer shows while the file is written; a second press ends it.
+    home->BottomControlViewRecordAction();
+    ASSERT_TRUE(eventually([&] { return player->isVideoRecording(); }));
+    EXPECT_TRUE(home->timeView()->isVisible());
+    std::this_thread::sleep_for(1200ms);
+    home->BottomControlViewRecordAction();
+    EXPECT_FALSE(player->isVideoRecording());
+    EXPECT_FALSE(home->timeView()->isVisible());
+    EXPECT_TRUE(home->sideTab()->isShaking());
+    EXPECT_GT(QFileInfo(QString::fromStdString((files.path() / "movie.mp4").string())).size(), 0);
+
+    // Resolution: remembered, told to the camera, and the picture follows.
+    home->didChangeResolution("1");
+    EXPECT_EQ(world.status.readResolutionWithDid(kId), std::optional<std::string>("1"));
+    ASSERT_TRUE(eventually([&] { return pictures->size() == QSize(160, 120); }, 20s));
+    EXPECT_EQ(camera->qualityCodes().back(), 1);
+
+    // Pan-tilt: the pad shows over a camera that supports it.
+    home->VideoPlayerEventMouseIn();
+    EXPECT_TRUE(home->ptzView()->isVisible());
+    EXPECT_EQ(home->ptzView()->cameraID(), kId);
+    home->VideoPlayerEventMouseOut();
+    EXPECT_FALSE(home->ptzView()->isVisible());
+
+    // Play and stop: stopping ends the stream; play starts it again.
+    home->BottomControlViewPlayAction();
+    EXPECT_FALSE(player->isPlaying());
+    home->BottomControlViewPlayAction();
+    queue.run(0);
+    const int before = pictures->count();
+    EXPECT_TRUE(eventually([&] { return pictures->count() > before + 3; }, 20s));
+
+    // Full screen: the player fills the window, and back.
+    home->BottomControlViewFullScreenAction();
+    queue.run(0);
+    EXPECT_EQ(home->leftBackgroundView()->width(), 0);
+    home->BottomControlViewFullScreenAction();
+    queue.run(0);
+    EXPECT_EQ(home->leftBackgroundView()->width(), KRHomeVC::kSideWidth);
+    player->PlayerStop();
+  }
+  manager.Clean();
+  camera->stop();
+  session::setSessionTransport(nullptr);
+}
+
+}  // namespace
+}  // namespace norvale::ui
