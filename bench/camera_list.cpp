@@ -10,10 +10,9 @@
 
 #include "account/camera_status_manager.h"
 #include "camera/camera_model.h"
+#include "cloud/cloud_operations.h"
 #include "cloud/json_mapping.h"
-#include "cloud/net_request.h"
-#include "cloud/net_api.h"
-#include "cloud/net_manager.h"
+#include "devices/pipeline_test_support.h"
 #include "devices/device_list_fetcher.h"
 #include "devices/device_net_manager.h"
 #include "devices/devices_manager.h"
@@ -41,23 +40,8 @@ QApplication& application() {
   return app;
 }
 
-// The cloud as with the network down: every request fails at once.
-class OfflineCloud final : public cloud::NetManager {
- public:
-  OfflineCloud() : cloud::NetManager(cloud::HttpSessionConfig{}, cloud::NetAPI::shared(), "cloud.test") {
-    cloud::NetManager::setCurrent(this);
-  }
-  ~OfflineCloud() override { cloud::NetManager::setCurrent(nullptr); }
-
- protected:
-  void exchange(const cloud::NetRequest&, std::string_view, std::shared_ptr<cloud::RequestAdapter>,
-                std::function<void(JsonOutcome)> done) override {
-    done(JsonOutcome{std::nullopt, cloud::ErrorModel(-1009, std::string("offline"))});
-  }
-};
-
 class Account {
-  OfflineCloud offline_;  // first made, last gone
+  devices::testing::ScriptedCloud cloud_;  // first made, last gone
 
  public:
   explicit Account(int cameras) {
@@ -66,9 +50,12 @@ class Account {
       listed.push_back({{"deviceId", "NORV-" + std::to_string(100000 + i)},
                         {"deviceType", i % 3 == 0 ? 4 : 1},
                         {"aliasName", "Camera " + std::to_string(i)}});
-    list_ = Json{{"conDevices", listed}};
+    const Json list{{"conDevices", listed}};
+    // The records are filed before the screen asks: the data-centre and
+    // gateway stages of its fetch go unanswered.
+    cloud_.on(std::string(cloud::DeviceListApi), [list](auto&) { return devices::testing::ScriptedCloud::ok(list); });
     auto reply = std::make_shared<devices::DevicesModel>();
-    cloud::fill(*reply, list_);
+    cloud::fill(*reply, list);
     (void)devices_.loadDeviceListReply(reply, std::nullopt);
     for (const auto& id : devices_.devicesArray()) {
       devices_.cameraInfomation(id)->setCamera(
@@ -90,6 +77,7 @@ class Account {
     home_ = std::make_unique<ui::KRHomeVC>(std::move(services));
     home_->resize(ui::KRHomeVC::kSmallContent);
     home_->show();
+    cloud_.pumpOne();
   }
   ~Account() {
     home_.reset();
@@ -103,16 +91,10 @@ class Account {
   int rows() { return home_->cameraModelList().rowCount(); }
 
  private:
-  Json list_;
   devices::PlayViewDataManager facade_;
   devices::DevicesManager devices_{facade_};
   devices::DeviceNetManager gateway_{devices_};
-  devices::DeviceListFetcher fetcher_{devices_, gateway_,
-                                      [this](devices::RecordCompletion<devices::DevicesModel> done) {
-                                        auto reply = std::make_shared<devices::DevicesModel>();
-                                        cloud::fill(*reply, list_);
-                                        done(reply, std::nullopt);
-                                      }};
+  devices::DeviceListFetcher fetcher_{devices_, gateway_};
   devices::PlayViewQueries queries_{devices_, gateway_, fetcher_, platform::MainQueue::shared()};
   test::TempDir folder_;
   account::CameraStatusManager resolutions_{

@@ -67,12 +67,10 @@ TEST(HomeScreenWithSimCamera, SelectingTheCameraPlaysItAndEveryControlActs) {
   auto bridge = std::make_shared<session::YFManagement>(facts);
   session::KRConnectionManager manager(facts, bridge, platform::MainQueue::shared(), center,
                                        [](std::function<void()> t) { t(); });
-  devices::DeviceListFetcher fetcher{world.devices, world.gateway,
-                                     [&](devices::RecordCompletion<devices::DevicesModel> done) {
-                                       auto list = std::make_shared<devices::DevicesModel>();
-                                       cloud::fill(*list, cloud::Json{{"conDevices", world.listed}});
-                                       done(list, std::nullopt);
-                                     }};
+  world.cloud.on("v3/device-list", [&](const auto&) {
+    return devices::testing::ScriptedCloud::ok(cloud::Json{{"conDevices", world.listed}});
+  });
+  devices::DeviceListFetcher fetcher{world.devices, world.gateway};
   test::TempDir files;
   test::PictureLog* pictures = nullptr;
   HomeServices services;
@@ -97,7 +95,10 @@ TEST(HomeScreenWithSimCamera, SelectingTheCameraPlaysItAndEveryControlActs) {
     window.setCentralWidget(home);
     window.resize(KRHomeVC::kSmallContent);
     window.show();
-    queue.run(0);
+    do {
+      world.cloud.pump();
+      queue.run(0);
+    } while (world.cloud.queued() != 0);
     auto& list = home->cameraModelList();
     const int row = list.rowOf(kId);
     ASSERT_GE(row, 0);

@@ -45,6 +45,18 @@ class HomeScreen : public ::testing::Test {
     facts->list = world.devices.devicesArray();
     manager = std::make_unique<session::KRConnectionManager>(facts, bridge, platform::MainQueue::shared(),
                                                              center, [](std::function<void()> t) { t(); });
+    // The account's list as it stands when asked; the data-centre and
+    // gateway stages find no route, so the records filed here stay.
+    world.cloud.on("v3/device-list", [this](const auto&) {
+      return devices::testing::ScriptedCloud::ok(cloud::Json{{"conDevices", world.listed}});
+    });
+  }
+  // Answers the cloud and runs what its replies queue until both are quiet.
+  void serveCloud() {
+    do {
+      world.cloud.pump();
+      queue.run(0);
+    } while (world.cloud.queued() != 0);
   }
 
   void setAlias(const std::string& id, const std::string& alias) {
@@ -85,7 +97,7 @@ class HomeScreen : public ::testing::Test {
     services.newRecordingPath = [this] { return std::optional((folder.path() / "rec.mp4").string()); };
     auto home = std::make_unique<KRHomeVC>(std::move(services));
     home->resize(KRHomeVC::kSmallContent);
-    queue.run(0);
+    serveCloud();
     return home;
   }
   // The player sends its commands from its own queue.
@@ -101,12 +113,7 @@ class HomeScreen : public ::testing::Test {
 
   test::ManualMainQueue queue;
   test::PlayerWorld world;
-  devices::DeviceListFetcher fetcher{world.devices, world.gateway,
-                                     [this](devices::RecordCompletion<devices::DevicesModel> done) {
-                                       auto list = std::make_shared<devices::DevicesModel>();
-                                       cloud::fill(*list, cloud::Json{{"conDevices", world.listed}});
-                                       done(list, std::nullopt);
-                                     }};
+  devices::DeviceListFetcher fetcher{world.devices, world.gateway};
   test::TempDir folder;
   platform::NotificationCenter center;
   std::shared_ptr<FakeFacts> facts = std::make_shared<FakeFacts>();

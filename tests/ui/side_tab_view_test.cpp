@@ -104,10 +104,7 @@ TEST(SideTabView, MainScreenOpensTheUsersPictureAndMovieFolders) {
   auto bridge = std::make_shared<session::test::FakeBridge>();
   session::KRConnectionManager manager(facts, bridge, platform::MainQueue::shared(), center,
                                        [](std::function<void()> t) { t(); });
-  devices::DeviceListFetcher fetcher{world.devices, world.gateway,
-                                     [](devices::RecordCompletion<devices::DevicesModel> done) {
-                                       done(std::make_shared<devices::DevicesModel>(), std::nullopt);
-                                     }};
+  devices::DeviceListFetcher fetcher{world.devices, world.gateway};
   std::string user = "ann";
   HomeServices services;
   services.devices = &world.devices;

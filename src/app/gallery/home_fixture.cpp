@@ -6,6 +6,7 @@
 
 #include "account/camera_status_manager.h"
 #include "camera/camera_model.h"
+#include "cloud/cloud_operations.h"
 #include "cloud/json_mapping.h"
 #include "cloud/net_request.h"
 #include "cloud/startup_manager.h"
@@ -84,40 +85,52 @@ const Camera kCameras[] = {
     {"NORV-000007-SHAR", "Shared by Ann", 1, 2, session::wire::E_CONN_STATUS_CONNECTED, true},
 };
 
-// The cloud as with the network down: every request fails at once.
-class OfflineCloud final : public cloud::NetManager {
+// A cloud that answers the account's device list and nothing else: every
+// later request fails at once, as with the data centres out of reach.
+class ListOnlyCloud final : public cloud::NetManager {
  public:
-  OfflineCloud() : cloud::NetManager(cloud::HttpSessionConfig{}, cloud::NetAPI::shared(), "cloud.test") {
+  explicit ListOnlyCloud(const Json& list)
+      : cloud::NetManager(cloud::HttpSessionConfig{}, cloud::NetAPI::shared(), "cloud.test"), list_(list) {
+    // The start-up configuration counts as known: the list passes the gate at once.
+    cloud::NetAPI::shared().setHaveLoadAppStartUpRequestSuccess(true);
     cloud::NetManager::setCurrent(this);
   }
-  ~OfflineCloud() override { cloud::NetManager::setCurrent(nullptr); }
+  ~ListOnlyCloud() override { cloud::NetManager::setCurrent(nullptr); }
 
  protected:
-  void exchange(const cloud::NetRequest&, std::string_view, std::shared_ptr<cloud::RequestAdapter>,
+  void exchange(const cloud::NetRequest& request, std::string_view, std::shared_ptr<cloud::RequestAdapter>,
                 std::function<void(JsonOutcome)> done) override {
+    if (request.path() == cloud::DeviceListApi)
+      return done(JsonOutcome{Json{{"status", "ok"}, {"result", list_}}, std::nullopt});
     done(JsonOutcome{std::nullopt, cloud::ErrorModel(-1009, std::string("offline"))});
   }
+
+ private:
+  Json list_;
 };
+
+Json accountList() {
+  Json listed = Json::array();
+  for (const auto& c : kCameras) {
+    Json entry{{"deviceId", c.id}, {"deviceType", c.type}, {"aliasName", c.alias}};
+    if (c.revokedShare) {
+      entry["conType"] = "1";
+      entry["conStatus"] = "0";
+    }
+    listed.push_back(entry);
+  }
+  return Json{{"conDevices", listed}};
+}
 
 }  // namespace
 
 struct HomeFixture::World {
-  OfflineCloud offline;  // first made, last gone
+  ListOnlyCloud cloud{accountList()};  // first made, last gone
   World() {
-    // The data-centre and gateway stages have no cloud here: every request
-    // fails at once, as with the network down; the records filed below stay.
-    Json listed = Json::array();
-    for (const auto& c : kCameras) {
-      Json entry{{"deviceId", c.id}, {"deviceType", c.type}, {"aliasName", c.alias}};
-      if (c.revokedShare) {
-        entry["conType"] = "1";
-        entry["conStatus"] = "0";
-      }
-      listed.push_back(entry);
-    }
-    list = Json{{"conDevices", listed}};
+    // The settings records filed here stay: the data-centre and gateway
+    // stages that would bring them fail at once.
     auto reply = std::make_shared<devices::DevicesModel>();
-    cloud::fill(*reply, list);
+    cloud::fill(*reply, accountList());
     (void)devices.loadDeviceListReply(reply, std::nullopt);
     for (const auto& c : kCameras) {
       auto info = devices.cameraInfomation(c.id);
@@ -150,16 +163,10 @@ struct HomeFixture::World {
       if (c.report >= 0) bridge->report(c.id, c.report);
   }
 
-  Json list;
   devices::PlayViewDataManager facade;
   devices::DevicesManager devices{facade};
   devices::DeviceNetManager gateway{devices};
-  devices::DeviceListFetcher fetcher{devices, gateway,
-                                     [this](devices::RecordCompletion<devices::DevicesModel> done) {
-                                       auto reply = std::make_shared<devices::DevicesModel>();
-                                       cloud::fill(*reply, list);
-                                       done(reply, std::nullopt);
-                                     }};
+  devices::DeviceListFetcher fetcher{devices, gateway};
   devices::PlayViewQueries queries{devices, gateway, fetcher, platform::MainQueue::shared()};
   account::CameraStatusManager resolutions{{[] { return std::optional<std::string>("viewer"); },
                                             [] { return std::filesystem::temp_directory_path(); }}};
