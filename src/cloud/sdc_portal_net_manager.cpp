@@ -6,7 +6,7 @@
 namespace norvale::cloud {
 
 SDCPortalNetManager& SDCPortalNetManager::sharedInstance() {
-  static SDCPortalNetManager* instance = new SDCPortalNetManager(NetManager::shared(), NetAPI::shared());
+  static SDCPortalNetManager* instance = new SDCPortalNetManager(NetAPI::shared());
   return *instance;
 }
 
@@ -17,7 +17,7 @@ void SDCPortalNetManager::appStartUp(
   DynamicUrlNetRequest<StartUpModel> request(api_.sdcPortalUrl(), std::string(AppStartupApi),
                                              basicParams(std::move(data)));
   NetAPI* api = &api_;
-  sender_.send(std::move(request),
+  sender().send(std::move(request),
                SendCompletion<DynamicUrlNetRequest<StartUpModel>>(
                    [api, complete = std::move(complete)](std::shared_ptr<StartUpModel> record,
                                                          std::optional<ErrorModel> error) {
@@ -36,7 +36,7 @@ void SDCPortalNetManager::fetchTimezones(
   data["version"] = version;
   DynamicUrlNetRequest<TimezoneListModel> request(api_.sdcPortalUrl(), std::string(TimezonesApi),
                                                   basicParams(std::move(data)));
-  sender_.send(std::move(request),
+  sender().send(std::move(request),
                SendCompletion<DynamicUrlNetRequest<TimezoneListModel>>(std::move(complete)));
 }
 

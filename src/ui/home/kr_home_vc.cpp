@@ -1,10 +1,13 @@
 #include "ui/home/kr_home_vc.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QUrl>
@@ -14,11 +17,15 @@
 
 #include "account/camera_status_manager.h"
 #include "account/user_profile_manager.h"
+#include "cloud/sdc_portal_net_manager.h"
+#include "cloud/startup_manager.h"
+#include "core/core.h"
 #include "devices/device_list_fetcher.h"
 #include "devices/devices_manager.h"
 #include "devices/play_view_queries.h"
 #include "foundation/app_variable.h"
 #include "foundation/localization.h"
+#include "foundation/reachability_watcher.h"
 #include "foundation/x_timer.h"
 #include "platform/main_queue.h"
 #include "session/connection/camera_connection_model.h"
@@ -67,6 +74,8 @@ std::int64_t integerValue(const std::optional<std::string>& text) {
   return value;
 }
 
+QString localized(const char* key) { return QString::fromStdString(CameraLocalizedString(key)); }
+
 std::optional<std::string> userFolder(std::optional<std::string> (account::UserProfileManager::*get)()) {
   auto profile = account::UserProfileManager::shareInstance();
   return profile ? ((*profile).*get)() : std::nullopt;
@@ -94,12 +103,16 @@ KRHomeVC::KRHomeVC(HomeServices services, QWidget* parent) : QWidget(parent), se
     services_.newRecordingPath = [] {
       return userFolder(&account::UserProfileManager::cameraVideoRecordPathWithFileName);
     };
+  if (!services_.startup) services_.startup = &cloud::StartupManager::shareInstance();
+  if (!services_.portal) services_.portal = &cloud::SDCPortalNetManager::sharedInstance();
+  if (!services_.endSession) services_.endSession = [] { core::Core::start().signOut(); };
 
   setMinimumSize(kSmallContent);
   services_.resolutions->loadCameraStatus();
   initUI();
-  observe();
   fetchDeviceList();
+  observe();
+  beginNetworkMonitor();
 }
 
 KRHomeVC::~KRHomeVC() {
@@ -137,7 +150,7 @@ void KRHomeVC::addSideTabView() {
   sideTab_ = new SideTabView(QRect(0, 0, kSideWidth, 500), leftBackgroundView_, services_.mainQueue,
                              services_.center, services_.userName);
   sideTab_->setLocalFile([this](std::int64_t kind) { openLocalFileFold(kind); });
-  sideTab_->setAvator([this] { emit signOutRequested(); });
+  sideTab_->setAvator([this] { logOut(); });
 }
 
 void KRHomeVC::openLocalFileFold(std::int64_t kind) {
@@ -218,6 +231,20 @@ void KRHomeVC::observe() {
       center.addObserver("kCameraPreviewNeedUpdate", std::nullopt, [onMain](const platform::Notification&) {
         onMain([](KRHomeVC& home) { home.model_->reloadCover(static_cast<int>(home.currentSelIndex_)); });
       }));
+  subscriptions_.push_back(center.addObserver(
+      cloud::kNeedUpdateNotificationName, std::nullopt,
+      [onMain](const platform::Notification&) { onMain([](KRHomeVC& home) { home.appVersionUpdate(); }); }));
+  subscriptions_.push_back(center.addObserver(
+      core::kAccountLoginOtherDeviceNotificationName, std::nullopt, [onMain](const platform::Notification& note) {
+        onMain([text = note.object.value_or("")](KRHomeVC& home) { home.logOutFromOtherDevice(text); });
+      }));
+  subscriptions_.push_back(center.addObserver(
+      "kShowHudMsgNotificationName", std::nullopt, [onMain](const platform::Notification& note) {
+        onMain([text = note.object](KRHomeVC& home) {
+          MLHudAlert::alertWithWindow(home.window(), 5,
+                                      text ? std::optional(QString::fromStdString(*text)) : std::nullopt);
+        });
+      }));
 }
 
 // ---- layout ----
@@ -275,7 +302,7 @@ CountDownView* KRHomeVC::countDown() {
     countDown_ = new CountDownView(playHolderView_);
     countDown_->hide();
     countDown_->setBtnPressed([this, alive = std::weak_ptr<int>(alive_)] {
-      if (alive.lock()) cameraRetryAction();
+      if (alive.lock()) countAction();
     });
     screenResize();
   }
@@ -542,6 +569,9 @@ void KRHomeVC::VideoPlayerEventMouseOut() { ptzView_->hide(); }
 void KRHomeVC::VideoPlayerEventVideoStart() {
   services_.mainQueue->post([this, alive = std::weak_ptr<int>(alive_)] {
     if (!alive.lock()) return;
+    const auto current = AppVariable::sharedInstance().currentCameraId();
+    const auto record = current ? services_.connections->modelFoeCameraID(*current) : nullptr;
+    if (liveType_ == 3 && record && record->isRelayType()) beginCountDown();
     screenResize();
     controlView_->pauseIcon();
   });
@@ -632,6 +662,7 @@ void KRHomeVC::escKeyDownAction() {
 
 void KRHomeVC::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  viewDidAppear();
   if (window() != watchedWindow_.data()) {
     if (watchedWindow_) watchedWindow_->removeEventFilter(this);
     watchedWindow_ = window();
@@ -653,6 +684,162 @@ bool KRHomeVC::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+// ---- session and application events ----
+
+QMessageBox* KRHomeVC::alert() const {
+  if (alert_ && alert_->isVisible()) return alert_;
+  return updateAlert_ && updateAlert_->isVisible() ? updateAlert_.data() : nullptr;
+}
+
+QMessageBox* KRHomeVC::showAlert(const QString& message, const QString& informative, bool cancel,
+                                 std::function<void()> confirmed) {
+  auto* box = new QMessageBox(QMessageBox::Warning, QString(), message, QMessageBox::NoButton, window());
+  box->setInformativeText(informative);
+  QPushButton* confirm = box->addButton(localized("common_confirm"), QMessageBox::AcceptRole);
+  if (cancel) box->addButton(localized("common_cancel"), QMessageBox::RejectRole);
+  box->setDefaultButton(confirm);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QDialog::finished, this, [box, confirm, confirmed = std::move(confirmed)] {
+    if (box->clickedButton() == confirm && confirmed) confirmed();
+  });
+  // A sheet: modal to the main window only.
+  box->setWindowModality(Qt::WindowModal);
+  box->open();
+  return box;
+}
+
+void KRHomeVC::logOut() {
+  // One sign-out question at a time.
+  if (alert_) return;
+  alert_ = showAlert(localized("signout_confirm_msg"), localized("signout_confirm_desc"), true,
+                     [this] { logOutAction(); });
+}
+
+void KRHomeVC::logOutFromOtherDevice(const std::string& message) {
+  // The sign-out question, if open, gives way; a second notice while the
+  // first one's alert is up adds nothing.
+  if (alert_) {
+    if (alert_->property("kicked").toBool()) return;
+    delete alert_.data();
+  }
+  alert_ = showAlert(QString::fromStdString(message), QString(), false, [this] { logOutAction(); });
+  alert_->setProperty("kicked", true);
+}
+
+void KRHomeVC::logOutAction() {
+  if (player_->isPlaying() && player_->isVideoRecording()) BottomControlViewRecordAction();
+  player_->PlayerStop();
+  CountDownManager::cancel();
+  if (countDown_ && countDown_->isVisible()) countDown_->hide();
+  controlView_->playIcon();
+  islogOut_ = true;
+  model_->setRows({});
+  deviceCountLabel_->setText(QString());
+  deviceNameLabel_->setText(QString());
+  // The next account's packets reach the player only if it registers again.
+  player_->resetPlayerStatus();
+  services_.connections->Clean();
+  services_.devices->clearAccountCameras();
+  emit autoClose(true);
+  services_.mainQueue->postAfter(100ms, [this, alive = std::weak_ptr<int>(alive_)] {
+    if (!alive.lock()) return;
+    services_.endSession();
+    emit signInWindowRequested();
+    if (QWidget* top = window()) top->hide();
+  });
+}
+
+void KRHomeVC::viewDidAppear() {
+  if (!islogOut_) return;
+  currentSelIndex_ = -1;
+  sideTab_->selectItmeWithIndex(0);
+  model_->setRows({});
+  services_.resolutions->loadCameraStatus();
+  player_->StatusView()->hideLoadingView();
+  fetchDeviceList();
+  islogOut_ = false;
+}
+
+void KRHomeVC::appVersionUpdate() {
+  auto& startup = *services_.startup;
+  if (!startup.isNeedUpdate()) return;
+  // Never a second update alert over the first.
+  if (updateAlert_) return;
+  const bool force = startup.isForceUpdate();
+  const auto url = startup.updateUrl();
+  // An optional release is offered once; a mandatory one every time.
+  if (!force && offeredUpdate_ && offeredUpdate_ == url) return;
+  if (!force) offeredUpdate_ = url;
+  if (force) player_->Disable();
+  updateAlert_ = showAlert(localized("dialog_new_version_1"), localized("home_force_tips"), !force, [url, force] {
+    if (url) QDesktopServices::openUrl(QUrl(QString::fromStdString(*url)));
+    if (force) QCoreApplication::exit(0);
+  });
+}
+
+void KRHomeVC::beginNetworkMonitor() {
+  networkMonitorBegin_ = false;
+  network_ = std::make_unique<ReachabilityWatcher>(services_.reachability, *services_.mainQueue);
+  network_->start([this](int status) { processWifiStatus(status); });
+}
+
+void KRHomeVC::processWifiStatus(int status) {
+  if (!networkMonitorBegin_) {
+    networkMonitorBegin_ = true;
+    return;
+  }
+  if (status == ReachabilityWatcher::kUnknown || status == ReachabilityWatcher::kNotReachable)
+    networkDown();
+  else if (status == ReachabilityWatcher::kViaWWAN || status == ReachabilityWatcher::kViaWiFi)
+    networkRecovery();
+}
+
+void KRHomeVC::networkDown() {
+  player_->PlayerStop();
+  services_.connections->DisconnectAllcam();
+}
+
+void KRHomeVC::networkRecovery() {
+  services_.portal->appStartUp([this, alive = std::weak_ptr<int>(alive_)](
+                                   std::shared_ptr<cloud::StartUpModel> record,
+                                   std::optional<cloud::ErrorModel> error) {
+    if (!alive.lock() || error) return;
+    services_.startup->setModel(std::move(record));
+    services_.connections->setNetworkChange(true);
+    services_.connections->connctAllCAm();
+  });
+}
+
+void KRHomeVC::beginCountDown() {
+  const auto current = AppVariable::sharedInstance().currentCameraId();
+  const auto type = current ? services_.queries->cameraType(*current) : std::string();
+  const std::int64_t limit = type == "4" || type == "5" ? 60 : 600;
+  const std::weak_ptr<int> alive = alive_;
+  CountDownManager::sharedManager().beginCountDown(
+      limit,
+      [this, alive](std::int64_t remaining) {
+        if (!alive.lock() || remaining > 20) return;
+        countDown()->show();
+        countDown()->raise();
+        countDown()->setCountMsg(QString::number(remaining));
+      },
+      [this, alive](std::error_code) {
+        if (!alive.lock()) return;
+        countDown()->setCountMsg("0");
+        player_->PlayerStop();
+      });
+}
+
+void KRHomeVC::countAction() {
+  if (integerValue(countDown()->countMsg().toStdString()) < 1) {
+    cameraRetryAction();
+  } else {
+    CountDownManager::cancel();
+    beginCountDown();
+  }
+  countDown()->hide();
 }
 
 }  // namespace norvale::ui

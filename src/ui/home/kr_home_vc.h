@@ -18,13 +18,22 @@
 #include <string>
 #include <vector>
 
+#include "foundation/reachability.h"
 #include "platform/notification_center.h"
 #include "ui/home/camera_list_model.h"
 #include "ui/player/bottom_control_view.h"
 #include "ui/player/video_player_vc.h"
 
 class QLabel;
+class QMessageBox;
 
+namespace norvale {
+class ReachabilityWatcher;
+}
+namespace norvale::cloud {
+class SDCPortalNetManager;
+class StartupManager;
+}  // namespace norvale::cloud
 namespace norvale::devices {
 class DeviceListFetcher;
 }
@@ -56,6 +65,16 @@ struct HomeServices {
   // The signed-in account's name; none: the session store's.
   std::function<std::optional<std::string>()> userName;
   PictureViewFactory pictureView;
+  // Start-up configuration: its holder and the call that fetches it again
+  // when the network returns.
+  cloud::StartupManager* startup = nullptr;
+  cloud::SDCPortalNetManager* portal = nullptr;
+  // The network's reachability; none: this machine's route table.
+  ReachabilityFactory reachability;
+  // The steps below the windows that end a sign-out: open recordings
+  // finished, the token timer stopped, the stored session cleared; none:
+  // the core's signOut.
+  std::function<void()> endSession;
 };
 
 class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomControlViewDelegate {
@@ -128,13 +147,31 @@ class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomContro
   // Opens the snapshot (11) or recording (22) folder in the desktop's file manager.
   void openLocalFileFold(std::int64_t kind);
 
+  // Session and application events.
+  void logOut();
+  void logOutAction();
+  void logOutFromOtherDevice(const std::string& message);
+  void appVersionUpdate();
+  void processWifiStatus(int status);
+  void networkDown();
+  void networkRecovery();
+  void beginCountDown();
+  void countAction();
+  bool islogOut() const { return islogOut_; }
+  bool networkMonitorBegin() const { return networkMonitorBegin_; }
+  // The alert shown as a sheet on the main window, if any.
+  QMessageBox* alert() const;
+
  signals:
-  // The account popover's sign-out row.
-  void signOutRequested();
+  // Closing the last window quits from now on (true) or not (false).
+  void autoClose(bool value);
+  // The sign-out is over: the sign-in window comes to the front.
+  void signInWindowRequested();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void viewDidAppear();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -155,6 +192,9 @@ class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomContro
   bool cameraStatusIsOK(const std::string& id);
   bool cameraIsOnline(const std::string& id);
   std::optional<std::string> selectedCameraId() const;
+  QMessageBox* showAlert(const QString& message, const QString& informative, bool cancel,
+                         std::function<void()> confirmed);
+  void beginNetworkMonitor();
   CameraRowSources sources() const;
 
   HomeServices services_;
@@ -167,6 +207,10 @@ class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomContro
   bool isFullScreenMode_ = false;
   std::int32_t liveType_ = 0;
   bool fullScreenRequested_ = false;
+  bool islogOut_ = false;
+  bool networkMonitorBegin_ = false;
+  // The release address of the optional update last offered: not offered again.
+  std::optional<std::string> offeredUpdate_;
 
   QWidget* leftBackgroundView_ = nullptr;
   QWidget* listTitleBar_ = nullptr;
@@ -185,6 +229,9 @@ class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomContro
   BottomControlView* controlView_ = nullptr;
   SideTabView* sideTab_ = nullptr;
   QPointer<QWidget> watchedWindow_;
+  QPointer<QMessageBox> alert_;
+  QPointer<QMessageBox> updateAlert_;
+  std::unique_ptr<ReachabilityWatcher> network_;
   std::vector<platform::Subscription> subscriptions_;
 };
 
