@@ -2,15 +2,24 @@
 // device list fills the camera list, rows derive their badge from the
 // settings record, the cloud and the connection, connection reports start
 // the live view, and the player's actions, retry and full screen behave.
+#include <QDesktopServices>
 #include <QLabel>
 #include <QListView>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "../session/connection/connection_fakes.h"
+#include "cloud/startup_manager.h"
+#include "core/core.h"
 #include "foundation/app_variable.h"
 #include "foundation/localization.h"
 #include "pixels.h"
@@ -20,6 +29,9 @@
 #include "ui/color.h"
 #include "ui/home/base_window.h"
 #include "ui/home/kr_home_vc.h"
+#include "ui/home/side_tab_view.h"
+#include "ui/popover.h"
+#include "ui/tabbar_btn.h"
 #include "ui/kr_button.h"
 #include "ui/ml_hud_alert.h"
 #include "ui/player/bottom_control_view.h"
@@ -32,6 +44,26 @@ namespace {
 
 using session::test::FakeBridge;
 using session::test::FakeFacts;
+
+// The desktop's browser: the addresses it was asked to open.
+class Browser : public QObject {
+  Q_OBJECT
+ public:
+  Browser() { QDesktopServices::setUrlHandler("https", this, "open"); }
+  ~Browser() override { QDesktopServices::unsetUrlHandler("https"); }
+  std::vector<QString> opened;
+ public slots:
+  void open(const QUrl& url) { opened.push_back(url.toString()); }
+};
+
+// The button of an alert whose title is the localised text of `key`.
+QPushButton* alertButton(QMessageBox* alert, const char* key) {
+  if (!alert) return nullptr;
+  for (auto* button : alert->buttons())
+    if (button->text() == QString::fromStdString(CameraLocalizedString(key)))
+      return qobject_cast<QPushButton*>(button);
+  return nullptr;
+}
 
 // Three cameras as the account lists them: a plain one, a battery one and
 // a gateway's sub-device, each with its settings record.
@@ -50,6 +82,30 @@ class HomeScreen : public ::testing::Test {
     world.cloud.on("v3/device-list", [this](const auto&) {
       return devices::testing::ScriptedCloud::ok(cloud::Json{{"conDevices", world.listed}});
     });
+    setNetwork(true);
+  }
+  // This machine's route table as the screen reads it: a default route
+  // over Ethernet, or none.
+  void setNetwork(bool up) {
+    std::filesystem::create_directories(routes.path() / "net");
+    std::ofstream table(routes.path() / "net/route");
+    table << "Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\tMTU\tWindow\tIRTT\n";
+    if (up) table << "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+    std::ofstream(routes.path() / "net/ipv6_route").flush();
+  }
+  // Runs the main queue past the screen's next reading of the network.
+  void networkReading() { queue.run(2100); }
+  // The account popover's sign-out row, as the user reaches it.
+  void chooseSignOut(KRHomeVC& home) {
+    QTest::mouseClick(home.sideTab()->avatarBtn(), Qt::LeftButton);
+    auto* content = static_cast<AboutMeVC*>(home.sideTab()->popOver()->contentViewController());
+    QTest::mouseClick(content->childAt(content->width() - 10, content->height() * 3 / 4), Qt::LeftButton);
+  }
+  // Whether the bridge was asked to dial `id` since the last look.
+  bool dialled(const std::string& id) {
+    bool found = false;
+    for (const auto& call : bridge->take()) found = found || call.rfind("connect " + id + " ", 0) == 0;
+    return found;
   }
   // Answers the cloud and runs what its replies queue until both are quiet.
   void serveCloud() {
@@ -95,6 +151,11 @@ class HomeScreen : public ::testing::Test {
     services.coverFolder = [this] { return std::optional(folder.path().string()); };
     services.snapshotFolder = services.coverFolder;
     services.newRecordingPath = [this] { return std::optional((folder.path() / "rec.mp4").string()); };
+    services.reachability = [this] {
+      return std::make_unique<RouteTableReachability>(routes.path(), routes.path());
+    };
+    services.startup = &startup;
+    services.endSession = [this] { ++sessionsEnded; };
     auto home = std::make_unique<KRHomeVC>(std::move(services));
     home->resize(KRHomeVC::kSmallContent);
     serveCloud();
@@ -115,7 +176,10 @@ class HomeScreen : public ::testing::Test {
   test::PlayerWorld world;
   devices::DeviceListFetcher fetcher{world.devices, world.gateway};
   test::TempDir folder;
+  test::TempDir routes;
   platform::NotificationCenter center;
+  cloud::StartupManager startup{"1.0.200101", center};
+  int sessionsEnded = 0;
   std::shared_ptr<FakeFacts> facts = std::make_shared<FakeFacts>();
   std::shared_ptr<FakeBridge> bridge = std::make_shared<FakeBridge>();
   std::unique_ptr<session::KRConnectionManager> manager;
@@ -345,5 +409,192 @@ TEST_F(HomeScreen, SixteenByNineRuleFitsThePlayerInItsArea) {
   }
 }
 
+
+TEST_F(HomeScreen, SignOutAsksFirstThenStopsEverythingAndTheNextShowReloads) {
+  setOnline("CAM", 2);
+  BaseWindow window(nullptr, &center);
+  auto home = makeHome();
+  auto* screen = home.get();
+  window.setCentralWidget(home.release());
+  window.show();
+  QSignalSpy autoClose(screen, &KRHomeVC::autoClose);
+  QSignalSpy signIn(screen, &KRHomeVC::signInWindowRequested);
+  report("CAM", session::wire::E_CONN_STATUS_CONNECTED);
+  queue.run(0);
+  ASSERT_TRUE(playedOnCamera("CAM"));
+
+  chooseSignOut(*screen);
+  QMessageBox* ask = screen->alert();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(ask->text(), QString::fromStdString(CameraLocalizedString("signout_confirm_msg")));
+  EXPECT_EQ(ask->informativeText(), QString::fromStdString(CameraLocalizedString("signout_confirm_desc")));
+  EXPECT_EQ(ask->icon(), QMessageBox::Warning);
+  EXPECT_EQ(ask->windowModality(), Qt::WindowModal);
+  chooseSignOut(*screen);
+  EXPECT_EQ(window.findChildren<QMessageBox*>().size(), 1) << "one question at a time";
+  ASSERT_NE(alertButton(ask, "common_cancel"), nullptr);
+  alertButton(ask, "common_cancel")->click();
+  queue.run(200);
+  EXPECT_FALSE(screen->islogOut());
+  EXPECT_EQ(screen->cameraModelList().rowCount(), 4);
+  EXPECT_TRUE(screen->player()->isStreamStarted());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(sessionsEnded, 0);
+  EXPECT_EQ(autoClose.count(), 0);
+
+  chooseSignOut(*screen);
+  ASSERT_NE(alertButton(screen->alert(), "common_confirm"), nullptr);
+  alertButton(screen->alert(), "common_confirm")->click();
+  EXPECT_TRUE(screen->islogOut());
+  EXPECT_FALSE(screen->player()->isStreamStarted());
+  EXPECT_EQ(screen->cameraModelList().rowCount(), 0);
+  EXPECT_TRUE(screen->deviceCountLabel()->text().isEmpty());
+  EXPECT_TRUE(screen->deviceNameLabel()->text().isEmpty());
+  EXPECT_TRUE(manager->cameraList().empty());
+  EXPECT_EQ(manager->observerCount(), 0u);
+  EXPECT_TRUE(world.devices.devicesArray().empty());
+  ASSERT_EQ(autoClose.count(), 1);
+  EXPECT_TRUE(autoClose[0][0].toBool());
+  EXPECT_EQ(sessionsEnded, 0) << "the session ends a tenth of a second later";
+  EXPECT_TRUE(window.isVisible());
+  queue.run(100);
+  EXPECT_EQ(sessionsEnded, 1);
+  EXPECT_EQ(signIn.count(), 1);
+  EXPECT_FALSE(window.isVisible()) << "hidden, not closed";
+
+  // The next sign-in shows the same window: it fetches the list again and
+  // the first camera plays once connected, its packets reaching the player.
+  setOnline("CAM", 2);
+  bridge->take();
+  window.show();
+  serveCloud();
+  EXPECT_FALSE(screen->islogOut());
+  EXPECT_EQ(screen->cameraModelList().rowCount(), 4);
+  EXPECT_EQ(screen->currentSelIndex(), -1);
+  report("CAM", session::wire::E_CONN_STATUS_CONNECTED);
+  queue.run(0);
+  EXPECT_EQ(screen->currentSelIndex(), 0);
+  EXPECT_TRUE(playedOnCamera("CAM"));
+  EXPECT_EQ(manager->observerCount(), 2u);
+}
+
+TEST_F(HomeScreen, SignedInElsewhereShowsTheServersTextOnceThenSignsOut) {
+  BaseWindow window(nullptr, &center);
+  auto home = makeHome();
+  auto* screen = home.get();
+  window.setCentralWidget(home.release());
+  window.show();
+  chooseSignOut(*screen);
+  ASSERT_NE(screen->alert(), nullptr);
+
+  // The sign-out question gives way; a repeated notice adds no second alert.
+  const std::string text = "Signed in on another computer (1011)";
+  center.post(core::kAccountLoginOtherDeviceNotificationName, text);
+  center.post(core::kAccountLoginOtherDeviceNotificationName, text);
+  queue.run(0);
+  const auto alerts = window.findChildren<QMessageBox*>();
+  ASSERT_EQ(alerts.size(), 1);
+  EXPECT_EQ(alerts[0]->text(), QString::fromStdString(text));
+  EXPECT_TRUE(alerts[0]->informativeText().isEmpty());
+  EXPECT_EQ(alerts[0]->buttons().size(), 1);
+  EXPECT_FALSE(screen->islogOut());
+
+  ASSERT_NE(alertButton(alerts[0], "common_confirm"), nullptr);
+  alertButton(alerts[0], "common_confirm")->click();
+  EXPECT_TRUE(screen->islogOut());
+  queue.run(100);
+  EXPECT_EQ(sessionsEnded, 1);
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(HomeScreen, NetworkLossAndReturnDisconnectAndRedialEveryTime) {
+  setOnline("CAM", 2);
+  setNetwork(false);
+  auto home = makeHome();
+  world.cloud.on("v1/app-startup", [](const auto&) { return devices::testing::ScriptedCloud::ok(cloud::Json::object()); });
+  EXPECT_TRUE(home->networkMonitorBegin());
+  for (const auto& call : bridge->take()) EXPECT_NE(call.rfind("disconnect", 0), 0u) << call;
+  EXPECT_TRUE(world.cloud.sentTo("v1/app-startup").empty()) << "the first reading is only noted";
+
+  report("CAM", session::wire::E_CONN_STATUS_CONNECTED);
+  queue.run(0);
+  ASSERT_TRUE(playedOnCamera("CAM"));
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    setNetwork(true);
+    networkReading();
+    serveCloud();
+    ASSERT_EQ(world.cloud.sentTo("v1/app-startup").size(), static_cast<std::size_t>(2 * round - 1));
+    bridge->take();
+
+    setNetwork(false);
+    networkReading();
+    EXPECT_FALSE(home->player()->isStreamStarted());
+    const auto calls = bridge->take();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "disconnect CAM"), calls.end());
+    report("CAM", session::wire::E_CONN_STATUS_DISCONNECT);
+    queue.run(2000);
+    EXPECT_FALSE(dialled("CAM")) << "no reconnecting while the network is away";
+
+    setNetwork(true);
+    networkReading();
+    EXPECT_FALSE(dialled("CAM")) << "the start-up configuration comes first";
+    serveCloud();
+    EXPECT_EQ(world.cloud.sentTo("v1/app-startup").size(), static_cast<std::size_t>(2 * round));
+    EXPECT_TRUE(dialled("CAM"));
+    report("CAM", session::wire::E_CONN_STATUS_CONNECTED);
+    queue.run(0);
+    EXPECT_TRUE(playedOnCamera("CAM")) << "the selected camera starts again";
+    setNetwork(false);
+    networkReading();
+  }
+}
+
+TEST_F(HomeScreen, UpdateIsOfferedOnceNeverStacksAndAMandatoryOneOpensItsAddress) {
+  Browser browser;
+  BaseWindow window(nullptr, &center);
+  auto home = makeHome();
+  auto* screen = home.get();
+  window.setCentralWidget(home.release());
+  window.show();
+  auto release = [](const char* priority, const char* url) {
+    return cloud::Json{{"appVersion",
+                        {{"apps", {{{"os", "macos"}, {"releaseDate", "20300101"}, {"url", url}, {"priority", priority}}}}}}};
+  };
+  cloud::Json offered = release("1", "https://example.test/norvale-2030.deb");
+  world.cloud.on("v1/app-startup", [&](const auto&) { return devices::testing::ScriptedCloud::ok(offered); });
+  const auto returnOfTheNetwork = [&] {
+    setNetwork(false);
+    networkReading();
+    setNetwork(true);
+    networkReading();
+    serveCloud();
+  };
+
+  returnOfTheNetwork();
+  returnOfTheNetwork();
+  auto alerts = window.findChildren<QMessageBox*>();
+  ASSERT_EQ(alerts.size(), 1) << "never one alert over another";
+  EXPECT_EQ(alerts[0]->text(), QString::fromStdString(CameraLocalizedString("dialog_new_version_1")));
+  EXPECT_EQ(alerts[0]->informativeText(), QString::fromStdString(CameraLocalizedString("home_force_tips")));
+  ASSERT_NE(alertButton(alerts[0], "common_cancel"), nullptr);
+  alertButton(alerts[0], "common_cancel")->click();
+  queue.run(0);
+  EXPECT_EQ(screen->alert(), nullptr);
+
+  returnOfTheNetwork();
+  EXPECT_EQ(screen->alert(), nullptr) << "a declined release is not offered again";
+  EXPECT_TRUE(browser.opened.empty());
+
+  offered = release("9", "https://example.test/norvale-2030-fix.deb");
+  returnOfTheNetwork();
+  ASSERT_NE(screen->alert(), nullptr);
+  EXPECT_EQ(screen->alert()->buttons().size(), 1) << "a mandatory release cannot be declined";
+  alertButton(screen->alert(), "common_confirm")->click();
+  EXPECT_EQ(browser.opened, std::vector<QString>{"https://example.test/norvale-2030-fix.deb"});
+}
+
 }  // namespace
 }  // namespace norvale::ui
+
+#include "home_screen_test.moc"
