@@ -1,7 +1,10 @@
 #include "app/gallery/home_fixture.h"
 
+#include "app/gallery/video_stage.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
+#include <cstdio>
 #include <filesystem>
 
 #include "account/camera_status_manager.h"
@@ -40,6 +43,10 @@ class StillBridge final : public session::PlayerBridge {
     if (delegate_)
       delegate_->YFReceiveMsgDataWithSN(id.c_str(), session::wire::E_MSG_CONN_STATUS, payload.data(),
                                         static_cast<std::uint32_t>(payload.size()), nullptr, 0);
+  }
+  void send(const std::string& id, const std::vector<std::uint8_t>& packet) {
+    if (delegate_)
+      delegate_->YFReceiveAVDataWithSN(id.c_str(), packet.data(), static_cast<std::uint32_t>(packet.size()));
   }
   void setDelegate(session::YFManagementProtocol* delegate) override { delegate_ = delegate; }
   void setSvervInfo(const std::string&, const std::string&) override {}
@@ -189,5 +196,16 @@ HomeFixture::HomeFixture() : world_(std::make_unique<World>()) {}
 HomeFixture::~HomeFixture() = default;
 ui::BaseWindow& HomeFixture::window() { return *world_->window; }
 ui::KRHomeVC& HomeFixture::home() { return *world_->home; }
+
+bool HomeFixture::playLive() {
+  std::string error;
+  const auto packets = simulatedCameraPackets(1280, 720, &error);
+  if (packets.empty()) {
+    std::fprintf(stderr, "screenshots: no camera stream: %s\n", error.c_str());
+    return false;
+  }
+  for (const auto& packet : packets) world_->bridge->send(kCameras[0].id, packet);
+  return true;
+}
 
 }  // namespace norvale::gallery

@@ -18,6 +18,9 @@ class HomeFixture {
   ~HomeFixture();
   ui::BaseWindow& window();
   ui::KRHomeVC& home();
+  // The selected camera sends its stream, as it does once asked to play;
+  // false when the stream cannot be made.
+  bool playLive();
 
  private:
   struct World;

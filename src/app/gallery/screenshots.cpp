@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QThread>
@@ -215,10 +216,27 @@ const std::vector<State>& states() {
                 })
              .united(popoverArea(*homeFixture().home().sideTab()->popOver()));
        }},
+      {"home-sign-out",
+       [](GalleryWindow&, VideoStage&) {
+         return homeState([](HomeFixture& f) {
+           f.home().sideTab()->popOver()->hide();
+           f.home().logOut();
+           settle([&f] { return f.home().alert() != nullptr; });
+         });
+       }},
+      {"home-live",
+       [](GalleryWindow&, VideoStage&) {
+         return homeState([](HomeFixture& f) {
+           if (auto* question = f.home().alert()) question->reject();
+           f.home().tableView()->scrollToTop();
+           if (f.playLive()) settle([&f] { return f.home().player()->isPlaying(); }, 10000);
+         });
+       }},
       {"home-player-full",
        [](GalleryWindow&, VideoStage&) {
          return homeState([](HomeFixture& f) {
            f.home().sideTab()->popOver()->hide();
+           if (auto* question = f.home().alert()) question->reject();
            f.home().tableView()->scrollToTop();
            f.home().BottomControlViewFullScreenAction();
            settle([&f] { return f.window().isFullScreen(); }, 2000);
