@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -592,6 +593,56 @@ TEST_F(HomeScreen, UpdateIsOfferedOnceNeverStacksAndAMandatoryOneOpensItsAddress
   EXPECT_EQ(screen->alert()->buttons().size(), 1) << "a mandatory release cannot be declined";
   alertButton(screen->alert(), "common_confirm")->click();
   EXPECT_EQ(browser.opened, std::vector<QString>{"https://example.test/norvale-2030-fix.deb"});
+}
+
+TEST_F(HomeScreen, SnapshotThumbnailFliesFromWhereverThePlayerIs) {
+  BaseWindow window(nullptr, &center);
+  auto home = makeHome();
+  auto* screen = home.get();
+  window.setCentralWidget(home.release());
+  window.resize(1400, 800);
+  window.show();
+  QImage shot(320, 180, QImage::Format_RGB32);
+  shot.fill(Qt::red);
+  const QString path = QString::fromStdString((folder.path() / "shot.jpg").string());
+  ASSERT_TRUE(shot.save(path));
+  for (const bool playerFull : {false, true}) {
+    SCOPED_TRACE(playerFull ? "player fills the window" : "windowed");
+    screen->playerIsEnterFull(playerFull);
+    queue.run(0);
+    center.post("kShowSnapAnimationNotificationName", path.toStdString());
+    queue.run(0);
+    auto* thumbnail = screen->findChild<QLabel*>("snapThumbnail");
+    ASSERT_NE(thumbnail, nullptr);
+    const QRect player = screen->player()->geometry().translated(screen->playHolderView()->pos());
+    EXPECT_EQ(thumbnail->geometry(), player);
+    EXPECT_TRUE(test::eventually([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QApplication::processEvents();
+      return screen->findChild<QLabel*>("snapThumbnail") == nullptr;
+    }));
+  }
+}
+
+TEST_F(HomeScreen, ClosingTheMainWindowEndsTheApplicationExceptInFullScreen) {
+  // The last window's closing alone must not be what ends it here.
+  QApplication::setQuitOnLastWindowClosed(false);
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full screen" : "windowed");
+    BaseWindow window(nullptr, &center);
+    auto home = makeHome();
+    auto* screen = home.get();
+    window.setCentralWidget(home.release());
+    window.show();
+    if (full) {
+      screen->BottomControlViewFullScreenAction();
+      queue.run(0);
+      ASSERT_TRUE(screen->isFullScreenMode());
+    }
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+    QTimer::singleShot(500, [] { QCoreApplication::exit(7); });
+    EXPECT_EQ(QCoreApplication::exec(), full ? 7 : 0);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QImage>
+#include <QParallelAnimationGroup>
+#include <QPixmap>
+#include <QPropertyAnimation>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -32,6 +37,7 @@
 #include "session/connection/kr_connection_manager.h"
 #include "ui/base_table_view.h"
 #include "ui/color.h"
+#include "ui/home/base_window.h"
 #include "ui/home/side_tab_view.h"
 #include "ui/ml_hud_alert.h"
 #include "ui/player/count_down_view.h"
@@ -230,6 +236,13 @@ void KRHomeVC::observe() {
   subscriptions_.push_back(
       center.addObserver("kCameraPreviewNeedUpdate", std::nullopt, [onMain](const platform::Notification&) {
         onMain([](KRHomeVC& home) { home.model_->reloadCover(static_cast<int>(home.currentSelIndex_)); });
+      }));
+  subscriptions_.push_back(center.addObserver(
+      "kShowSnapAnimationNotificationName", std::nullopt, [onMain](const platform::Notification& note) {
+        if (!note.object) return;
+        onMain([path = *note.object](KRHomeVC& home) {
+          home.snapAnimationWithImage(QImage(QString::fromStdString(path)));
+        });
       }));
   subscriptions_.push_back(center.addObserver(
       cloud::kNeedUpdateNotificationName, std::nullopt,
@@ -577,6 +590,34 @@ void KRHomeVC::VideoPlayerEventVideoStart() {
   });
 }
 
+void KRHomeVC::snapAnimationWithImage(const QImage& image) {
+  if (image.isNull()) return;
+  const QRect start = player_->geometry().translated(playHolderView_->pos());
+  // The side column's point (36, 40) counted from its lower left corner.
+  const QPoint end = leftBackgroundView_->mapTo(this, QPoint(36, leftBackgroundView_->height() - 40));
+  auto* thumbnail = new QLabel(this);
+  thumbnail->setObjectName("snapThumbnail");
+  thumbnail->setScaledContents(true);
+  thumbnail->setPixmap(QPixmap::fromImage(image));
+  thumbnail->setGeometry(start);
+  thumbnail->show();
+  thumbnail->raise();
+  auto* fade = new QGraphicsOpacityEffect(thumbnail);
+  thumbnail->setGraphicsEffect(fade);
+  auto* flight = new QParallelAnimationGroup(thumbnail);
+  auto* move = new QPropertyAnimation(thumbnail, "geometry", flight);
+  move->setDuration(800);
+  move->setEndValue(QRect(end, QSize(1, 1)));
+  auto* alpha = new QPropertyAnimation(fade, "opacity", flight);
+  alpha->setDuration(800);
+  alpha->setStartValue(1.0);
+  alpha->setEndValue(0.3);
+  flight->addAnimation(move);
+  flight->addAnimation(alpha);
+  connect(flight, &QAbstractAnimation::finished, thumbnail, &QObject::deleteLater);
+  flight->start();
+}
+
 void KRHomeVC::VideoPlayerEventRetryAction() {
   cameraRetryAction();
   if (countDown_) countDown_->hide();
@@ -671,6 +712,10 @@ void KRHomeVC::showEvent(QShowEvent* event) {
 }
 
 bool KRHomeVC::eventFilter(QObject* watched, QEvent* event) {
+  // Closing the main window ends the application, except in full screen.
+  if (watched == watchedWindow_.data() && event->type() == QEvent::Close && !isFullScreenMode_ &&
+      qobject_cast<BaseWindow*>(watchedWindow_.data()))
+    QCoreApplication::exit(0);
   if (watched == watchedWindow_.data() && event->type() == QEvent::WindowStateChange) {
     const bool full = watchedWindow_->isFullScreen();
     // The desktop's own control changes the state without the button: the

@@ -24,6 +24,7 @@
 #include "ui/player/bottom_control_view.h"
 #include "ui/player/video_player_vc.h"
 
+class QImage;
 class QLabel;
 class QMessageBox;
 
@@ -122,6 +123,8 @@ class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomContro
   void VideoPlayerEventRetryAction() override;
   void VideoPlayerEventRecordingChanged(bool recording) override;
   void didChangeResolution(const std::string& quality);
+  // The snapshot flies from the player to the local-files button.
+  void snapAnimationWithImage(const QImage& image);
 
   // State, for the window and its tests.
   std::int64_t currentSelIndex() const { return currentSelIndex_; }
