@@ -596,12 +596,10 @@ TEST_F(HomeScreen, UpdateIsOfferedOnceNeverStacksAndAMandatoryOneOpensItsAddress
 }
 
 TEST_F(HomeScreen, SnapshotThumbnailFliesFromWhereverThePlayerIs) {
-  BaseWindow window(nullptr, &center);
+  // Not shown: the offscreen platform cannot flush the video view's window.
   auto home = makeHome();
   auto* screen = home.get();
-  window.setCentralWidget(home.release());
-  window.resize(1400, 800);
-  window.show();
+  screen->resize(1400, 800);
   QImage shot(320, 180, QImage::Format_RGB32);
   shot.fill(Qt::red);
   const QString path = QString::fromStdString((folder.path() / "shot.jpg").string());
