@@ -346,6 +346,9 @@ TEST_F(HomeScreen, FullScreenButtonTwiceReturnsToTheWindowWithItsColumns) {
   auto* screen = home.get();
   window.setCentralWidget(home.release());
   window.show();
+  std::vector<std::string> renderPauses;
+  auto watch = center.addObserver("kQuadScreenPlayerShouldStopRender", std::nullopt,
+                                  [&](const platform::Notification& note) { renderPauses.push_back(note.object.value_or("")); });
   screen->BottomControlViewFullScreenAction();
   queue.run(0);
   EXPECT_TRUE(window.isFullScreen());
@@ -361,6 +364,8 @@ TEST_F(HomeScreen, FullScreenButtonTwiceReturnsToTheWindowWithItsColumns) {
   EXPECT_FALSE(screen->isPlayerFull() || screen->isWindowFull() || screen->isNeedQuitFullWindow());
   EXPECT_EQ(screen->leftBackgroundView()->width(), KRHomeVC::kSideWidth);
   EXPECT_EQ(screen->centerBackgroundView()->width(), KRHomeVC::kListWidth);
+  EXPECT_EQ(renderPauses, (std::vector<std::string>{"yes", "no", "yes", "no"}))
+      << "the tiles hear of each change's start and end";
 
   // Esc while windowed does nothing.
   QApplication::sendEvent(&window, &esc);

@@ -682,19 +682,32 @@ void KRHomeVC::toggleWindowFullScreen() {
   fullScreenRequested_ = false;
 }
 
-void KRHomeVC::WillEnterFullScreen() { isWindowFull_ = true; }
+// The quad tiles hear of the window's changes of size through this notice.
+void KRHomeVC::notifyQuadPlayer(bool stop) {
+  services_.center->post("kQuadScreenPlayerShouldStopRender", std::string(stop ? "yes" : "no"));
+}
 
-void KRHomeVC::DidEnterFullScreen() { isFullScreenMode_ = true; }
+void KRHomeVC::WillEnterFullScreen() {
+  isWindowFull_ = true;
+  notifyQuadPlayer(true);
+}
+
+void KRHomeVC::DidEnterFullScreen() {
+  isFullScreenMode_ = true;
+  notifyQuadPlayer(false);
+}
 
 void KRHomeVC::WillExitFullScreen() {
   if (isPlayerFull_) controlView_->updateIconAtIndex(BottomControlView::kFullScreen);
   isNeedQuitFullWindow_ = false;
   playerIsEnterFull(false);
+  notifyQuadPlayer(true);
 }
 
 void KRHomeVC::DidExitFullScreen() {
   isFullScreenMode_ = isWindowFull_ = isPlayerFull_ = false;
   layoutAreas();
+  notifyQuadPlayer(false);
 }
 
 void KRHomeVC::escKeyDownAction() {

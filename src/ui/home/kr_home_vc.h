@@ -109,6 +109,7 @@ class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomContro
   void WillExitFullScreen();
   void DidExitFullScreen();
   void escKeyDownAction();
+  void notifyQuadPlayer(bool stop);
 
   // BottomControlViewDelegate.
   void BottomControlViewMuteAction() override;
