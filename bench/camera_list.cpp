@@ -12,10 +12,10 @@
 #include "camera/camera_model.h"
 #include "cloud/cloud_operations.h"
 #include "cloud/json_mapping.h"
-#include "devices/pipeline_test_support.h"
 #include "devices/device_list_fetcher.h"
 #include "devices/device_net_manager.h"
 #include "devices/devices_manager.h"
+#include "devices/pipeline_test_support.h"
 #include "devices/play_view_data_manager.h"
 #include "devices/play_view_queries.h"
 #include "platform/main_queue.h"
@@ -53,7 +53,8 @@ class Account {
     const Json list{{"conDevices", listed}};
     // The records are filed before the screen asks: the data-centre and
     // gateway stages of its fetch go unanswered.
-    cloud_.on(std::string(cloud::DeviceListApi), [list](auto&) { return devices::testing::ScriptedCloud::ok(list); });
+    cloud_.on(std::string(cloud::DeviceListApi),
+              [list](auto&) { return devices::testing::ScriptedCloud::ok(list); });
     auto reply = std::make_shared<devices::DevicesModel>();
     cloud::fill(*reply, list);
     (void)devices_.loadDeviceListReply(reply, std::nullopt);
@@ -79,9 +80,7 @@ class Account {
     home_->show();
     cloud_.pumpOne();
   }
-  ~Account() {
-    home_.reset();
-  }
+  ~Account() { home_.reset(); }
 
   // One reload as the device-list completion runs it, and the list drawn.
   void reload() {

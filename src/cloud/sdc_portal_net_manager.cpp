@@ -18,15 +18,15 @@ void SDCPortalNetManager::appStartUp(
                                              basicParams(std::move(data)));
   NetAPI* api = &api_;
   sender().send(std::move(request),
-               SendCompletion<DynamicUrlNetRequest<StartUpModel>>(
-                   [api, complete = std::move(complete)](std::shared_ptr<StartUpModel> record,
-                                                         std::optional<ErrorModel> error) {
-                     if (record) {
-                       api->setNetInfo(record->appConfig.get());
-                       AppVariable::sharedInstance().setStartUpModel(record);
-                     }
-                     complete(std::move(record), std::move(error));
-                   }));
+                SendCompletion<DynamicUrlNetRequest<StartUpModel>>(
+                    [api, complete = std::move(complete)](std::shared_ptr<StartUpModel> record,
+                                                          std::optional<ErrorModel> error) {
+                      if (record) {
+                        api->setNetInfo(record->appConfig.get());
+                        AppVariable::sharedInstance().setStartUpModel(record);
+                      }
+                      complete(std::move(record), std::move(error));
+                    }));
 }
 
 void SDCPortalNetManager::fetchTimezones(
@@ -37,7 +37,7 @@ void SDCPortalNetManager::fetchTimezones(
   DynamicUrlNetRequest<TimezoneListModel> request(api_.sdcPortalUrl(), std::string(TimezonesApi),
                                                   basicParams(std::move(data)));
   sender().send(std::move(request),
-               SendCompletion<DynamicUrlNetRequest<TimezoneListModel>>(std::move(complete)));
+                SendCompletion<DynamicUrlNetRequest<TimezoneListModel>>(std::move(complete)));
 }
 
 }  // namespace norvale::cloud

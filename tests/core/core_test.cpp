@@ -70,8 +70,9 @@ TEST(CoreTokenTimer, RefreshesOnTheQueueClockAndAnnouncesASignInElsewhere) {
   queue.setClock(clock);
   Core& core = Core::start();
   devices::testing::ScriptedCloud cloud;
-  cloud.on("v1/refresh-token",
-           [](const auto&) { return devices::testing::ScriptedCloud::fail(1011, "Signed in on another computer"); });
+  cloud.on("v1/refresh-token", [](const auto&) {
+    return devices::testing::ScriptedCloud::fail(1011, "Signed in on another computer");
+  });
   std::vector<std::string> notices;
   auto watch = platform::NotificationCenter::defaultCenter().addObserver(
       kAccountLoginOtherDeviceNotificationName, std::nullopt,

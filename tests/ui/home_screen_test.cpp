@@ -31,14 +31,14 @@
 #include "ui/home/base_window.h"
 #include "ui/home/kr_home_vc.h"
 #include "ui/home/side_tab_view.h"
-#include "ui/popover.h"
-#include "ui/tabbar_btn.h"
 #include "ui/kr_button.h"
 #include "ui/ml_hud_alert.h"
 #include "ui/player/bottom_control_view.h"
 #include "ui/player/kr_indicator_view.h"
 #include "ui/player/kr_resolution_view.h"
 #include "ui/player/ptz_control_view.h"
+#include "ui/popover.h"
+#include "ui/tabbar_btn.h"
 
 namespace norvale::ui {
 namespace {
@@ -347,8 +347,9 @@ TEST_F(HomeScreen, FullScreenButtonTwiceReturnsToTheWindowWithItsColumns) {
   window.setCentralWidget(home.release());
   window.show();
   std::vector<std::string> renderPauses;
-  auto watch = center.addObserver("kQuadScreenPlayerShouldStopRender", std::nullopt,
-                                  [&](const platform::Notification& note) { renderPauses.push_back(note.object.value_or("")); });
+  auto watch = center.addObserver(
+      "kQuadScreenPlayerShouldStopRender", std::nullopt,
+      [&](const platform::Notification& note) { renderPauses.push_back(note.object.value_or("")); });
   screen->BottomControlViewFullScreenAction();
   queue.run(0);
   EXPECT_TRUE(window.isFullScreen());
@@ -414,7 +415,6 @@ TEST_F(HomeScreen, SixteenByNineRuleFitsThePlayerInItsArea) {
     EXPECT_EQ(home->player()->geometry(), c.player) << c.screen.width() << "x" << c.screen.height();
   }
 }
-
 
 TEST_F(HomeScreen, SignOutAsksFirstThenStopsEverythingAndTheNextShowReloads) {
   setOnline("CAM", 2);
@@ -517,7 +517,8 @@ TEST_F(HomeScreen, NetworkLossAndReturnDisconnectAndRedialEveryTime) {
   setOnline("CAM", 2);
   setNetwork(false);
   auto home = makeHome();
-  world.cloud.on("v1/app-startup", [](const auto&) { return devices::testing::ScriptedCloud::ok(cloud::Json::object()); });
+  world.cloud.on("v1/app-startup",
+                 [](const auto&) { return devices::testing::ScriptedCloud::ok(cloud::Json::object()); });
   EXPECT_TRUE(home->networkMonitorBegin());
   for (const auto& call : bridge->take()) EXPECT_NE(call.rfind("disconnect", 0), 0u) << call;
   EXPECT_TRUE(world.cloud.sentTo("v1/app-startup").empty()) << "the first reading is only noted";
@@ -564,8 +565,9 @@ TEST_F(HomeScreen, UpdateIsOfferedOnceNeverStacksAndAMandatoryOneOpensItsAddress
   window.setCentralWidget(home.release());
   window.show();
   auto release = [](const char* priority, const char* url) {
-    return cloud::Json{{"appVersion",
-                        {{"apps", {{{"os", "macos"}, {"releaseDate", "20300101"}, {"url", url}, {"priority", priority}}}}}}};
+    return cloud::Json{
+        {"appVersion",
+         {{"apps", {{{"os", "macos"}, {"releaseDate", "20300101"}, {"url", url}, {"priority", priority}}}}}}};
   };
   cloud::Json offered = release("1", "https://example.test/norvale-2030.deb");
   world.cloud.on("v1/app-startup", [&](const auto&) { return devices::testing::ScriptedCloud::ok(offered); });

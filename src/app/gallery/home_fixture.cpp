@@ -1,20 +1,19 @@
 #include "app/gallery/home_fixture.h"
 
-#include "app/gallery/video_stage.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <filesystem>
 
 #include "account/camera_status_manager.h"
+#include "app/gallery/video_stage.h"
 #include "camera/camera_model.h"
 #include "cloud/cloud_operations.h"
 #include "cloud/json_mapping.h"
-#include "cloud/net_request.h"
-#include "cloud/startup_manager.h"
 #include "cloud/net_api.h"
 #include "cloud/net_manager.h"
+#include "cloud/net_request.h"
+#include "cloud/startup_manager.h"
 #include "devices/device_list_fetcher.h"
 #include "devices/device_net_manager.h"
 #include "devices/devices_manager.h"

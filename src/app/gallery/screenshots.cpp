@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QScreen>
 #include <QThread>
 #include <QWindow>

@@ -6,12 +6,12 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
-#include <QParallelAnimationGroup>
-#include <QPixmap>
-#include <QPropertyAnimation>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QParallelAnimationGroup>
+#include <QPixmap>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -247,10 +247,12 @@ void KRHomeVC::observe() {
   subscriptions_.push_back(center.addObserver(
       cloud::kNeedUpdateNotificationName, std::nullopt,
       [onMain](const platform::Notification&) { onMain([](KRHomeVC& home) { home.appVersionUpdate(); }); }));
-  subscriptions_.push_back(center.addObserver(
-      core::kAccountLoginOtherDeviceNotificationName, std::nullopt, [onMain](const platform::Notification& note) {
-        onMain([text = note.object.value_or("")](KRHomeVC& home) { home.logOutFromOtherDevice(text); });
-      }));
+  subscriptions_.push_back(center.addObserver(core::kAccountLoginOtherDeviceNotificationName, std::nullopt,
+                                              [onMain](const platform::Notification& note) {
+                                                onMain([text = note.object.value_or("")](KRHomeVC& home) {
+                                                  home.logOutFromOtherDevice(text);
+                                                });
+                                              }));
   subscriptions_.push_back(center.addObserver(
       "kShowHudMsgNotificationName", std::nullopt, [onMain](const platform::Notification& note) {
         onMain([text = note.object](KRHomeVC& home) {
@@ -831,10 +833,11 @@ void KRHomeVC::appVersionUpdate() {
   if (!force && offeredUpdate_ && offeredUpdate_ == url) return;
   if (!force) offeredUpdate_ = url;
   if (force) player_->Disable();
-  updateAlert_ = showAlert(localized("dialog_new_version_1"), localized("home_force_tips"), !force, [url, force] {
-    if (url) QDesktopServices::openUrl(QUrl(QString::fromStdString(*url)));
-    if (force) QCoreApplication::exit(0);
-  });
+  updateAlert_ =
+      showAlert(localized("dialog_new_version_1"), localized("home_force_tips"), !force, [url, force] {
+        if (url) QDesktopServices::openUrl(QUrl(QString::fromStdString(*url)));
+        if (force) QCoreApplication::exit(0);
+      });
 }
 
 void KRHomeVC::beginNetworkMonitor() {
@@ -860,14 +863,14 @@ void KRHomeVC::networkDown() {
 }
 
 void KRHomeVC::networkRecovery() {
-  services_.portal->appStartUp([this, alive = std::weak_ptr<int>(alive_)](
-                                   std::shared_ptr<cloud::StartUpModel> record,
-                                   std::optional<cloud::ErrorModel> error) {
-    if (!alive.lock() || error) return;
-    services_.startup->setModel(std::move(record));
-    services_.connections->setNetworkChange(true);
-    services_.connections->connctAllCAm();
-  });
+  services_.portal->appStartUp(
+      [this, alive = std::weak_ptr<int>(alive_)](std::shared_ptr<cloud::StartUpModel> record,
+                                                 std::optional<cloud::ErrorModel> error) {
+        if (!alive.lock() || error) return;
+        services_.startup->setModel(std::move(record));
+        services_.connections->setNetworkChange(true);
+        services_.connections->connctAllCAm();
+      });
 }
 
 void KRHomeVC::beginCountDown() {
