@@ -11,14 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "../session/connection/connection_fakes.h"
 #include "foundation/app_variable.h"
 #include "picture_log.h"
 #include "pixels.h"
 #include "player_world.h"
-#include "session/connection/yf_management.h"
-#include "simcamera/in_memory_link.h"
-#include "simcamera/sim_camera.h"
+#include "sim_camera_rig.h"
 #include "support/eventually.h"
 #include "ui/home/kr_home_vc.h"
 #include "ui/home/side_tab_view.h"
@@ -46,41 +43,16 @@ TEST(HomeScreenWithSimCamera, SelectingTheCameraPlaysItAndEveryControlActs) {
   world.addCamera(kId, 1, R"({"ptz": "1", "mic": true, "qualities": "0:HD,1:SD"})");
   world.status.updateResolution(std::string("0"), std::string(kId));
 
-  simcamera::MediaOptions options;
-  options.sizes = {{320, 240}, {160, 120}};
-  std::string error;
-  auto media = simcamera::CameraMedia::make(options, &error);
-  ASSERT_TRUE(media) << error;
-  auto link = std::make_shared<simcamera::InMemoryLink>();
-  session::setSessionTransport(link);
-  simcamera::SimCameraConfig config;
-  config.deviceId = kId;
-  config.accessKey = kKey;
-  config.frameInterval_ms = 20;
-  auto camera = std::make_unique<simcamera::SimCamera>(link->device(), config, media);
-  camera->start();
+  test::SimCameraRig rig(kId, kKey, world.devices.devicesArray());
+  ASSERT_TRUE(rig.media);
+  auto& manager = *rig.manager;
 
-  platform::NotificationCenter center;
-  auto facts = std::make_shared<session::test::FakeFacts>();
-  facts->cameras[kId].key = kKey;
-  facts->list = world.devices.devicesArray();
-  auto bridge = std::make_shared<session::YFManagement>(facts);
-  session::KRConnectionManager manager(facts, bridge, platform::MainQueue::shared(), center,
-                                       [](std::function<void()> t) { t(); });
   world.cloud.on("v3/device-list", [&](const auto&) {
     return devices::testing::ScriptedCloud::ok(cloud::Json{{"conDevices", world.listed}});
   });
-  devices::DeviceListFetcher fetcher{world.devices, world.gateway};
   test::TempDir files;
   test::PictureLog* pictures = nullptr;
-  HomeServices services;
-  services.devices = &world.devices;
-  services.queries = &world.queries;
-  services.fetcher = &fetcher;
-  services.connections = &manager;
-  services.resolutions = &world.status;
-  services.center = &center;
-  services.facts = facts;
+  HomeServices services = world.homeServices(manager, rig.center, rig.facts);
   services.snapshotFolder = [&] { return std::optional((files.path() / "Pictures").string()); };
   services.newRecordingPath = [&] { return std::optional((files.path() / "movie.mp4").string()); };
   services.pictureView = [&pictures](QWidget*) {
@@ -143,7 +115,7 @@ TEST(HomeScreenWithSimCamera, SelectingTheCameraPlaysItAndEveryControlActs) {
     home->didChangeResolution("1");
     EXPECT_EQ(world.status.readResolutionWithDid(kId), std::optional<std::string>("1"));
     ASSERT_TRUE(eventually([&] { return pictures->size() == QSize(160, 120); }, 20s));
-    EXPECT_EQ(camera->qualityCodes().back(), 1);
+    EXPECT_EQ(rig.camera->qualityCodes().back(), 1);
 
     // Pan-tilt: the pad shows over a camera that supports it.
     home->VideoPlayerEventMouseIn();
@@ -169,9 +141,6 @@ TEST(HomeScreenWithSimCamera, SelectingTheCameraPlaysItAndEveryControlActs) {
     EXPECT_EQ(home->leftBackgroundView()->width(), KRHomeVC::kSideWidth);
     player->PlayerStop();
   }
-  manager.Clean();
-  camera->stop();
-  session::setSessionTransport(nullptr);
 }
 
 }  // namespace

@@ -141,14 +141,7 @@ class HomeScreen : public ::testing::Test {
   CameraRowSources sources() { return {world.devices, world.queries, *manager}; }
 
   std::unique_ptr<KRHomeVC> makeHome() {
-    HomeServices services;
-    services.devices = &world.devices;
-    services.queries = &world.queries;
-    services.fetcher = &fetcher;
-    services.connections = manager.get();
-    services.resolutions = &world.status;
-    services.center = &center;
-    services.facts = facts;
+    HomeServices services = world.homeServices(*manager, center, facts);
     services.coverFolder = [this] { return std::optional(folder.path().string()); };
     services.snapshotFolder = services.coverFolder;
     services.newRecordingPath = [this] { return std::optional((folder.path() / "rec.mp4").string()); };
@@ -161,6 +154,14 @@ class HomeScreen : public ::testing::Test {
     home->resize(KRHomeVC::kSmallContent);
     serveCloud();
     return home;
+  }
+  // The screen as the main window's content, shown.
+  KRHomeVC* showHomeIn(BaseWindow& window) {
+    auto home = makeHome();
+    KRHomeVC* screen = home.get();
+    window.setCentralWidget(home.release());
+    window.show();
+    return screen;
   }
   // The player sends its commands from its own queue.
   bool playedOnCamera(const std::string& id, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
@@ -175,7 +176,6 @@ class HomeScreen : public ::testing::Test {
 
   test::ManualMainQueue queue;
   test::PlayerWorld world;
-  devices::DeviceListFetcher fetcher{world.devices, world.gateway};
   test::TempDir folder;
   test::TempDir routes;
   platform::NotificationCenter center;
@@ -342,10 +342,7 @@ TEST_F(HomeScreen, ActionsOnAStoppedPlayerOnlyShowTheMessage) {
 
 TEST_F(HomeScreen, FullScreenButtonTwiceReturnsToTheWindowWithItsColumns) {
   BaseWindow window(nullptr, &center);
-  auto home = makeHome();
-  auto* screen = home.get();
-  window.setCentralWidget(home.release());
-  window.show();
+  KRHomeVC* screen = showHomeIn(window);
   std::vector<std::string> renderPauses;
   auto watch = center.addObserver(
       "kQuadScreenPlayerShouldStopRender", std::nullopt,
@@ -419,10 +416,7 @@ TEST_F(HomeScreen, SixteenByNineRuleFitsThePlayerInItsArea) {
 TEST_F(HomeScreen, SignOutAsksFirstThenStopsEverythingAndTheNextShowReloads) {
   setOnline("CAM", 2);
   BaseWindow window(nullptr, &center);
-  auto home = makeHome();
-  auto* screen = home.get();
-  window.setCentralWidget(home.release());
-  window.show();
+  KRHomeVC* screen = showHomeIn(window);
   QSignalSpy autoClose(screen, &KRHomeVC::autoClose);
   QSignalSpy signIn(screen, &KRHomeVC::signInWindowRequested);
   report("CAM", session::wire::E_CONN_STATUS_CONNECTED);
@@ -486,10 +480,7 @@ TEST_F(HomeScreen, SignOutAsksFirstThenStopsEverythingAndTheNextShowReloads) {
 
 TEST_F(HomeScreen, SignedInElsewhereShowsTheServersTextOnceThenSignsOut) {
   BaseWindow window(nullptr, &center);
-  auto home = makeHome();
-  auto* screen = home.get();
-  window.setCentralWidget(home.release());
-  window.show();
+  KRHomeVC* screen = showHomeIn(window);
   chooseSignOut(*screen);
   ASSERT_NE(screen->alert(), nullptr);
 
@@ -560,10 +551,7 @@ TEST_F(HomeScreen, NetworkLossAndReturnDisconnectAndRedialEveryTime) {
 TEST_F(HomeScreen, UpdateIsOfferedOnceNeverStacksAndAMandatoryOneOpensItsAddress) {
   Browser browser;
   BaseWindow window(nullptr, &center);
-  auto home = makeHome();
-  auto* screen = home.get();
-  window.setCentralWidget(home.release());
-  window.show();
+  KRHomeVC* screen = showHomeIn(window);
   auto release = [](const char* priority, const char* url) {
     return cloud::Json{
         {"appVersion",
@@ -635,10 +623,7 @@ TEST_F(HomeScreen, ClosingTheMainWindowEndsTheApplicationExceptInFullScreen) {
   for (const bool full : {false, true}) {
     SCOPED_TRACE(full ? "full screen" : "windowed");
     BaseWindow window(nullptr, &center);
-    auto home = makeHome();
-    auto* screen = home.get();
-    window.setCentralWidget(home.release());
-    window.show();
+    KRHomeVC* screen = showHomeIn(window);
     if (full) {
       screen->BottomControlViewFullScreenAction();
       queue.run(0);

@@ -104,16 +104,8 @@ TEST(SideTabView, MainScreenOpensTheUsersPictureAndMovieFolders) {
   auto bridge = std::make_shared<session::test::FakeBridge>();
   session::KRConnectionManager manager(facts, bridge, platform::MainQueue::shared(), center,
                                        [](std::function<void()> t) { t(); });
-  devices::DeviceListFetcher fetcher{world.devices, world.gateway};
   std::string user = "ann";
-  HomeServices services;
-  services.devices = &world.devices;
-  services.queries = &world.queries;
-  services.fetcher = &fetcher;
-  services.connections = &manager;
-  services.resolutions = &world.status;
-  services.center = &center;
-  services.facts = facts;
+  HomeServices services = world.homeServices(manager, center, facts);
   services.snapshotFolder = [&] { return std::optional((world.folder.path() / "Pictures" / user).string()); };
   services.recordingFolder = [&] { return std::optional((world.folder.path() / "Movies" / user).string()); };
   KRHomeVC home(std::move(services));
