@@ -143,5 +143,74 @@ TEST(HomeScreenWithSimCamera, SelectingTheCameraPlaysItAndEveryControlActs) {
   }
 }
 
+// An account of a plain camera, a battery camera woken before it is
+// dialled, and a gateway with a sub-device, listed by the cloud and dialled
+// by the screen as their settings are reported: each row gets its badge
+// from its own connection, and selecting a camera plays its stream.
+TEST(HomeScreenWithSimCameras, PlainBatteryAndGatewayCamerasShowTheirBadgesAndPlay) {
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  test::ManualMainQueue queue;
+  test::PlayerWorld world;  // its own "CAM" is the plain camera
+  const std::string plain = "CAM", battery = "NORV-000012-BATT", gateway = "NORV-000013-GWAY",
+                    sub = "NORV-000014-SUBD";
+  world.addCamera(battery, 4, R"({"qualities": "1:SD"})");
+  world.addCamera(gateway, 8, R"({"qualities": "1:SD"})");
+  world.addCamera(sub, 3, R"({"qualities": "1:SD"})");
+  test::SimCameraRig rig({{plain, {.key = "k-plain"}},
+                          {battery, {.type = 4, .key = "k-battery"}},
+                          {gateway, {.type = 8, .key = "k-gateway", .subDevices = {sub}}}},
+                         world.devices.devicesArray(), {{sub, {.type = 3, .parent = gateway}}});
+  ASSERT_TRUE(rig.media);
+  world.cloud.on("v3/device-list", [&](const auto&) {
+    return devices::testing::ScriptedCloud::ok(cloud::Json{{"conDevices", world.listed}});
+  });
+  test::PictureLog* pictures = nullptr;
+  HomeServices services = world.homeServices(*rig.manager, rig.center, rig.facts);
+  services.pictureView = [&pictures](QWidget*) {
+    auto view = std::make_unique<test::PictureLog>();
+    pictures = view.get();
+    return view;
+  };
+  {
+    QMainWindow window;
+    auto* home = new KRHomeVC(std::move(services));
+    window.setCentralWidget(home);
+    window.resize(KRHomeVC::kSmallContent);
+    window.show();
+    auto& list = home->cameraModelList();
+    const auto badge = [&](const std::string& id) {
+      return list.rows()[static_cast<std::size_t>(list.rowOf(id))].status();
+    };
+    ASSERT_TRUE(eventually(
+        [&] {
+          world.cloud.pump();
+          queue.run(200);
+          return list.rowCount() == 4 && badge(plain) == CameraViewModel::kOnline &&
+                 badge(battery) == CameraViewModel::kOnline && badge(gateway) == CameraViewModel::kOnline &&
+                 badge(sub) == CameraViewModel::kOnline;
+        },
+        20s))
+        << badge(plain) << badge(battery) << badge(gateway) << badge(sub);
+    EXPECT_FALSE(rig.facts->wakeUps.empty()) << "the battery camera is woken through the cloud first";
+
+    for (const std::string& id : {battery, plain}) {
+      SCOPED_TRACE(id);
+      home->selectRow(list.rowOf(id));
+      queue.run(0);
+      ASSERT_TRUE(pictures);
+      const int before = pictures->count();
+      EXPECT_TRUE(eventually(
+          [&] {
+            queue.run(0);
+            return pictures->count() > before + 3;
+          },
+          20s));
+      EXPECT_TRUE(list.rows()[static_cast<std::size_t>(list.rowOf(id))].isSelected());
+      EXPECT_EQ(home->player()->playCameraID(), id);
+    }
+    home->player()->PlayerStop();
+  }
+}
+
 }  // namespace
 }  // namespace norvale::ui

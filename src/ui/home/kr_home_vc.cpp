@@ -33,6 +33,7 @@
 #include "foundation/reachability_watcher.h"
 #include "foundation/x_timer.h"
 #include "platform/main_queue.h"
+#include "session/connection/c_plus_plus_to_swift.h"
 #include "session/connection/camera_connection_model.h"
 #include "session/connection/kr_connection_manager.h"
 #include "ui/base_table_view.h"
@@ -112,6 +113,7 @@ KRHomeVC::KRHomeVC(HomeServices services, QWidget* parent) : QWidget(parent), se
   if (!services_.startup) services_.startup = &cloud::StartupManager::shareInstance();
   if (!services_.portal) services_.portal = &cloud::SDCPortalNetManager::sharedInstance();
   if (!services_.endSession) services_.endSession = [] { core::Core::start().signOut(); };
+  if (!services_.facts) services_.facts = session::CPlusPlusToSwift::shared();
 
   setMinimumSize(kSmallContent);
   services_.resolutions->loadCameraStatus();
@@ -462,6 +464,15 @@ void KRHomeVC::getPlayUrlWithCameraIDOnMainThread(const std::string& id) {
 void KRHomeVC::updateViewModel(const std::string& id) {
   const int row = model_->rowOf(id);
   if (row < 0) return;
+  updateRow(id, row);
+  // A gateway's state reaches its battery sub-devices without a notice of
+  // their own: their rows follow the gateway's.
+  if (services_.facts->cameraType(id) == 8)
+    for (const auto& sub : services_.facts->gatewaySubDevices(id))
+      if (services_.facts->isBatteryCam(sub) && model_->rowOf(sub) >= 0) updateRow(sub, model_->rowOf(sub));
+}
+
+void KRHomeVC::updateRow(const std::string& id, int row) {
   model_->row(row)->updateCameraStatus(sources());
   model_->reloadCell(row);
   if (currentSelIndex_ >= 0) {

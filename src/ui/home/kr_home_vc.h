@@ -188,6 +188,7 @@ class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomContro
   void dial(const std::string& id);
   void getPlayUrlWithCameraIDOnMainThread(const std::string& id);
   void updateViewModel(const std::string& id);
+  void updateRow(const std::string& id, int row);
   void updateSelectionState(int row);
   void stopRecordingForSelectionChange();
   void toggleWindowFullScreen();
