@@ -6,7 +6,7 @@
 namespace norvale::cloud {
 
 SDCPortalNetManager& SDCPortalNetManager::sharedInstance() {
-  static SDCPortalNetManager* instance = new SDCPortalNetManager(NetManager::shared(), NetAPI::shared());
+  static SDCPortalNetManager* instance = new SDCPortalNetManager(NetAPI::shared());
   return *instance;
 }
 
@@ -17,16 +17,16 @@ void SDCPortalNetManager::appStartUp(
   DynamicUrlNetRequest<StartUpModel> request(api_.sdcPortalUrl(), std::string(AppStartupApi),
                                              basicParams(std::move(data)));
   NetAPI* api = &api_;
-  sender_.send(std::move(request),
-               SendCompletion<DynamicUrlNetRequest<StartUpModel>>(
-                   [api, complete = std::move(complete)](std::shared_ptr<StartUpModel> record,
-                                                         std::optional<ErrorModel> error) {
-                     if (record) {
-                       api->setNetInfo(record->appConfig.get());
-                       AppVariable::sharedInstance().setStartUpModel(record);
-                     }
-                     complete(std::move(record), std::move(error));
-                   }));
+  sender().send(std::move(request),
+                SendCompletion<DynamicUrlNetRequest<StartUpModel>>(
+                    [api, complete = std::move(complete)](std::shared_ptr<StartUpModel> record,
+                                                          std::optional<ErrorModel> error) {
+                      if (record) {
+                        api->setNetInfo(record->appConfig.get());
+                        AppVariable::sharedInstance().setStartUpModel(record);
+                      }
+                      complete(std::move(record), std::move(error));
+                    }));
 }
 
 void SDCPortalNetManager::fetchTimezones(
@@ -36,8 +36,8 @@ void SDCPortalNetManager::fetchTimezones(
   data["version"] = version;
   DynamicUrlNetRequest<TimezoneListModel> request(api_.sdcPortalUrl(), std::string(TimezonesApi),
                                                   basicParams(std::move(data)));
-  sender_.send(std::move(request),
-               SendCompletion<DynamicUrlNetRequest<TimezoneListModel>>(std::move(complete)));
+  sender().send(std::move(request),
+                SendCompletion<DynamicUrlNetRequest<TimezoneListModel>>(std::move(complete)));
 }
 
 }  // namespace norvale::cloud

@@ -22,10 +22,11 @@ namespace norvale::cloud {
 
 class SDCPortalNetManager : public BaseNetManager {
  public:
-  // On NetManager::shared() and NetAPI::shared(); created on first use.
+  // On the current sender (NetManager::current(), looked up at each call)
+  // and NetAPI::shared(); created on first use.
   static SDCPortalNetManager& sharedInstance();
 
-  SDCPortalNetManager(NetManager& sender, NetAPI& api) : sender_(sender), api_(api) {}
+  SDCPortalNetManager(NetManager& sender, NetAPI& api) : sender_(&sender), api_(api) {}
 
   void appStartUp(std::function<void(std::shared_ptr<StartUpModel>, std::optional<ErrorModel>)> complete);
 
@@ -36,7 +37,10 @@ class SDCPortalNetManager : public BaseNetManager {
       std::function<void(std::shared_ptr<TimezoneListModel>, std::optional<ErrorModel>)> complete);
 
  private:
-  NetManager& sender_;
+  explicit SDCPortalNetManager(NetAPI& api) : api_(api) {}
+  NetManager& sender() const { return sender_ ? *sender_ : NetManager::current(); }
+
+  NetManager* sender_ = nullptr;  // none: the current sender
   NetAPI& api_;
 };
 

@@ -12,14 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "../media/video_streams.h"
-#include "../session/connection/connection_fakes.h"
 #include "media/pipeline/yf_handle_av_data.h"
 #include "picture_log.h"
 #include "pixels.h"
 #include "player_world.h"
-#include "session/connection/yf_management.h"
-#include "simcamera/in_memory_link.h"
-#include "simcamera/sim_camera.h"
+#include "sim_camera_rig.h"
 #include "support/eventually.h"
 #include "ui/player/kr_indicator_view.h"
 #include "ui/player/video_player_vc.h"
@@ -56,27 +53,11 @@ TEST(LivePlayerWithSimCamera, PlaysListensSwitchesQualityCapturesRecordsAndComes
   world.addCamera(kId, 1, R"({"mic": true, "qualities": "0:HD,1:SD"})");
   world.status.updateResolution(std::string("0"), std::string(kId));
 
-  simcamera::MediaOptions options;
-  options.sizes = {{320, 240}, {160, 120}};
-  std::string error;
-  auto media = simcamera::CameraMedia::make(options, &error);
-  ASSERT_TRUE(media) << error;
-  auto link = std::make_shared<simcamera::InMemoryLink>();
-  session::setSessionTransport(link);
-  simcamera::SimCameraConfig config;
-  config.deviceId = kId;
-  config.accessKey = kKey;
-  config.frameInterval_ms = 20;
-  auto camera = std::make_unique<simcamera::SimCamera>(link->device(), config, media);
-  camera->start();
+  test::SimCameraRig rig(kId, kKey, {kId});
+  ASSERT_TRUE(rig.media);
+  auto& center = rig.center;
+  auto& manager = *rig.manager;
 
-  platform::NotificationCenter center;
-  auto facts = std::make_shared<session::test::FakeFacts>();
-  facts->cameras[kId].key = kKey;
-  facts->list = {kId};
-  auto bridge = std::make_shared<session::YFManagement>(facts);
-  session::KRConnectionManager manager(facts, bridge, platform::MainQueue::shared(), center,
-                                       [](std::function<void()> t) { t(); });
   std::mutex noteMutex;
   std::vector<std::string> snapshots;
   const auto snapSub = center.addObserver("kShowSnapAnimationNotificationName", std::nullopt,
@@ -88,7 +69,7 @@ TEST(LivePlayerWithSimCamera, PlaysListensSwitchesQualityCapturesRecordsAndComes
   PictureLog* pictures = nullptr;
   PlayerServices services;
   services.connections = &manager;
-  services.facts = facts;
+  services.facts = rig.facts;
   services.queries = &world.queries;
   services.resolutions = &world.status;
   services.center = &center;
@@ -124,7 +105,7 @@ TEST(LivePlayerWithSimCamera, PlaysListensSwitchesQualityCapturesRecordsAndComes
     // Quality: the host's switch reaches the camera and the picture follows.
     manager.changeResolution(kId, "1");
     ASSERT_TRUE(eventually([&] { return pictures->size() == QSize(160, 120); }, 20s));
-    EXPECT_EQ(camera->qualityCodes().back(), 1);
+    EXPECT_EQ(rig.camera->qualityCodes().back(), 1);
 
     // Snapshot: the next picture as a JPEG file, announced with its path.
     test::TempDir files;
@@ -160,10 +141,9 @@ TEST(LivePlayerWithSimCamera, PlaysListensSwitchesQualityCapturesRecordsAndComes
     player.playVideoWithCameraId(kId);
     const int before = pictures->count();
     ASSERT_TRUE(eventually([&] { return pictures->count() > before; }, 20s));
-    camera->stop();
+    rig.camera->stop();
     ASSERT_TRUE(eventually([&] { return manager.statusForCamera(kId) == 6; }, 20s));
-    camera = std::make_unique<simcamera::SimCamera>(link->device(), config, media);
-    camera->start();
+    rig.restartCamera();
     queue.run(1000);
     ASSERT_TRUE(eventually([&] { return manager.statusForCamera(kId) == 2; }, 20s));
     player.reSetPlayParam();
@@ -172,9 +152,6 @@ TEST(LivePlayerWithSimCamera, PlaysListensSwitchesQualityCapturesRecordsAndComes
     EXPECT_TRUE(eventually([&] { return pictures->count() > after + 3; }, 20s));
     player.PlayerStop();
   }
-  manager.Clean();
-  camera->stop();
-  session::setSessionTransport(nullptr);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "devices/play_view_queries.h"
 #include "platform/main_queue.h"
 #include "support/temp_dir.h"
+#include "ui/home/kr_home_vc.h"
 
 namespace norvale::test {
 
@@ -44,6 +45,21 @@ struct PlayerWorld {
       }
       info->setState(devices::DeviceState::cameraPresent);
     }
+  }
+
+  // The main screen's services over this world's device layer.
+  ui::HomeServices homeServices(session::KRConnectionManager& connections,
+                                platform::NotificationCenter& center,
+                                std::shared_ptr<session::CameraFacts> facts) {
+    ui::HomeServices services;
+    services.devices = &devices;
+    services.queries = &queries;
+    services.fetcher = &fetcher;
+    services.connections = &connections;
+    services.resolutions = &status;
+    services.center = &center;
+    services.facts = std::move(facts);
+    return services;
   }
 
   devices::testing::ScriptedCloud cloud;

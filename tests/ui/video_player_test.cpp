@@ -346,6 +346,28 @@ TEST_F(PlayerRig, SecondPlayerKeepsOnlyItsOwnCamera) {
   EXPECT_TRUE(tile->isPlaying());
 }
 
+// A sign-out empties the manager's observer tables under every player; a
+// tile whose owner never reset its player still gets the next account's
+// pictures.
+TEST_F(PlayerRig, PlayerGetsPacketsAgainAfterASignOutEmptiedTheTables) {
+  auto tile = makePlayer(true);
+  connect("CAM");
+  tile->playVideoWithCameraId("CAM");
+  calls(1);
+  tile->PlayerStop();
+  manager->Clean();
+  ASSERT_EQ(manager->observerCount(), 0u);
+
+  manager->loadCameras();
+  connect("CAM");
+  tile->reSetPlayParam();
+  tile->playVideoWithCameraId("CAM");
+  calls(1);
+  for (const auto& p : frames(40)) packet("CAM", p);
+  EXPECT_TRUE(test::eventually([&] { return pictures->count() > 0; }, 20s));
+  EXPECT_TRUE(tile->isPlaying());
+}
+
 TEST_F(PlayerRig, PointerOverTheTrackedAreaIsReported) {
   player->show();
   player->activateWindow();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
@@ -11,9 +12,14 @@
 #include <memory>
 
 #include "app/gallery/gallery_window.h"
+#include "app/gallery/home_fixture.h"
 #include "app/gallery/player_controls_window.h"
 #include "app/gallery/video_stage.h"
 #include "foundation/localization.h"
+#include "ui/base_table_view.h"
+#include "ui/home/base_window.h"
+#include "ui/home/kr_home_vc.h"
+#include "ui/home/side_tab_view.h"
 #include "ui/lottie_animation_view.h"
 #include "ui/ml_hud_alert.h"
 #include "ui/player/bottom_control_view.h"
@@ -97,6 +103,30 @@ QRect showVideoStage(VideoStage& stage, std::uint64_t uploads) {
   return windowArea(stage.window());
 }
 
+// The main window over the fixture's cameras, made and shown on first use.
+HomeFixture& homeFixture() {
+  static HomeFixture* fixture = [] {
+    auto* f = new HomeFixture;
+    f->window().move(0, 0);
+    f->window().show();
+    settle([f] { return f->window().windowHandle() && f->window().windowHandle()->isExposed(); });
+    return f;
+  }();
+  return *fixture;
+}
+
+QRect popoverArea(const QWidget& popover) { return QRect(popover.pos(), popover.size()); }
+
+QRect homeState(const std::function<void(HomeFixture&)>& set) {
+  ui::MLHudAlert::dismisWindow();
+  HomeFixture& f = homeFixture();
+  f.window().raise();
+  f.window().activateWindow();
+  set(f);
+  settle([] { return false; }, 300);
+  return windowArea(f.window());
+}
+
 const std::vector<State>& states() {
   static const std::vector<State> all = {
       {"gallery",
@@ -163,6 +193,54 @@ const std::vector<State>& states() {
          stage.playCamera();
          // Several pictures of the stream, so the picture shown is a moving one.
          return showVideoStage(stage, uploads + 8);
+       }},
+      {"home-list", [](GalleryWindow&, VideoStage&) { return homeState([](HomeFixture&) {}); }},
+      {"home-list-end",
+       [](GalleryWindow&, VideoStage&) {
+         return homeState([](HomeFixture& f) { f.home().tableView()->scrollToBottom(); });
+       }},
+      {"home-local-files",
+       [](GalleryWindow&, VideoStage&) {
+         return homeState([](HomeFixture& f) {
+                  f.home().sideTab()->localFileAction();
+                  settle([&f] { return f.home().sideTab()->localPopOver()->isVisible(); });
+                })
+             .united(popoverArea(*homeFixture().home().sideTab()->localPopOver()));
+       }},
+      {"home-account",
+       [](GalleryWindow&, VideoStage&) {
+         return homeState([](HomeFixture& f) {
+                  f.home().sideTab()->localPopOver()->hide();
+                  f.home().sideTab()->avtorClick();
+                  settle([&f] { return f.home().sideTab()->popOver()->isVisible(); });
+                })
+             .united(popoverArea(*homeFixture().home().sideTab()->popOver()));
+       }},
+      {"home-sign-out",
+       [](GalleryWindow&, VideoStage&) {
+         return homeState([](HomeFixture& f) {
+           f.home().sideTab()->popOver()->hide();
+           f.home().logOut();
+           settle([&f] { return f.home().alert() != nullptr; });
+         });
+       }},
+      {"home-live",
+       [](GalleryWindow&, VideoStage&) {
+         return homeState([](HomeFixture& f) {
+           if (auto* question = f.home().alert()) question->reject();
+           f.home().tableView()->scrollToTop();
+           if (f.playLive()) settle([&f] { return f.home().player()->isPlaying(); }, 10000);
+         });
+       }},
+      {"home-player-full",
+       [](GalleryWindow&, VideoStage&) {
+         return homeState([](HomeFixture& f) {
+           f.home().sideTab()->popOver()->hide();
+           if (auto* question = f.home().alert()) question->reject();
+           f.home().tableView()->scrollToTop();
+           f.home().BottomControlViewFullScreenAction();
+           settle([&f] { return f.window().isFullScreen(); }, 2000);
+         });
        }},
   };
   return all;

@@ -60,21 +60,14 @@ VideoStage::~VideoStage() {
 
 void VideoStage::showTestPattern() { view_->presentYUVData(testPattern(1280, 720), 1280, 720); }
 
-bool VideoStage::playCamera() {
+std::vector<std::vector<std::uint8_t>> simulatedCameraPackets(int width, int height, std::string* error) {
   simcamera::MediaOptions options;
-  options.sizes = {{640, 360}};
+  options.sizes = {{width, height}};
   options.frames = 30;
   options.gop = 10;
-  std::string error;
-  const std::shared_ptr<const simcamera::CameraMedia> camera = simcamera::CameraMedia::make(options, &error);
-  if (!camera) {
-    std::fprintf(stderr, "screenshots: no camera stream: %s\n", error.c_str());
-    return false;
-  }
-  pipeline_ = std::make_shared<media::YFHandleAVData>();
-  output_ = ui::PlayerPictureOutput::create(pipeline_, std::make_shared<ui::GLPictureView>(*view_));
-  pipeline_->startPlayVideo();
-  // The frames as the camera sends them, each behind its 48-byte head.
+  const std::shared_ptr<const simcamera::CameraMedia> camera = simcamera::CameraMedia::make(options, error);
+  std::vector<std::vector<std::uint8_t>> packets;
+  if (!camera) return packets;
   std::uint64_t timestamp = 1'700'000'000'000ull;
   for (const simcamera::VideoFrame& frame : camera->video(0)) {
     std::vector<std::uint8_t> packet(media::kAVHeadSize + frame.bytes.size());
@@ -86,8 +79,23 @@ bool VideoStage::playCamera() {
     head.payloadSize = static_cast<std::int32_t>(frame.bytes.size());
     media::writeAVHead(std::span<std::uint8_t, media::kAVHeadSize>(packet.data(), media::kAVHeadSize), head);
     std::copy(frame.bytes.begin(), frame.bytes.end(), packet.begin() + media::kAVHeadSize);
-    pipeline_->handleAVDataWithSNCode("GALLERY", packet.data(), static_cast<std::uint32_t>(packet.size()));
+    packets.push_back(std::move(packet));
   }
+  return packets;
+}
+
+bool VideoStage::playCamera() {
+  std::string error;
+  const auto packets = simulatedCameraPackets(640, 360, &error);
+  if (packets.empty()) {
+    std::fprintf(stderr, "screenshots: no camera stream: %s\n", error.c_str());
+    return false;
+  }
+  pipeline_ = std::make_shared<media::YFHandleAVData>();
+  output_ = ui::PlayerPictureOutput::create(pipeline_, std::make_shared<ui::GLPictureView>(*view_));
+  pipeline_->startPlayVideo();
+  for (const auto& packet : packets)
+    pipeline_->handleAVDataWithSNCode("GALLERY", packet.data(), static_cast<std::uint32_t>(packet.size()));
   return true;
 }
 

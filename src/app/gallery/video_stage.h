@@ -4,7 +4,10 @@
 // bars and a grey ramp) or the simulated camera's H.264 stream through the
 // real player pipeline and picture output. Main thread.
 #include <QWidget>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ui/video/render_view_shells.h"
 #include "ui/video/video_gl_view.h"
@@ -18,6 +21,11 @@ class PlayerPictureOutput;
 }
 
 namespace norvale::gallery {
+
+// The simulated camera's H.264 stream of `width` x `height`, each frame behind
+// its 48-byte head as the camera sends it; empty, with `error` set, when the
+// stream cannot be made.
+std::vector<std::vector<std::uint8_t>> simulatedCameraPackets(int width, int height, std::string* error);
 
 class VideoStage {
  public:

@@ -539,6 +539,8 @@ void KRConnectionManager::removeDataCallBack(const void* observer) {
 
 std::size_t KRConnectionManager::observerCount() const { return blockMsgTable_.count() + blockAVTable_.count(); }
 
+bool KRConnectionManager::isObserver(const void* observer) const { return blockMsgTable_.contains(observer); }
+
 // ---- commands ----
 
 void KRConnectionManager::playPrivateStreamWithCameraID(const std::string& id,

@@ -129,6 +129,8 @@ class KRConnectionManager final : public YFManagementProtocol {
   void removeAVObserver(const void* observer);
   void removeDataCallBack(const void* observer);
   std::size_t observerCount() const;
+  // Whether `observer` has a message handler here (Clean removes them all).
+  bool isObserver(const void* observer) const;
 
   // Commands.
   void playPrivateStreamWithCameraID(const std::string& id, const std::optional<std::string>& resolution);
@@ -186,6 +188,11 @@ class KRConnectionManager final : public YFManagementProtocol {
     Entries snapshot() const {
       std::lock_guard l(mutex_);
       return entries_;
+    }
+    bool contains(const void* key) const {
+      const auto entries = snapshot();
+      return std::any_of(entries->begin(), entries->end(),
+                         [key](const Entry& e) { return e.key == key && !e.owner.expired(); });
     }
     std::size_t count() const {
       const auto entries = snapshot();

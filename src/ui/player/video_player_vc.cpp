@@ -246,7 +246,9 @@ void VideoPlayerVC::stopAudio() {
 }
 
 void VideoPlayerVC::addCallBackProcessData() {
-  if (isAddCallBack_) return;
+  // A sign-out empties the manager's tables under every player, whether or
+  // not its owner reset the flag: the tables, not the flag, decide.
+  if (isAddCallBack_ && services_.connections->isObserver(gate_.get())) return;
   isAddCallBack_ = true;
   const std::weak_ptr<Gate> weak = gate_;
   services_.connections->addMsgObserver(
