@@ -207,10 +207,7 @@ void SmallScreenPlayer::beginPlayLiveStream() {
   countTimer_->cancel();
   hideBanner();
   if (cameraID_.empty()) return;
-  if (addCameraView_) {
-    addCameraView_->deleteLater();
-    addCameraView_->hide();
-  }
+  delete addCameraView_;
   devices::PlayViewQueries& queries = *services_.player.queries;
   if (queries.cameraStatusIsOK(cameraID_) != 1) return;
   if (queries.CameraIsOnline(cameraID_) != 2) {
@@ -264,7 +261,7 @@ void SmallScreenPlayer::cameraRetryAction() {
 void SmallScreenPlayer::resetPlayer() {
   if (player_->isPlaying()) player_->PlayerStop();
   cameraID_.clear();
-  if (addCameraView_) addCameraView_->deleteLater();
+  delete addCameraView_;
   configAddCameraView();
 }
 
