@@ -299,12 +299,18 @@ void VideoPlayerVC::onMessage(const char* deviceId, std::uint32_t type, const st
       std::memcpy(&state, msg, sizeof state);
       DLOG_DEBUG("  ", camera, "] eConnectStatus=", state);
       // Any state but connecting or connected means the stream is gone: an open
-      // recording is finished now, so a quit before the redial loses nothing,
-      // and the player no longer counts as playing, so the next start request
+      // recording is finished now, so a quit before the redial loses nothing.
+      // The player then stops (from the main queue, pictures still queued
+      // included) and no longer counts as playing, so the next start request
       // starts the camera again instead of pausing a stream that is no more.
-      if (state != session::wire::E_CONN_STATUS_CONNECTED && state != session::wire::E_CONN_STATUS_CONNECTING) {
+      if (state != session::wire::E_CONN_STATUS_CONNECTED &&
+          state != session::wire::E_CONN_STATUS_CONNECTING) {
         handleAVController().streamEnded();
-        forgetPicture();
+        services_.mainQueue->post([weak = std::weak_ptr<Gate>(gate_), camera] {
+          const auto gate = weak.lock();
+          if (!gate || !gate->player || gate->player->currentCamera() != camera) return;
+          gate->player->PlayerStop();
+        });
       }
       return;
     }
