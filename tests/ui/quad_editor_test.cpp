@@ -64,6 +64,14 @@ TEST(GroupEditor, ListsTheAccountsCamerasAndNumbersPicksWithTheLowestFreeTile) {
   EXPECT_EQ(ids(editor), (std::vector<std::string>{"CAM", "A", "B", "C", "D", "E", "H", "N", "V"}));
   EXPECT_EQ(editor.titleLabel()->text().toStdString(), CameraLocalizedString("quadScreen_creatGroup"));
   EXPECT_EQ(editor.countLabel()->text(), "0/4");
+  // Two columns of cards 30 pt apart, rows 130 pt apart, as the marks say.
+  QListView* grid = editor.collectionView();
+  const auto card = [&](int row) {
+    return SelectionItem::cardRect(grid->visualRect(grid->model()->index(row, 0))).translated(grid->pos());
+  };
+  EXPECT_EQ(card(0), QRect(grid->pos() + QPoint(15, 15), QSize(190, 118)));
+  EXPECT_EQ(card(1), card(0).translated(220, 0));
+  EXPECT_EQ(card(2), card(0).translated(0, 130));
 
   for (const char* id : {"A", "B", "C"}) clickCard(editor, id);
   using Picks = std::map<std::string, std::int64_t>;

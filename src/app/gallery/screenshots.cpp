@@ -12,6 +12,7 @@
 
 #include "app/gallery/gallery_window.h"
 #include "app/gallery/player_controls_window.h"
+#include "app/gallery/quad_stage.h"
 #include "app/gallery/video_stage.h"
 #include "foundation/localization.h"
 #include "ui/lottie_animation_view.h"
@@ -21,6 +22,7 @@
 #include "ui/player/kr_indicator_view.h"
 #include "ui/player/record_time_view.h"
 #include "ui/popover.h"
+#include "ui/quad/multi_screen_vc.h"
 
 namespace norvale::gallery {
 namespace {
@@ -97,6 +99,34 @@ QRect showVideoStage(VideoStage& stage, std::uint64_t uploads) {
   return windowArea(stage.window());
 }
 
+// The quad-screen windows, made on first use and dropped before the
+// application ends.
+std::unique_ptr<QuadStage>& quadSlot() {
+  static std::unique_ptr<QuadStage> stage;
+  return stage;
+}
+
+QuadStage& quadStage() {
+  if (!quadSlot()) quadSlot() = std::make_unique<QuadStage>();
+  return *quadSlot();
+}
+
+QRect quadLive(bool editor) {
+  ui::MLHudAlert::dismisWindow();
+  QuadStage& stage = quadStage();
+  ui::MultiScreenVC& view = stage.liveView();
+  view.raise();
+  view.activateWindow();
+  settle([&view] { return view.windowHandle() && view.windowHandle()->isExposed(); });
+  if (editor)
+    stage.openEditor();
+  else
+    stage.closeEditor();
+  // Several pictures of every stream, so the pictures shown are moving ones.
+  if (!stage.waitForPictures(10)) std::fprintf(stderr, "screenshots: a tile drew no picture\n");
+  return windowArea(view);
+}
+
 const std::vector<State>& states() {
   static const std::vector<State> all = {
       {"gallery",
@@ -164,6 +194,20 @@ const std::vector<State>& states() {
          // Several pictures of the stream, so the picture shown is a moving one.
          return showVideoStage(stage, uploads + 8);
        }},
+      {"quad-live", [](GalleryWindow&, VideoStage&) { return quadLive(false); }},
+      {"quad-editor", [](GalleryWindow&, VideoStage&) { return quadLive(true); }},
+      {"quad-groups",
+       [](GalleryWindow&, VideoStage&) {
+         QWidget& list = quadStage().groupList();
+         settle([&list] { return list.windowHandle() && list.windowHandle()->isExposed(); });
+         return windowArea(list);
+       }},
+      {"quad-cover",
+       [](GalleryWindow&, VideoStage&) {
+         QWidget& cover = quadStage().coverWindow();
+         settle([&cover] { return cover.windowHandle() && cover.windowHandle()->isExposed(); });
+         return windowArea(cover);
+       }},
   };
   return all;
 }
@@ -208,11 +252,13 @@ int writeScreenshots(const QString& folder, const QStringList& names) {
     const QString file = QDir(folder).filePath(QString::fromLatin1(state.name) + ".png");
     if (shot.isNull() || !shot.save(file, "PNG")) {
       std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
+      quadSlot().reset();
       return -1;
     }
     std::printf("%s\n", qPrintable(file));
     ++written;
   }
+  quadSlot().reset();
   return written;
 }
 

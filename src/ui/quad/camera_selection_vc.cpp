@@ -171,9 +171,13 @@ CameraSelectionVC::CameraSelectionVC(QuadServices services, QWidget* parent)
 
   collectionView_ = new QListView(this);
   collectionView_->setFrameShape(QFrame::NoFrame);
+  collectionView_->setViewMode(QListView::IconMode);
+  collectionView_->setMovement(QListView::Static);
   collectionView_->setFlow(QListView::LeftToRight);
   collectionView_->setWrapping(true);
   collectionView_->setResizeMode(QListView::Adjust);
+  collectionView_->setGridSize(SelectionItem::kCell);
+  collectionView_->setSpacing(0);
   collectionView_->setUniformItemSizes(true);
   collectionView_->setSelectionMode(QAbstractItemView::NoSelection);
   // No bars: a bar would take room from the two columns; the wheel scrolls.
@@ -376,8 +380,9 @@ void CameraSelectionVC::layoutChildren() {
 
   // Two columns of 220-pt cells around the grid's centre, so that cards lie
   // 30 pt apart and the rows' tops 15 and 145 pt below the grid's top.
+  // The list wraps only when a row has room to spare: a few points more.
   const QRect grid((w - 2 * SelectionItem::kCell.width()) / 2, kTopBarHeight,
-                   2 * SelectionItem::kCell.width(), h - kTopBarHeight - kBottomBarHeight);
+                   2 * SelectionItem::kCell.width() + 4, h - kTopBarHeight - kBottomBarHeight);
   collectionView_->setGeometry(grid);
   const int centre = grid.left() + SelectionItem::kCell.width();
   const std::array<QPoint, kQuadTileCount> marks{
