@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/session/connection/connection_fakes.h"
+#include "../tests/ui/counted_gl_view.h"
 #include "../tests/ui/player_world.h"
 #include "app/shell/application_setup.h"
 #include "media/pipeline/av_head.h"
@@ -52,22 +53,7 @@ double processCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The product's picture view with the pictures handed to it counted.
-class CountedGLView final : public ui::PlayerPictureView {
- public:
-  explicit CountedGLView(QWidget* area) : inner_(area) {}
-  QWidget* widget() override { return inner_.widget(); }
-  bool present(media::LatestPicture::Picture picture) override {
-    ++handed_;
-    return inner_.present(std::move(picture));
-  }
-  std::uint64_t handed() const { return handed_; }
-  std::uint64_t drawn() const { return inner_.view() ? inner_.view()->uploadCount() : 0; }
-
- private:
-  ui::GLPictureView inner_;
-  std::atomic<std::uint64_t> handed_{0};
-};
+using test::CountedGLView;
 
 int videoFramesSent(simcamera::SimCamera& camera) {
   int video = 0;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "../session/connection/connection_fakes.h"
+#include "counted_gl_view.h"
 #include "media/pipeline/av_head.h"
 #include "pixels.h"
 #include "platform/user_defaults.h"
@@ -35,35 +36,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::eventually;
 
-// The product's OpenGL picture view, with the pictures it was handed counted.
-class CountedGLView final : public PlayerPictureView {
- public:
-  explicit CountedGLView(QWidget* area) : inner_(area) {}
-  QWidget* widget() override { return inner_.widget(); }
-  bool present(media::LatestPicture::Picture picture) override {
-    {
-      std::lock_guard lock(mutex_);
-      ++count_;
-      size_ = QSize(picture.width, picture.high);
-    }
-    return inner_.present(std::move(picture));
-  }
-  int count() const {
-    std::lock_guard lock(mutex_);
-    return count_;
-  }
-  QSize size() const {
-    std::lock_guard lock(mutex_);
-    return size_;
-  }
-  VideoGLView* view() const { return inner_.view(); }
-
- private:
-  GLPictureView inner_;
-  mutable std::mutex mutex_;
-  int count_ = 0;
-  QSize size_;
-};
+using test::CountedGLView;
 
 struct Camera {
   std::string id;
@@ -144,7 +117,7 @@ TEST(QuadLiveWithSimCameras, FourTilesPlayTheirOwnCamerasAndOneComesBackAlone) {
     view.resize(1280, 752);
     view.show();
     ASSERT_EQ(views.size(), 4u);  // one per tile, in tile order
-    auto pictures = [&](int tile) { return views[static_cast<std::size_t>(tile)]->count(); };
+    auto pictures = [&](int tile) { return views[static_cast<std::size_t>(tile)]->handed(); };
 
     for (const Camera& c : cameras) manager.connectWithCameraID(c.id);
     for (const Camera& c : cameras)
@@ -171,7 +144,7 @@ TEST(QuadLiveWithSimCameras, FourTilesPlayTheirOwnCamerasAndOneComesBackAlone) {
           queue.run(0);
           QApplication::processEvents();
           for (int i = 0; i < 4; ++i)
-            if (views[static_cast<std::size_t>(i)]->view()->uploadCount() == 0 ||
+            if (views[static_cast<std::size_t>(i)]->drawn() == 0 ||
                 view.tile(i)->playIcon() != "icon_stop_dark")
               return false;
           return true;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "account/camera_status_manager.h"
+#include "app/gallery/settle.h"
 #include "camera/camera_model.h"
 #include "cloud/json_mapping.h"
 #include "devices/device_list_fetcher.h"
@@ -110,17 +111,6 @@ class DrawnView final : public ui::PlayerPictureView {
  private:
   ui::GLPictureView inner_;
 };
-
-bool settle(const std::function<bool()>& ready, int limit_ms) {
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < limit_ms) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (ready()) return true;
-    QThread::msleep(10);
-  }
-  return ready();
-}
 
 }  // namespace
 

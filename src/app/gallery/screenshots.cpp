@@ -13,6 +13,7 @@
 #include "app/gallery/gallery_window.h"
 #include "app/gallery/player_controls_window.h"
 #include "app/gallery/quad_stage.h"
+#include "app/gallery/settle.h"
 #include "app/gallery/video_stage.h"
 #include "foundation/localization.h"
 #include "ui/lottie_animation_view.h"
@@ -26,19 +27,6 @@
 
 namespace norvale::gallery {
 namespace {
-
-// Runs the event loop (and the main queue bound to it) until `ready` holds
-// or `limit_ms` has passed; whether it came true.
-bool settle(const std::function<bool()>& ready, int limit_ms = 5000) {
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < limit_ms) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (ready()) return true;
-    QThread::msleep(10);
-  }
-  return ready();
-}
 
 bool allAnimationsDrawn(const GalleryWindow& window) {
   for (const ui::LottieAnimationView* view : window.animations())

@@ -18,6 +18,7 @@
 #include "ui/color.h"
 #include "ui/kr_button.h"
 #include "ui/painting.h"
+#include "ui/quad/quad_parts.h"
 #include "ui/system_font.h"
 
 namespace norvale::ui {
@@ -25,25 +26,6 @@ namespace {
 
 constexpr QSize kPlaceholder{190, 88};
 constexpr int kBadgeSide = 20;
-
-QWidget* filled(QWidget* parent, const QColor& colour) {
-  auto* view = new QWidget(parent);
-  view->setAutoFillBackground(true);
-  QPalette palette = view->palette();
-  palette.setColor(QPalette::Window, colour);
-  view->setPalette(palette);
-  return view;
-}
-
-QLabel* textField(QWidget* parent, const QFont& font, const QColor& colour) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
-  label->setAlignment(Qt::AlignCenter);
-  return label;
-}
 
 void shadow(QWidget* view, double alpha, double blur, QPointF offset) {
   auto* effect = new QGraphicsDropShadowEffect(view);
@@ -190,7 +172,7 @@ CameraSelectionVC::CameraSelectionVC(QuadServices services, QWidget* parent)
   connect(collectionView_, &QListView::clicked, this,
           [this](const QModelIndex& index) { didselected(index.row()); });
 
-  topBar_ = filled(this, colorWithRGB(0xF8F8F8));
+  topBar_ = filledView(this, colorWithRGB(0xF8F8F8));
   shadow(topBar_, 0.3, 3, QPointF(0, -4));
   closeButton_ = new KRButton(topBar_);
   const QIcon close = bundleImage(QStringLiteral("close window_"));
@@ -200,18 +182,18 @@ CameraSelectionVC::CameraSelectionVC(QuadServices services, QWidget* parent)
   closeButton_->setCanSelected(false);
   closeButton_->updateButtonApperaceWithState(SWSTAnswerButton::kNormal);
   connect(closeButton_, &SWSTAnswerButton::actionTriggered, this, [this] { closeAction(); });
-  titleLabel_ = textField(topBar_, systemFont(16), colorWithRGB(0x223239));
+  titleLabel_ = textField(topBar_, systemFont(16), colorWithRGB(0x223239), Qt::AlignHCenter);
   titleLabel_->setText(localized("quadScreen_creatGroup"));
-  countLabel_ = textField(topBar_, systemFont(16, true), colorWithRGB(0x223239));
+  countLabel_ = textField(topBar_, systemFont(16, true), colorWithRGB(0x223239), Qt::AlignHCenter);
   countLabel_->setText(QStringLiteral("0/4"));
 
-  bottomView_ = filled(this, Qt::white);
+  bottomView_ = filledView(this, Qt::white);
   groupName_ = new QLineEdit(bottomView_);
   groupName_->setFrame(false);
   groupName_->setAttribute(Qt::WA_MacShowFocusRect, false);
   groupName_->setFont(systemFont(14));
   groupName_->setPlaceholderText(localized("quadScreen_creatGroupName"));
-  underline_ = filled(bottomView_, colorWithRGB(0xACBEC6));
+  underline_ = filledView(bottomView_, colorWithRGB(0xACBEC6));
   doneButton_ = new KRButton(bottomView_);
   doneButton_->setCorRadis(2);
   doneButton_->setHasBorder(false);
@@ -257,7 +239,7 @@ void CameraSelectionVC::loadCameraInfos() {
 void CameraSelectionVC::makeplaceHolder() {
   for (QWidget*& sep : seps_) {
     delete sep;
-    sep = filled(this, colorWithRGB(0x263238, 0.3));
+    sep = filledView(this, colorWithRGB(0x263238, 0.3));
     sep->resize(kPlaceholder);
     sep->show();
   }

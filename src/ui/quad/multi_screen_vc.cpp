@@ -11,36 +11,11 @@
 #include "ui/confirm_sheet.h"
 #include "ui/kr_button.h"
 #include "ui/quad/camera_selection_vc.h"
+#include "ui/quad/quad_parts.h"
 #include "ui/quad/small_screen_player.h"
 #include "ui/system_font.h"
 
 namespace norvale::ui {
-namespace {
-
-QWidget* filled(QWidget* parent, const QColor& colour) {
-  auto* view = new QWidget(parent);
-  view->setAutoFillBackground(true);
-  QPalette palette = view->palette();
-  palette.setColor(QPalette::Window, colour);
-  view->setPalette(palette);
-  return view;
-}
-
-KRButton* barButton(QWidget* parent, const char* image) {
-  auto* button = new KRButton(parent);
-  button->setHasBorder(false);
-  button->setCanSelected(false);
-  button->setBgColor(Qt::transparent);
-  const QIcon icon = bundleImage(QString::fromLatin1(image));
-  button->setImage(icon);
-  button->setNormalImage(icon);
-  button->updateButtonApperaceWithState(SWSTAnswerButton::kNormal);
-  button->setIsSelected(false);
-  return button;
-}
-
-}  // namespace
-
 MultiScreenVC::MultiScreenVC(QuadServices services, QWidget* parent)
     : QWidget(parent), services_(resolvedQuadServices(std::move(services))) {
   setAutoFillBackground(true);
@@ -48,20 +23,21 @@ MultiScreenVC::MultiScreenVC(QuadServices services, QWidget* parent)
   palette.setColor(QPalette::Window, colorWithRGB(0x333333));
   setPalette(palette);
 
-  titleBar_ = filled(this, colorWithRGB(0x393E40));
+  titleBar_ = filledView(this, colorWithRGB(0x393E40));
   groupName_ = new QLabel(titleBar_);
   groupName_->setFont(systemFont(14, true));
   QPalette text = groupName_->palette();
   text.setColor(QPalette::WindowText, Qt::white);
   groupName_->setPalette(text);
   groupName_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  fullscrrenBtn_ = barButton(titleBar_, "icon_full-screen_white_");
+  fullscrrenBtn_ = iconButton(titleBar_, "icon_full-screen_white_");
+  fullscrrenBtn_->setIsSelected(false);
   fullscreenImage_ = QStringLiteral("icon_full-screen_white_");
   connect(fullscrrenBtn_, &SWSTAnswerButton::actionTriggered, this, [this] { fullscreenBtnAction(); });
-  editBtn_ = barButton(titleBar_, "icon_edit_white_");
+  editBtn_ = iconButton(titleBar_, "icon_edit_white_");
   connect(editBtn_, &SWSTAnswerButton::actionTriggered, this, [this] { showAddCameraVC(); });
-  horizontalSep_ = filled(this, colorWithRGB(0x888B8C));
-  verticalSep_ = filled(this, colorWithRGB(0x888B8C));
+  horizontalSep_ = filledView(this, colorWithRGB(0x888B8C));
+  verticalSep_ = filledView(this, colorWithRGB(0x888B8C));
 
   for (int index = 0; index < kQuadTileCount; ++index) {
     auto* tile = new SmallScreenPlayer(services_, this);

@@ -21,6 +21,7 @@
 #include "ui/player/kr_indicator_view.h"
 #include "ui/player/kr_resolution_view.h"
 #include "ui/player/ptz_control_view.h"
+#include "ui/quad/quad_parts.h"
 #include "ui/system_font.h"
 
 namespace norvale::ui {
@@ -31,38 +32,6 @@ constexpr double kPictureRatio = 0.5625;
 constexpr QSize kBanner{210, 25};
 constexpr QSize kPicker{60, 25};
 constexpr int kPadSide = 100;
-
-QWidget* filled(QWidget* parent, const QColor& colour) {
-  auto* view = new QWidget(parent);
-  view->setAutoFillBackground(true);
-  QPalette palette = view->palette();
-  palette.setColor(QPalette::Window, colour);
-  view->setPalette(palette);
-  return view;
-}
-
-QLabel* textField(QWidget* parent, const QFont& font, const QColor& colour, Qt::Alignment alignment) {
-  auto* label = new QLabel(parent);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  label->setPalette(palette);
-  label->setAlignment(alignment | Qt::AlignVCenter);
-  return label;
-}
-
-// A borderless icon button that does not toggle.
-KRButton* iconButton(QWidget* parent, const char* image) {
-  auto* button = new KRButton(parent);
-  button->setHasBorder(false);
-  button->setCanSelected(false);
-  button->setBgColor(Qt::transparent);
-  const QIcon icon = bundleImage(QString::fromLatin1(image));
-  button->setImage(icon);
-  button->setNormalImage(icon);
-  button->updateButtonApperaceWithState(SWSTAnswerButton::kNormal);
-  return button;
-}
 
 }  // namespace
 
@@ -90,7 +59,7 @@ QString SmallScreenPlayer::localized(const char* key) const {
 
 void SmallScreenPlayer::configView() {
   playHolderView_ = new QWidget(this);
-  topView_ = filled(this, colorWithRGB(kTileBackground));
+  topView_ = filledView(this, colorWithRGB(kTileBackground));
   deviceNameLabel_ = textField(topView_, systemFont(14, true), Qt::white, Qt::AlignLeft);
   detailBtn_ = iconButton(topView_, "camera_detail");
   connect(detailBtn_, &SWSTAnswerButton::actionTriggered, this, [this] {
@@ -99,7 +68,7 @@ void SmallScreenPlayer::configView() {
   statusView_ = new CameraStatusView(topView_);
   statusView_->updateStatus(5);
 
-  bottomView_ = filled(this, colorWithRGB(kTileBackground));
+  bottomView_ = filledView(this, colorWithRGB(kTileBackground));
   playBtn_ = iconButton(bottomView_, "icon_play_dark");
   playIcon_ = QStringLiteral("icon_play_dark");
   connect(playBtn_, &SWSTAnswerButton::actionTriggered, this, [this] { playBtnPressed(); });
@@ -140,7 +109,7 @@ void SmallScreenPlayer::setupPlayer() {
 }
 
 void SmallScreenPlayer::configAddCameraView() {
-  auto* placeholder = filled(this, Qt::white);
+  auto* placeholder = filledView(this, Qt::white);
   auto* add = new KRButton(placeholder);
   add->setObjectName(QStringLiteral("addButton"));
   add->setCorRadisWithBord(24, 1);
@@ -346,26 +315,20 @@ void SmallScreenPlayer::VideoPlayerEventVideoStoped() {
 
 void SmallScreenPlayer::VideoPlayerEventRetryAction() { cameraRetryAction(); }
 
-void SmallScreenPlayer::VideoPlayerEventMouseIn() {
-  pointerInside_ = true;
-  if (isFullscreen_) {
-    topView_->show();
-    bottomView_->show();
-    resolutionView_->show();
-  }
-  layoutChildren();
-  if (services_.player.queries->cameraIsSupportPtz(cameraID_) == "1") ptzView_->show();
-}
+void SmallScreenPlayer::VideoPlayerEventMouseIn() { setPointerInside(true); }
 
-void SmallScreenPlayer::VideoPlayerEventMouseOut() {
-  pointerInside_ = false;
+void SmallScreenPlayer::VideoPlayerEventMouseOut() { setPointerInside(false); }
+
+void SmallScreenPlayer::setPointerInside(bool inside) {
+  pointerInside_ = inside;
+  // In full-screen mode the bars and the picker come over the picture with the pointer.
   if (isFullscreen_) {
-    topView_->hide();
-    bottomView_->hide();
-    resolutionView_->hide();
+    topView_->setVisible(inside);
+    bottomView_->setVisible(inside);
+    resolutionView_->setVisible(inside);
   }
   layoutChildren();
-  ptzView_->hide();
+  ptzView_->setVisible(inside && services_.player.queries->cameraIsSupportPtz(cameraID_) == "1");
 }
 
 // --- layout -------------------------------------------------------------------

@@ -111,6 +111,7 @@ class SmallScreenPlayer : public QWidget, public VideoPlayerDelegate {
   void updateStatusView();
   void beginCountDown();
   void setPlayIcon(const char* name);
+  void setPointerInside(bool inside);
   void hideBanner();
   void layoutChildren();
   QString localized(const char* key) const;
