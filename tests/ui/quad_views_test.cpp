@@ -308,6 +308,14 @@ TEST(FourTileView, OpensOneEditorInTheModeOfWhatIsShown) {
   // A group shown: the edit button edits it; the create row still creates.
   const std::string id = w.store->saveGroup("", "Porch", {{"A", 1}, {"D", 4}});
   view.playWithCameraList(w.store->readGroup(id)->cameraList, id);
+  w.queue.run(10);
+  // A tile's detail button asks the main screen for its camera alone.
+  std::vector<std::string> details;
+  const auto sub =
+      w.center.addObserver(kquadGotoCameraDetail, std::nullopt,
+                           [&](const platform::Notification& n) { details.push_back(*n.object); });
+  tap(view.tile(3)->detailBtn());
+  EXPECT_EQ(details, std::vector<std::string>{"D"});
   tap(view.tile(1)->addButton());  // hidden, but its action is the edit button's
   CameraSelectionVC* editor = view.seltionVC();
   w.queue.run(100);
