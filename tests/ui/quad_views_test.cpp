@@ -177,8 +177,10 @@ TEST(QuadTile, AnotherCameraThatCannotStartYetStopsTheEarlierStream) {
   tile.playBtnPressed();
   EXPECT_TRUE(eventually([&] { return bridgeSaw(w, "play B 2", seen); }));
 
-  // Freed, the tile stops and offers the placeholder again.
+  // Freed before B's first picture, the tile stops B and offers the placeholder again.
   tile.resetPlayer();
+  EXPECT_TRUE(eventually([&] { return bridgeSaw(w, "stop B", seen); }));
+  EXPECT_FALSE(tile.player()->isStreamStarted());
   EXPECT_EQ(tile.cameraID(), "");
   EXPECT_TRUE(addOffered(tile));
 }

@@ -228,7 +228,9 @@ void SmallScreenPlayer::cameraRetryAction() {
 }
 
 void SmallScreenPlayer::resetPlayer() {
-  if (player_->isPlaying()) player_->PlayerStop();
+  // A stream asked for but without a picture yet is stopped too: a freed
+  // tile leaves no camera streaming.
+  if (player_->isPlaying() || player_->isStreamStarted()) player_->PlayerStop();
   cameraID_.clear();
   delete addCameraView_;
   configAddCameraView();
