@@ -3,6 +3,7 @@
 // offscreen one this test uses, which has no OpenGL for the video view.
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QSet>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +66,34 @@ TEST(Screenshots, TheVideoViewShowsThePatternAndTheCamerasPicture) {
   for (int y = 60; y < 420; y += 5)
     for (int x = 0; x < 640; x += 5) colours.insert(camera.pixel(x, y));
   EXPECT_GT(colours.size(), 500);
+}
+
+// The four-tile view with four simulated cameras: every tile's picture is
+// a moving one, and the editor opens over the tiles.
+TEST(Screenshots, TheFourTilesPlayLiveAndTheEditorOpensOverThem) {
+  if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup.sh installs it)";
+  test::TempDir dir;
+  test::ChildProcess gallery;
+  ASSERT_TRUE(gallery.Start({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", kGallery,
+                             "--screenshots", dir.path().string(), "quad-live", "quad-editor", "quad-groups"},
+                            {"QT_QPA_PLATFORM=xcb", "ALSOFT_DRIVERS=null"}));
+  EXPECT_EQ(gallery.Wait(120000), 0);
+  const QImage live(QString::fromStdString((dir.path() / "quad-live.png").string()));
+  ASSERT_EQ(live.size(), QSize(1200, 707));
+  // The middle of each tile (below the 32-pt title bar) shows its camera.
+  for (const QPoint centre : {QPoint(300, 200), QPoint(900, 200), QPoint(300, 538), QPoint(900, 538)}) {
+    SCOPED_TRACE(centre.x() * 1000 + centre.y());
+    QSet<QRgb> colours;
+    for (int y = centre.y() - 100; y < centre.y() + 100; y += 4)
+      for (int x = centre.x() - 200; x < centre.x() + 200; x += 4) colours.insert(live.pixel(x, y));
+    EXPECT_GT(colours.size(), 300);
+  }
+  const QImage editor(QString::fromStdString((dir.path() / "quad-editor.png").string()));
+  ASSERT_EQ(editor.size(), QSize(1200, 707));
+  // The editor's white panel, 450 x 390, in the middle.
+  EXPECT_EQ(QColor(editor.pixel(600 - 225 + 5, 353 + 195 - 5)), QColor(Qt::white));
+  const QImage groups(QString::fromStdString((dir.path() / "quad-groups.png").string()));
+  EXPECT_EQ(groups.width(), 240);
 }
 
 TEST(Screenshots, AnUnknownStateIsRefused) {

@@ -4,6 +4,7 @@
 // pan-tilt, a gateway address), a resolution store in a temporary folder.
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "../devices/pipeline_test_support.h"
@@ -26,24 +27,31 @@ struct PlayerWorld {
     status.loadCameraStatus();
   }
 
-  // A listed camera of `type` with the capability block `capability` (JSON).
-  void addCamera(const std::string& id, int type, const std::string& capability) {
+  // A listed camera of `type` with the capability block `capability` (JSON),
+  // the cloud online code `online` and further device-list fields `listedExtra`
+  // (a share's "conType" and "conStatus"). Without `withRecord` its settings
+  // record has not arrived.
+  void addCamera(const std::string& id, int type, const std::string& capability, std::int64_t online = 2,
+                 const cloud::Json& listedExtra = cloud::Json::object(), bool withRecord = true) {
     using cloud::Json;
     auto list = std::make_shared<devices::DevicesModel>();
-    listed.push_back({{"deviceId", id}, {"deviceType", type}});
+    Json entry{{"deviceId", id}, {"deviceType", type}};
+    entry.update(listedExtra);
+    listed.push_back(entry);
     cloud::fill(*list, Json{{"conDevices", listed}});
     (void)devices.loadDeviceListReply(list, std::nullopt);
-    for (const auto& entry : listed) {
-      const std::string each = entry["deviceId"];
-      auto info = devices.cameraInfomation(each);
-      if (each == id) {
+    if (withRecord) recorded.insert(id);
+    for (const auto& each : listed) {
+      const std::string eachId = each["deviceId"];
+      auto info = devices.cameraInfomation(eachId);
+      if (eachId == id && withRecord) {
         info->setCamera(camera::cameraModelFromJson(
-            Json{{"base", {{"onlineStatus", 2}}}, {"capability", Json::parse(capability)}}));
+            Json{{"base", {{"onlineStatus", online}}}, {"capability", Json::parse(capability)}}));
         auto summary = std::make_shared<devices::CameraSummaryModel>();
         cloud::fill(*summary, Json{{"gatewayUrl", "https://gw.test"}});
         info->setSummary(summary);
       }
-      info->setState(devices::DeviceState::cameraPresent);
+      if (recorded.count(eachId)) info->setState(devices::DeviceState::cameraPresent);
     }
   }
 
@@ -72,6 +80,7 @@ struct PlayerWorld {
   account::CameraStatusManager status{
       {[] { return std::optional<std::string>("viewer"); }, [this] { return folder.path(); }}};
   cloud::Json listed = cloud::Json::array();
+  std::set<std::string> recorded;
 };
 
 }  // namespace norvale::test

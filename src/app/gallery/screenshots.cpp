@@ -14,6 +14,8 @@
 #include "app/gallery/gallery_window.h"
 #include "app/gallery/home_fixture.h"
 #include "app/gallery/player_controls_window.h"
+#include "app/gallery/quad_stage.h"
+#include "app/gallery/settle.h"
 #include "app/gallery/video_stage.h"
 #include "foundation/localization.h"
 #include "ui/base_table_view.h"
@@ -27,22 +29,10 @@
 #include "ui/player/kr_indicator_view.h"
 #include "ui/player/record_time_view.h"
 #include "ui/popover.h"
+#include "ui/quad/multi_screen_vc.h"
 
 namespace norvale::gallery {
 namespace {
-
-// Runs the event loop (and the main queue bound to it) until `ready` holds
-// or `limit_ms` has passed; whether it came true.
-bool settle(const std::function<bool()>& ready, int limit_ms = 5000) {
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < limit_ms) {
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (ready()) return true;
-    QThread::msleep(10);
-  }
-  return ready();
-}
 
 bool allAnimationsDrawn(const GalleryWindow& window) {
   for (const ui::LottieAnimationView* view : window.animations())
@@ -125,6 +115,32 @@ QRect homeState(const std::function<void(HomeFixture&)>& set) {
   set(f);
   settle([] { return false; }, 300);
   return windowArea(f.window());
+// The quad-screen windows, made on first use and dropped before the
+// application ends.
+std::unique_ptr<QuadStage>& quadSlot() {
+  static std::unique_ptr<QuadStage> stage;
+  return stage;
+}
+
+QuadStage& quadStage() {
+  if (!quadSlot()) quadSlot() = std::make_unique<QuadStage>();
+  return *quadSlot();
+}
+
+QRect quadLive(bool editor) {
+  ui::MLHudAlert::dismisWindow();
+  QuadStage& stage = quadStage();
+  ui::MultiScreenVC& view = stage.liveView();
+  view.raise();
+  view.activateWindow();
+  settle([&view] { return view.windowHandle() && view.windowHandle()->isExposed(); });
+  if (editor)
+    stage.openEditor();
+  else
+    stage.closeEditor();
+  // Several pictures of every stream, so the pictures shown are moving ones.
+  if (!stage.waitForPictures(10)) std::fprintf(stderr, "screenshots: a tile drew no picture\n");
+  return windowArea(view);
 }
 
 const std::vector<State>& states() {
@@ -242,6 +258,20 @@ const std::vector<State>& states() {
            settle([&f] { return f.window().isFullScreen(); }, 2000);
          });
        }},
+      {"quad-live", [](GalleryWindow&, VideoStage&) { return quadLive(false); }},
+      {"quad-editor", [](GalleryWindow&, VideoStage&) { return quadLive(true); }},
+      {"quad-groups",
+       [](GalleryWindow&, VideoStage&) {
+         QWidget& list = quadStage().groupList();
+         settle([&list] { return list.windowHandle() && list.windowHandle()->isExposed(); });
+         return windowArea(list);
+       }},
+      {"quad-cover",
+       [](GalleryWindow&, VideoStage&) {
+         QWidget& cover = quadStage().coverWindow();
+         settle([&cover] { return cover.windowHandle() && cover.windowHandle()->isExposed(); });
+         return windowArea(cover);
+       }},
   };
   return all;
 }
@@ -286,11 +316,13 @@ int writeScreenshots(const QString& folder, const QStringList& names) {
     const QString file = QDir(folder).filePath(QString::fromLatin1(state.name) + ".png");
     if (shot.isNull() || !shot.save(file, "PNG")) {
       std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(file));
+      quadSlot().reset();
       return -1;
     }
     std::printf("%s\n", qPrintable(file));
     ++written;
   }
+  quadSlot().reset();
   return written;
 }
 

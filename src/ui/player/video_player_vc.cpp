@@ -38,7 +38,9 @@ QString localized(const char* key) { return QString::fromStdString(CameraLocaliz
 
 std::string text(const char* s) { return s ? std::string(s) : std::string(); }
 
-PlayerServices resolved(PlayerServices s) {
+}  // namespace
+
+PlayerServices resolvedPlayerServices(PlayerServices s) {
   if (!s.connections) s.connections = &session::KRConnectionManager::shareInstance();
   if (!s.facts) s.facts = session::CPlusPlusToSwift::shared();
   if (!s.queries) s.queries = &devices::PlayViewQueries::sharedInstance();
@@ -48,8 +50,6 @@ PlayerServices resolved(PlayerServices s) {
   if (!s.pictureView) s.pictureView = [](QWidget* area) { return std::make_unique<GLPictureView>(area); };
   return s;
 }
-
-}  // namespace
 
 // What the device-session threads reach of the player: cleared (under its
 // lock) by the player's destructor, so a handler running then either
@@ -62,7 +62,7 @@ struct VideoPlayerVC::Gate {
 
 VideoPlayerVC::VideoPlayerVC(PlayerServices services, QWidget* parent)
     : QWidget(parent),
-      services_(resolved(std::move(services))),
+      services_(resolvedPlayerServices(std::move(services))),
       description_(std::make_unique<Ui::VideoPlayerVC>()),
       gate_(std::make_shared<Gate>()) {
   gate_->player = this;
@@ -302,8 +302,18 @@ void VideoPlayerVC::onMessage(const char* deviceId, std::uint32_t type, const st
       DLOG_DEBUG("  ", camera, "] eConnectStatus=", state);
       // Any state but connecting or connected means the stream is gone: an open
       // recording is finished now, so a quit before the redial loses nothing.
-      if (state != session::wire::E_CONN_STATUS_CONNECTED && state != session::wire::E_CONN_STATUS_CONNECTING)
+      // The player then stops (from the main queue, pictures still queued
+      // included) and no longer counts as playing, so the next start request
+      // starts the camera again instead of pausing a stream that is no more.
+      if (state != session::wire::E_CONN_STATUS_CONNECTED &&
+          state != session::wire::E_CONN_STATUS_CONNECTING) {
         handleAVController().streamEnded();
+        services_.mainQueue->post([weak = std::weak_ptr<Gate>(gate_), camera] {
+          const auto gate = weak.lock();
+          if (!gate || !gate->player || gate->player->currentCamera() != camera) return;
+          gate->player->PlayerStop();
+        });
+      }
       return;
     }
     case session::wire::E_MSG_AUDIO_START_RESP: {

@@ -88,6 +88,9 @@ struct PlayerServices {
   PictureViewFactory pictureView;
 };
 
+// `services` with every empty member filled with the process's own.
+PlayerServices resolvedPlayerServices(PlayerServices services);
+
 class VideoPlayerVC : public QWidget {
   Q_OBJECT
  public:

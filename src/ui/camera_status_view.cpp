@@ -1,0 +1,53 @@
+#include "ui/camera_status_view.h"
+
+#include <QPainter>
+#include <array>
+
+#include "foundation/localization.h"
+#include "ui/color.h"
+#include "ui/painting.h"
+#include "ui/system_font.h"
+
+namespace norvale::ui {
+namespace {
+
+struct Look {
+  std::uint32_t rgb;
+  const char* key;
+};
+
+constexpr std::array<Look, 7> kLooks{{{0x68BF39, "home_online"},
+                                      {0x95A5AD, "home_offline"},
+                                      {0x61727A, "set_off"},
+                                      {0xFBB507, "set_upgrading"},
+                                      {0x95A5AD, "home_connecting"},
+                                      {0x95A5AD, "common_deleted"},
+                                      {0xFFB74D, "home_connecting"}}};
+
+}  // namespace
+
+CameraStatusView::CameraStatusView(QWidget* parent) : QWidget(parent) {
+  resize(kWidth, kHeight);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  updateStatus(5);
+}
+
+void CameraStatusView::updateStatus(std::uint64_t status) {
+  if (status < 1 || status > kLooks.size()) return;
+  const Look& look = kLooks[status - 1];
+  status_ = status;
+  colour_ = colorWithRGB(look.rgb);
+  text_ = QString::fromStdString(CameraLocalizedString(look.key));
+  update();
+}
+
+void CameraStatusView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  fillRoundedRect(painter, QRectF(rect()), 2, colour_);
+  painter.setPen(Qt::white);
+  painter.setFont(systemFont(10, true));
+  painter.drawText(rect(), Qt::AlignCenter, text_);
+}
+
+}  // namespace norvale::ui
