@@ -90,7 +90,16 @@ INFO
 
 if [ $# -gt 0 ]; then
   status=0
-  "$@" || status=$?
+  if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null &&
+     command -v gnome-keyring-daemon >/dev/null; then
+    # No desktop session: the program gets a session bus and an unlocked
+    # keychain of its own, kept in the demo's folder, so that remembering a
+    # password asks nothing.
+    dbus-run-session -- sh -c 'echo -n demo | gnome-keyring-daemon --unlock --components=secrets >/dev/null &&
+      exec "$@"' demo "$@" || status=$?
+  else
+    "$@" || status=$?
+  fi
   exit $status
 fi
 echo "Serving until Ctrl-C."

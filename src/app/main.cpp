@@ -27,9 +27,10 @@ bool hasDisplay() {
 
 int main(int argc, char* argv[]) {
   if (!hasDisplay()) {
-    std::fprintf(stderr,
-                 "norvale: there is no display to open the windows on (neither DISPLAY nor WAYLAND_DISPLAY "
-                 "is set).\nOn a machine without one, run it on a virtual display: xvfb-run -a scripts/start.sh\n");
+    std::fprintf(
+        stderr,
+        "norvale: there is no display to open the windows on (neither DISPLAY nor WAYLAND_DISPLAY "
+        "is set).\nOn a machine without one, run it on a virtual display: xvfb-run -a scripts/start.sh\n");
     return 1;
   }
   QApplication application(argc, argv);

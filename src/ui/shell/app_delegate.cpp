@@ -52,7 +52,8 @@ QWidget* windowAround(QWidget* content, const QString& title) {
 
 }  // namespace
 
-AppDelegate::AppDelegate(AppServices services, QObject* parent) : QObject(parent), services_(std::move(services)) {
+AppDelegate::AppDelegate(AppServices services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {
   if (!services_.isLogin) services_.isLogin = [] { return account::Login::isLogin(); };
   gShared = this;
 }

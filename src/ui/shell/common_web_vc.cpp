@@ -27,7 +27,8 @@ bool pinnedCloudChain(const QWebEngineCertificateError& error) {
     if (spki.isEmpty()) continue;
     const std::string pin =
         "sha256//" + QCryptographicHash::hash(spki, QCryptographicHash::Sha256).toBase64().toStdString();
-    if (std::find(config.pinnedKeys.begin(), config.pinnedKeys.end(), pin) != config.pinnedKeys.end()) return true;
+    if (std::find(config.pinnedKeys.begin(), config.pinnedKeys.end(), pin) != config.pinnedKeys.end())
+      return true;
   }
   return false;
 }
@@ -38,15 +39,16 @@ CommonWebVC::CommonWebVC(const QString& title, const QString& url, QWidget* pare
     : QWidget(parent), windowTitle_(title), url_(QUrl(url, QUrl::StrictMode)) {
   if (url.isEmpty() || !url_.isValid()) url_ = QUrl();
   webView_ = new QWebEngineView(this);
-  connect(webView_->page(), &QWebEnginePage::certificateError, this, [](const QWebEngineCertificateError& error) {
-    auto answer = error;
-    if (pinnedCloudChain(answer)) {
-      answer.acceptCertificate();
-    } else {
-      DLOG_INFO("web page refused: certificate error for ", answer.url().host().toStdString());
-      answer.rejectCertificate();
-    }
-  });
+  connect(webView_->page(), &QWebEnginePage::certificateError, this,
+          [](const QWebEngineCertificateError& error) {
+            auto answer = error;
+            if (pinnedCloudChain(answer)) {
+              answer.acceptCertificate();
+            } else {
+              DLOG_INFO("web page refused: certificate error for ", answer.url().host().toStdString());
+              answer.rejectCertificate();
+            }
+          });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(webView_);

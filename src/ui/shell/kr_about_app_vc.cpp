@@ -63,7 +63,8 @@ KRAboutAppVC::KRAboutAppVC(QWidget* parent, UrlOpener opener) : QWidget(parent),
   versionLabel_->setText(
       QStringLiteral("Version %1").arg(QString::fromStdString(cloud::bundleShortVersionString())));
 
-  agreementButton_ = linkButton(this, QString::fromStdString(CameraLocalizedString("login_agreement_tap_string")));
+  agreementButton_ =
+      linkButton(this, QString::fromStdString(CameraLocalizedString("login_agreement_tap_string")));
   privacyButton_ = linkButton(this, QString::fromStdString(CameraLocalizedString("me_about_privacy_policy")));
   connect(agreementButton_, &QPushButton::clicked, this, [this] { Ackonwledgements(); });
   connect(privacyButton_, &QPushButton::clicked, this, [this] { agreements(); });

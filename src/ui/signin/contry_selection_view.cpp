@@ -117,7 +117,8 @@ void ContrySelectionCell::paint(QPainter* painter, const QStyleOptionViewItem& o
   painter->setFont(systemFont(14, marked));
   const int middle = cell.top() + (cell.height() - 20) / 2;
   painter->setPen(colorWithRGB(0x223239));
-  painter->drawText(QRect(cell.left() + 20, middle, 190, 20), Qt::AlignLeft | Qt::AlignVCenter, item->ContryName);
+  painter->drawText(QRect(cell.left() + 20, middle, 190, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                    item->ContryName);
   painter->setPen(colorWithRGB(0x5C737B));
   painter->drawText(QRect(cell.right() + 1 - 50 - 60, middle, 60, 20), Qt::AlignRight | Qt::AlignVCenter,
                     item->ContryCode);
@@ -163,7 +164,8 @@ void ContrySelectionView::build() {
   searchField_->setPlaceholderText(QStringLiteral("Search your country"));
   searchField_->setAttribute(Qt::WA_MacShowFocusRect, false);
   searchField_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #223239; }"));
-  connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) { searchContryWithString(text); });
+  connect(searchField_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { searchContryWithString(text); });
 
   cancelButton_ = new SWSTAnswerButton(searchHolder_);
   cancelButton_->setHasBorder(false);

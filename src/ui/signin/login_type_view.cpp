@@ -45,8 +45,10 @@ LoginTypeView::LoginTypeView(QWidget* parent) : QWidget(parent) { makeBtns(); }
 void LoginTypeView::makeBtns() {
   emailBtn_ = makeTab(this, "login_email");
   phoneBtn_ = makeTab(this, "login_phone_number");
-  connect(emailBtn_, &SWSTAnswerButton::actionTriggered, this, [this](SWSTAnswerButton* b) { EmailBtnPress(b); });
-  connect(phoneBtn_, &SWSTAnswerButton::actionTriggered, this, [this](SWSTAnswerButton* b) { PhoneBtnPress(b); });
+  connect(emailBtn_, &SWSTAnswerButton::actionTriggered, this,
+          [this](SWSTAnswerButton* b) { EmailBtnPress(b); });
+  connect(phoneBtn_, &SWSTAnswerButton::actionTriggered, this,
+          [this](SWSTAnswerButton* b) { PhoneBtnPress(b); });
   indicatorView_ = makeBar(this);
   indicatorViewRight_ = makeBar(this);
   emailBtn_->setIsSelected(true);
@@ -55,7 +57,8 @@ void LoginTypeView::makeBtns() {
   indicatorViewRight_->hide();
 }
 
-void LoginTypeView::select(SWSTAnswerButton* chosen, SWSTAnswerButton* other, QWidget* bar, QWidget* otherBar) {
+void LoginTypeView::select(SWSTAnswerButton* chosen, SWSTAnswerButton* other, QWidget* bar,
+                           QWidget* otherBar) {
   chosen->setIsSelected(true);
   chosen->setButtonState(SWSTAnswerButton::kSelected);
   other->setIsSelected(false);

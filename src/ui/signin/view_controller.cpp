@@ -91,7 +91,9 @@ ViewController::ViewController(SignInServices services, QWidget* parent)
   if (!services_.defaults) services_.defaults = &platform::UserDefaults::standard();
   if (!services_.passwords) services_.passwords = &account::PWDManager::Manager();
   if (!services_.regionCode)
-    services_.regionCode = [] { return QLocale::territoryToCode(QLocale::system().territory()).toStdString(); };
+    services_.regionCode = [] {
+      return QLocale::territoryToCode(QLocale::system().territory()).toStdString();
+    };
   setAutoFillBackground(true);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, Qt::white);
@@ -337,12 +339,13 @@ void ViewController::loadContryCode() {
 void ViewController::showContrySelectionView() {
   if (contryView_) contryView_->deleteLater();
   contryView_ = new ContrySelectionView(this);
-  contryView_->setDidselContry([this, alive = std::weak_ptr<int>(alive_)](const QString& code, const QString& name) {
-    if (!alive.lock()) return;
-    store(kCountryCode, code.toStdString());
-    store(kCountryName, name.toStdString());
-    setCountry(code, name);
-  });
+  contryView_->setDidselContry(
+      [this, alive = std::weak_ptr<int>(alive_)](const QString& code, const QString& name) {
+        if (!alive.lock()) return;
+        store(kCountryCode, code.toStdString());
+        store(kCountryName, name.toStdString());
+        setCountry(code, name);
+      });
   contryView_->setGeometry(rect());
   contryView_->show();
   contryView_->raise();
@@ -420,7 +423,8 @@ void ViewController::OKbtnClick() {
   attempt.key = accountKey(attempt.accountText);
   if (attempt.key.empty()) attempt.key = attempt.accountText;
 
-  if (auto node = account::Login::getUacNode(attempt.key); node && node->uacNodeUrl && !node->uacNodeUrl->empty()) {
+  if (auto node = account::Login::getUacNode(attempt.key);
+      node && node->uacNodeUrl && !node->uacNodeUrl->empty()) {
     account::Login::saveCurrentUacNodeKey(attempt.key);
     cloud::NetAPI::shared().setUacUrl(*node->uacNodeUrl);
     signIn(attempt);
@@ -434,7 +438,7 @@ void ViewController::queryNode(const Attempt& attempt) {
   account::UACNetManager::sharedInstance().accountNode(
       attempt.key, services_.regionCode(), "", type, std::nullopt,
       [this, alive = std::weak_ptr<int>(alive_), attempt](std::shared_ptr<cloud::AccessNodeModel> node,
-                                                           std::optional<cloud::ErrorModel> error) {
+                                                          std::optional<cloud::ErrorModel> error) {
         if (!alive.lock()) return;
         if (error) {
           failed(attempt, error->eMessage);
@@ -513,12 +517,18 @@ void ViewController::loginSuccess() {
   (void)account::UserProfileManager::shareInstance();
   delegate->setLoginWindow(window());
   home->setWindowTitle(QStringLiteral("Home"));
-  if (const QScreen* screen = home->screen()) {
-    QRect frame = home->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    home->move(frame.topLeft());
-  }
   home->show();
+  // The main screen sizes its window as it is shown; centre what it chose.
+  QMetaObject::invokeMethod(
+      home,
+      [home] {
+        if (const QScreen* screen = home->screen()) {
+          QRect frame = home->frameGeometry();
+          frame.moveCenter(screen->availableGeometry().center());
+          home->move(frame.topLeft());
+        }
+      },
+      Qt::QueuedConnection);
   home->raise();
   home->activateWindow();
   window()->hide();
