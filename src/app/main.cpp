@@ -9,6 +9,7 @@
 #include "app/shell/qt_main_queue_backend.h"
 #include "core/core.h"
 #include "core/termination_signals.h"
+#include "foundation/dlog.h"
 #include "platform/main_queue.h"
 #include "ui/shell/app_delegate.h"
 #include "ui/signin/custom_window.h"
@@ -33,6 +34,8 @@ int main(int argc, char* argv[]) {
         "is set).\nOn a machine without one, run it on a virtual display: xvfb-run -a scripts/start.sh\n");
     return 1;
   }
+  // The web pages (privacy, terms) share the windows' OpenGL contexts.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   norvale::app::setUpApplication(application);
   norvale::app::bindMainQueueToEventLoop();
@@ -63,6 +66,7 @@ int main(int argc, char* argv[]) {
     window.layout()->setSizeConstraint(QLayout::SetFixedSize);
     delegate.addApplicationMenu(&window);
     window.show();
+    DLOG_INFO("the sign-in window is open");
 
     result = application.exec();
     delegate.applicationWillTerminate();

@@ -241,11 +241,28 @@ TEST(Application, EndsThroughTheShutdownOnATerminationSignal) {
                         {"QT_QPA_PLATFORM=offscreen", "NORVALE_LOG_LEVEL=info",
                          "NORVALE_P2P_PROBE_V4=127.0.0.1", "NORVALE_P2P_PROBE_V6=::1",
                          "NORVALE_P2P_MULTICAST_GROUP=127.0.0.1", "NORVALE_P2P_INTERFACES=loopback"}));
-  ASSERT_EQ(app.LineStartingWith("norvale: ", 30000).substr(0, 9), "norvale: ");
+  ASSERT_EQ(app.LineStartingWith("info: the sign-in window", 30000), "info: the sign-in window is open");
   kill(app.pid(), SIGTERM);
   EXPECT_EQ(app.LineStartingWith("info: shutting down", 30000),
             "info: shutting down; recordings finished: 0");
   EXPECT_EQ(app.Wait(30000), 0);
+#endif
+}
+
+// Without a display the application says so, and how to run it on a
+// virtual one, instead of aborting inside the toolkit.
+TEST(Application, WithoutADisplaySaysHowToRunItAndEnds) {
+#ifndef NORVALE_APP_BUILT
+  GTEST_SKIP() << "built without the windows";
+#else
+  norvale::test::TempHome home;
+  norvale::test::ChildProcess app;
+  // Its message goes to the error output, which the test reads as its output.
+  ASSERT_TRUE(
+      app.Start({"/bin/sh", "-c", "exec \"$0\" 2>&1", std::string(NORVALE_BINARY_DIR) + "/src/app/norvale"},
+                {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}));
+  EXPECT_NE(app.LineStartingWith("On a machine without one", 30000).find("xvfb-run"), std::string::npos);
+  EXPECT_EQ(app.Wait(30000), 1);
 #endif
 }
 
