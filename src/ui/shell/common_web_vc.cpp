@@ -49,6 +49,8 @@ CommonWebVC::CommonWebVC(const QString& title, const QString& url, QWidget* pare
               answer.rejectCertificate();
             }
           });
+  connect(webView_, &QWebEngineView::loadFinished, this,
+          [this](bool ok) { loadedOnce_ = loadedOnce_ || ok; });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(webView_);

@@ -25,6 +25,8 @@ class CommonWebVC : public QWidget {
   const QString& windowTitleText() const { return windowTitle_; }
   const QUrl& URL() const { return url_; }
   QWebEngineView* webView() const { return webView_; }
+  // Whether a page has finished loading without error.
+  bool loadedOnce() const { return loadedOnce_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -33,6 +35,7 @@ class CommonWebVC : public QWidget {
   QString windowTitle_;
   QUrl url_;
   QWebEngineView* webView_ = nullptr;
+  bool loadedOnce_ = false;
 };
 
 }  // namespace norvale::ui
