@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "account/login.h"
 #include "account/pwd_manager.h"
 #include "account/user_profile_manager.h"
+#include "cloud/bundle_info.h"
 #include "cloud/net_api.h"
 #include "foundation/localization.h"
 #include "pixels.h"
@@ -27,6 +29,7 @@
 #include "ui/kr_loading_view.h"
 #include "ui/ml_hud_alert.h"
 #include "ui/shell/app_delegate.h"
+#include "ui/shell/kr_about_app_vc.h"
 #include "ui/signin/contry_selection_view.h"
 #include "ui/signin/custom_window.h"
 #include "ui/signin/login_type_view.h"
@@ -63,7 +66,10 @@ class SignIn : public ::testing::Test {
     AppServices services;
     services.beginRefreshToken = [this] { ++timerStarts; };
     services.stopRefreshToken = [this] { ++timerStops; };
-    services.signOut = [this] { ++signOuts; };
+    services.signOut = [this] {
+      ++signOuts;
+      account::Login::doLogout();
+    };
     services.isLogin = [] { return account::Login::isLogin(); };
     services.home.devices = &world.devices;
     services.home.queries = &world.queries;
@@ -456,6 +462,51 @@ TEST_F(SignIn, StatusItemAndReopenBringTheSignedInWindowForward) {
   EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(delegate->mainWindow()->isVisible());
+}
+
+TEST_F(SignIn, TheAboutPanelSitsOverTheWindowOfTheMoment) {
+  // Before any sign-in it stands on its own.
+  delegate->showAppAboutInCurrentWindow();
+  QWidget* about = delegate->appAboutWindow();
+  EXPECT_TRUE(about->isVisible());
+  EXPECT_EQ(about->parentWidget(), nullptr);
+  open();
+  type("user@example.test", "secret");
+  click();
+  delegate->showAppAboutInCurrentWindow();
+  EXPECT_EQ(delegate->appAboutWindow(), about);
+  EXPECT_EQ(about->parentWidget(), delegate->mainWindow());
+  EXPECT_TRUE(about->isVisible());
+  delegate->signOut();
+  delegate->showAppAboutInCurrentWindow();
+  EXPECT_EQ(about->parentWidget(), window.get());
+  EXPECT_TRUE(about->isWindow());
+}
+
+TEST(AboutPanel, ShowsTheVersionAndOpensOnlyRealAddresses) {
+  std::vector<QUrl> opened;
+  KRAboutAppVC about(nullptr, [&opened](const QUrl& url) { opened.push_back(url); });
+  EXPECT_EQ(about.VersionLabel()->text().toStdString(), "Version " + cloud::bundleShortVersionString());
+  EXPECT_EQ(about.AppName()->text(), "Norvale");
+  EXPECT_EQ(about.rightLabel()->text().toStdString(), CameraLocalizedString("me_about_us_tips"));
+
+  auto& api = cloud::NetAPI::shared();
+  const std::string agreement = api.agreementUrl();
+  const std::string privacy = api.privacyUrl();
+  api.setAgreementUrl("https://docs.example.test/agreement.html");
+  api.setPrivacyUrl("https://docs.example.test/privacy.html");
+  QTest::mouseClick(about.agreementButton(), Qt::LeftButton);
+  QTest::mouseClick(about.privacyButton(), Qt::LeftButton);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0].toString(), "https://docs.example.test/agreement.html");
+  EXPECT_EQ(opened[1].toString(), "https://docs.example.test/privacy.html");
+  for (const char* unusable : {"", "not an address"}) {
+    api.setAgreementUrl(unusable);
+    about.Ackonwledgements();
+  }
+  EXPECT_EQ(opened.size(), 2u);
+  api.setAgreementUrl(agreement);
+  api.setPrivacyUrl(privacy);
 }
 
 }  // namespace
