@@ -437,14 +437,25 @@ TEST_F(SignIn, CountryPickerSearchesNamesAndHandsTheMarkedCountryBack) {
   EXPECT_EQ(controller->RegionNum()->title(), "+49");
 }
 
-TEST_F(SignIn, ClosingTheSignInWindowEndsTheProcessWithStatusZero) {
+TEST_F(SignIn, ClosingTheSignInOrTheMainWindowEndsTheProcessWithStatusZero) {
+  // The event loop's result once `closing` has closed a window.
+  auto closeAndRun = [](QWidget* closing, int limit_ms = 5000) {
+    QTimer::singleShot(0, closing, [closing] { closing->close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(limit_ms);
+    return QCoreApplication::exec();
+  };
   open();
-  QTimer::singleShot(0, window.get(), [this] { window->close(); });
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-  guard.start(5000);
-  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_EQ(closeAndRun(window.get()), 0);
+  open();
+  type("user@example.test", "secret");
+  click();
+  EXPECT_EQ(closeAndRun(delegate->mainWindow()), 0);
+  // Closing the about panel ends nothing.
+  delegate->showAppAboutInCurrentWindow();
+  EXPECT_EQ(closeAndRun(delegate->appAboutWindow(), 500), 7);
 }
 
 TEST_F(SignIn, StatusItemAndReopenBringTheSignedInWindowForward) {

@@ -124,8 +124,18 @@ BaseWindow* AppDelegate::mainWindow() {
   window->resize(400, 200);
   addApplicationMenu(window);
   connect(home_, &KRHomeVC::signOutRequested, this, [this] { signOut(); });
+  window->installEventFilter(this);
   mainWindow_ = window;
   return window;
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+  // Closing the main window outside full screen ends the process, as the
+  // sign-in window's close does; the shutdown still runs after the loop.
+  if (watched == mainWindow_.data() && event->type() == QEvent::Close && !mainWindow_->isFullScreen() &&
+      event->isAccepted())
+    QCoreApplication::exit(0);
+  return QObject::eventFilter(watched, event);
 }
 
 void AppDelegate::signOut() {

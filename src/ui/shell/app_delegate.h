@@ -80,6 +80,9 @@ class AppDelegate : public QObject {
 
   QSystemTrayIcon* item() const { return item_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QWidget* pageWindow(QPointer<QWidget>& slot, const char* titleKey, const std::string& url);
   void bringForward();
