@@ -8,8 +8,6 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/sha.h>
 #include <unicode/locid.h>
 
 #include "account/login.h"
@@ -28,6 +26,7 @@
 #include "simcloud/account_routes.h"
 #include "simcloud/camera_routes.h"
 #include "simcloud/sim_cloud.h"
+#include "support/certificate_pin.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -40,17 +39,6 @@ using simcloud::Recorded;
 constexpr char kAccount[] = "core@example.test";
 constexpr char kPassword[] = "start me up";
 constexpr char kCamera[] = "ABC-200001-DEFGH";
-
-// "sha256//" and the Base64 of the SHA-256 of the certificate's public key.
-std::string pinOf(const std::filesystem::path& certificate) {
-  const auto keys = cloud::publicKeysOfCertificateFile(certificate);
-  if (keys.empty()) return {};
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(keys.front().data(), keys.front().size(), digest);
-  unsigned char text[64] = {};
-  EVP_EncodeBlock(text, digest, SHA256_DIGEST_LENGTH);
-  return "sha256//" + std::string(reinterpret_cast<char*>(text));
-}
 
 bool endsWith(const std::string& text, std::string_view tail) { return text.ends_with(tail); }
 
@@ -72,7 +60,7 @@ class CoreWorld : public ::testing::Test {
       hosts[entry.substr(0, colon)] = entry.substr(colon + 1) + ".cloud.test" + p;
     }
     const nlohmann::json settings{
-        {"CloudHosts", {{"domain", "cloud.test"}, {"hosts", hosts}, {"pinnedKeys", {pinOf(caFile)}}}},
+        {"CloudHosts", {{"domain", "cloud.test"}, {"hosts", hosts}, {"pinnedKeys", {test::pinOf(caFile)}}}},
         {"Connection", {{"caFile", caFile.string()}, {"connectTo", {cloudtest::kLoopbackEverything}}}},
         {"BaseUrls", {{"sdcPortal", "https://sdc-portal.cloud.test" + p + "/api"}}},
         {"P2P",

@@ -239,40 +239,27 @@ void ViewController::viewWillAppear() {
 
 // ---- mode switch ----
 
-void ViewController::emailBtnPressed() {
-  regionNum_->hide();
-  leftOffset_ = kEmailOffset;
-  switchButton_->hide();
-  applyPlaceholders();
-  layoutViews();
-  const std::string email = text(kLoginEmail);
-  if (email.empty()) {
-    accountTextField_->clear();
-    passwordTextField_->clear();
-    return;
-  }
-  accountTextField_->setText(QString::fromStdString(email));
-  if (text(kRememberPwd) == "yes")
-    passwordTextField_->setText(
-        QString::fromStdString(services_.passwords->getPasswordWithAccount(email).value_or("")));
-}
+void ViewController::emailBtnPressed() { enterMode(false); }
 
-void ViewController::phoneNumBtnPressed() {
-  regionNum_->show();
-  leftOffset_ = kPhoneOffset;
-  switchButton_->show();
+void ViewController::phoneNumBtnPressed() { enterMode(true); }
+
+void ViewController::enterMode(bool phone) {
+  regionNum_->setVisible(phone);
+  switchButton_->setVisible(phone);
+  leftOffset_ = phone ? kPhoneOffset : kEmailOffset;
   applyPlaceholders();
   layoutViews();
-  const std::string phone = text(kLoginPhoneNum);
-  if (phone.empty()) {
+  const std::string account = text(phone ? kLoginPhoneNum : kLoginEmail);
+  if (account.empty()) {
     accountTextField_->clear();
     passwordTextField_->clear();
     return;
   }
-  accountTextField_->setText(QString::fromStdString(phone));
-  if (text(kRememberPwd) == "yes")
-    passwordTextField_->setText(
-        QString::fromStdString(services_.passwords->getPasswordWithPhoneNum(phone).value_or("")));
+  accountTextField_->setText(QString::fromStdString(account));
+  if (text(kRememberPwd) != "yes") return;  // the password field keeps its text
+  const auto password = phone ? services_.passwords->getPasswordWithPhoneNum(account)
+                              : services_.passwords->getPasswordWithAccount(account);
+  passwordTextField_->setText(QString::fromStdString(password.value_or("")));
 }
 
 // ---- remembered account, password and country ----

@@ -108,6 +108,7 @@ class ViewController : public QWidget {
   };
 
   void viewWillAppear();
+  void enterMode(bool phone);
   void makeViews();
   void loadSavePassword();
   void loadContryCode();

@@ -10,31 +10,19 @@
 #include <filesystem>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/sha.h>
 
 #include "cloud/cloud_config.h"
 #include "cloud/net_api.h"
 #include "cloud/server_trust.h"
 #include "simcloud/cert_forge.h"
 #include "simcloud/sim_cloud.h"
+#include "support/certificate_pin.h"
 #include "support/temp_dir.h"
 #include "ui/shell/app_delegate.h"
 #include "ui/shell/common_web_vc.h"
 
 namespace norvale::ui {
 namespace {
-
-// "sha256//" and the Base64 of the SHA-256 of the certificate's public key.
-std::string pinOf(const std::filesystem::path& certificate) {
-  const auto keys = cloud::publicKeysOfCertificateFile(certificate);
-  if (keys.empty()) return {};
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(keys.front().data(), keys.front().size(), digest);
-  unsigned char text[64] = {};
-  EVP_EncodeBlock(text, digest, SHA256_DIGEST_LENGTH);
-  return "sha256//" + std::string(reinterpret_cast<char*>(text));
-}
 
 // Runs the event loop until the page has finished loading, well or not.
 std::optional<bool> loadOutcome(CommonWebVC& page) {
@@ -93,7 +81,7 @@ TEST_F(DocumentsHost, PinnedCloudPagesLoadAndOthersAreRefused) {
   // Refused first: the web view remembers for the run a certificate it was told to accept.
   for (const Case c : {Case{"not pinned", false}, Case{"pinned", true}}) {
     SCOPED_TRACE(c.name);
-    installCloud({c.pinned ? pinOf(folder.path() / "ca.pem")
+    installCloud({c.pinned ? test::pinOf(folder.path() / "ca.pem")
                            : "sha256//AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="});
     // The empty address under the exact title is the documents host's privacy page.
     CommonWebVC page(QStringLiteral("Privacy"), QString());
@@ -131,7 +119,7 @@ TEST_F(DocumentsHost, AnEmptyAddressFallsBackOnlyUnderTheExactTitles) {
 // The application's privacy window: built once with the address the cloud
 // gave, titled, and the same window with its page after a close.
 TEST_F(DocumentsHost, ThePrivacyWindowIsBuiltOnceAndKept) {
-  installCloud({pinOf(folder.path() / "ca.pem")});
+  installCloud({test::pinOf(folder.path() / "ca.pem")});
   const std::string saved = cloud::NetAPI::shared().privacyUrl();
   const std::string address = "https://docs.cloud.test:" + std::to_string(port) + "/docs/krc/en/privacy.html";
   cloud::NetAPI::shared().setPrivacyUrl(address);
