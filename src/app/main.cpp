@@ -45,10 +45,8 @@ int main(int argc, char* argv[]) {
       [](int) { norvale::platform::MainQueue::shared().post([] { QCoreApplication::quit(); }); });
   QObject::connect(&application, &QCoreApplication::aboutToQuit, [&core] { core.shutdown(); });
 
+  // The token timer and the sign-out are the core's.
   norvale::ui::AppServices services;
-  services.beginRefreshToken = [&core] { core.beginRefreshToken(); };
-  services.stopRefreshToken = [&core] { core.stopRefreshToken(); };
-  services.signOut = [&core] { core.signOut(); };
   int result = 0;
   {
     norvale::ui::AppDelegate delegate(std::move(services));

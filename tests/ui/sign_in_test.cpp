@@ -65,19 +65,12 @@ class SignIn : public ::testing::Test {
                                                              center, [](std::function<void()> t) { t(); });
     AppServices services;
     services.beginRefreshToken = [this] { ++timerStarts; };
-    services.stopRefreshToken = [this] { ++timerStops; };
-    services.signOut = [this] {
-      ++signOuts;
+    services.isLogin = [] { return account::Login::isLogin(); };
+    services.home = world.homeServices(*manager, center, facts);
+    services.home.endSession = [this] {
+      ++sessionsEnded;
       account::Login::doLogout();
     };
-    services.isLogin = [] { return account::Login::isLogin(); };
-    services.home.devices = &world.devices;
-    services.home.queries = &world.queries;
-    services.home.fetcher = &world.fetcher;
-    services.home.connections = manager.get();
-    services.home.resolutions = &world.status;
-    services.home.center = &center;
-    services.home.facts = facts;
     delegate = std::make_unique<AppDelegate>(std::move(services));
   }
   ~SignIn() override {
@@ -125,6 +118,11 @@ class SignIn : public ::testing::Test {
     const auto sent = world.cloud.sentTo(path);
     return sent.empty() ? "" : sent.back().body["data"].value("username", "");
   }
+  // The main screen's confirmed sign-out, as its alert's first button runs it.
+  void signOut() {
+    delegate->homeVC()->logOutAction();
+    queue.run(200);
+  }
   bool readyForRetry() const {
     return !controller->loadingView() && controller->loginBtn()->isEnabled() &&
            controller->AccountTextField()->isEnabled() && controller->PasswordTextField()->isEnabled();
@@ -145,8 +143,7 @@ class SignIn : public ::testing::Test {
   ViewController* controller = nullptr;
   std::string region = "US";
   int timerStarts = 0;
-  int timerStops = 0;
-  int signOuts = 0;
+  int sessionsEnded = 0;
   devices::testing::WireReply nodeReply = ScriptedCloud::ok({{"uacNodeUrl", kNode}});
   devices::testing::WireReply signInReply = ScriptedCloud::ok({{"accessToken", "a1"},
                                                                {"refreshToken", "r1"},
@@ -184,10 +181,9 @@ TEST_F(SignIn, EmailSignInOpensTheMainWindowAndRemembersTheAccount) {
   // Signing out brings this window back; the next sign-in shows the same
   // main window again, through a cached node this time.
   QWidget* home = delegate->mainWindow();
-  delegate->signOut();
+  signOut();
   EXPECT_TRUE(delegate->autoClose());
-  EXPECT_EQ(timerStops, 1);
-  EXPECT_EQ(signOuts, 1);
+  EXPECT_EQ(sessionsEnded, 1);
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(home->isVisible());
   const auto queries = world.cloud.sentTo("v1/account-node-query").size();
@@ -229,7 +225,7 @@ TEST_F(SignIn, PhoneSignInUsesOneTrimmedNumberEverywhere) {
     ASSERT_TRUE(personal);
     EXPECT_EQ(std::filesystem::path(*personal).filename(), "5551234");
     EXPECT_TRUE(delegate->mainWindow()->isVisible());
-    delegate->signOut();
+    signOut();
     account::Login::delUacNode(c.key);
     window.reset();
   }
@@ -468,7 +464,7 @@ TEST_F(SignIn, StatusItemAndReopenBringTheSignedInWindowForward) {
   delegate->mainWindow()->hide();
   delegate->itemAction();
   EXPECT_TRUE(delegate->mainWindow()->isVisible());
-  delegate->signOut();
+  signOut();
   window->hide();
   EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
   EXPECT_TRUE(window->isVisible());
@@ -488,7 +484,7 @@ TEST_F(SignIn, TheAboutPanelSitsOverTheWindowOfTheMoment) {
   EXPECT_EQ(delegate->appAboutWindow(), about);
   EXPECT_EQ(about->parentWidget(), delegate->mainWindow());
   EXPECT_TRUE(about->isVisible());
-  delegate->signOut();
+  signOut();
   delegate->showAppAboutInCurrentWindow();
   EXPECT_EQ(about->parentWidget(), window.get());
   EXPECT_TRUE(about->isWindow());

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "account/login.h"
+#include "core/core.h"
 #include "devices/play_view_queries.h"
 #include "foundation/dlog.h"
 #include "foundation/localization.h"
@@ -55,6 +56,8 @@ QWidget* windowAround(QWidget* content, const QString& title) {
 AppDelegate::AppDelegate(AppServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
   if (!services_.isLogin) services_.isLogin = [] { return account::Login::isLogin(); };
+  if (!services_.beginRefreshToken)
+    services_.beginRefreshToken = [] { core::Core::start().beginRefreshToken(); };
   gShared = this;
 }
 
@@ -103,13 +106,7 @@ void AppDelegate::applicationWillTerminate() {
   if (item_) item_->hide();
 }
 
-void AppDelegate::beginRefreshToken() {
-  if (services_.beginRefreshToken) services_.beginRefreshToken();
-}
-
-void AppDelegate::stopRefreshToken() {
-  if (services_.stopRefreshToken) services_.stopRefreshToken();
-}
+void AppDelegate::beginRefreshToken() { services_.beginRefreshToken(); }
 
 void AppDelegate::setAutoClose(bool flag) {
   autoClose_ = flag;
@@ -123,27 +120,12 @@ BaseWindow* AppDelegate::mainWindow() {
   window->setCentralWidget(home_);
   window->resize(400, 200);
   addApplicationMenu(window);
-  connect(home_, &KRHomeVC::signOutRequested, this, [this] { signOut(); });
-  window->installEventFilter(this);
+  // The main screen's sign-out: closing the last window quits again, and
+  // the sign-in window comes back.
+  connect(home_, &KRHomeVC::autoClose, this, [this](bool flag) { setAutoClose(flag); });
+  connect(home_, &KRHomeVC::signInWindowRequested, this, [this] { front(loginWindow_); });
   mainWindow_ = window;
   return window;
-}
-
-bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
-  // Closing the main window outside full screen ends the process, as the
-  // sign-in window's close does; the shutdown still runs after the loop.
-  if (watched == mainWindow_.data() && event->type() == QEvent::Close && !mainWindow_->isFullScreen() &&
-      event->isAccepted())
-    QCoreApplication::exit(0);
-  return QObject::eventFilter(watched, event);
-}
-
-void AppDelegate::signOut() {
-  setAutoClose(true);
-  stopRefreshToken();
-  if (services_.signOut) services_.signOut();
-  if (mainWindow_) mainWindow_->hide();
-  front(loginWindow_);
 }
 
 QWidget* AppDelegate::appAboutWindow() {

@@ -6,9 +6,9 @@
 // item and whether closing the last window ends the process (autoClose: yes
 // while nobody is signed in).
 //
-// The token timer is the core's; the delegate starts and stops it through
-// the hooks it is given, as it signs the user out below the windows through
-// its hook.
+// The token timer is the core's; the delegate starts it after each sign-in.
+// The main screen signs the user out itself and asks for the sign-in window
+// back.
 //
 // Main thread only.
 #include <QObject>
@@ -27,10 +27,8 @@ class CommonWebVC;
 class KRAboutAppVC;
 
 struct AppServices {
+  // Starts the token-refresh timer; empty: the core's.
   std::function<void()> beginRefreshToken;
-  std::function<void()> stopRefreshToken;
-  // The user's sign-out below the windows (recordings, cameras, session).
-  std::function<void()> signOut;
   // Whether a user is signed in; empty: the session store's answer.
   std::function<bool()> isLogin;
   HomeServices home;
@@ -54,7 +52,6 @@ class AppDelegate : public QObject {
   void itemAction();
 
   void beginRefreshToken();
-  void stopRefreshToken();
   bool autoClose() const { return autoClose_; }
   void setAutoClose(bool flag);
 
@@ -71,17 +68,10 @@ class AppDelegate : public QObject {
   void showPrivacyWindow();
   void showTermoOfUseWindow();
 
-  // The main screen's sign-out: the steps below the windows, the timer
-  // stopped, the main window hidden and the sign-in window brought back.
-  void signOut();
-
   // The application menu of a top-level window: about, privacy, terms, quit.
   void addApplicationMenu(QMainWindow* window);
 
   QSystemTrayIcon* item() const { return item_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* pageWindow(QPointer<QWidget>& slot, const char* titleKey, const std::string& url);
