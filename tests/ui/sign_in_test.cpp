@@ -454,7 +454,7 @@ TEST_F(SignIn, ClosingTheSignInOrTheMainWindowEndsTheProcessWithStatusZero) {
   EXPECT_EQ(closeAndRun(delegate->appAboutWindow(), 500), 7);
 }
 
-TEST_F(SignIn, StatusItemAndReopenBringTheSignedInWindowForward) {
+TEST_F(SignIn, TheStatusItemBringsTheWindowOfTheMomentForward) {
   // Before any sign-in there is no window to bring forward.
   delegate->itemAction();
   EXPECT_EQ(delegate->loginWindow(), nullptr);
@@ -466,7 +466,7 @@ TEST_F(SignIn, StatusItemAndReopenBringTheSignedInWindowForward) {
   EXPECT_TRUE(delegate->mainWindow()->isVisible());
   signOut();
   window->hide();
-  EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
+  delegate->itemAction();
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(delegate->mainWindow()->isVisible());
 }

@@ -96,12 +96,6 @@ void AppDelegate::itemAction() {
   bringForward();
 }
 
-bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
-  if (!autoClose_) DLOG_INFO("hasVisibleWindows:", hasVisibleWindows ? 1 : 0);
-  bringForward();
-  return true;
-}
-
 void AppDelegate::applicationWillTerminate() {
   if (item_) item_->hide();
 }

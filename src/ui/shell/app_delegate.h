@@ -46,8 +46,6 @@ class AppDelegate : public QObject {
   // The timer stays as the core made it (paused); the status item is added
   // where the desktop has a tray, otherwise the log says once that there is none.
   void applicationDidFinishLaunching();
-  bool applicationShouldTerminateAfterLastWindowClosed() const { return autoClose_; }
-  bool applicationShouldHandleReopen(bool hasVisibleWindows);
   void applicationWillTerminate();
   void itemAction();
 
