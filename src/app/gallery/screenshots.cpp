@@ -123,6 +123,8 @@ QRect homeState(const std::function<void(HomeFixture&)>& set) {
   set(f);
   settle([] { return false; }, 300);
   return windowArea(f.window());
+}
+
 // The quad-screen windows, made on first use and dropped before the
 // application ends.
 std::unique_ptr<QuadStage>& quadSlot() {
