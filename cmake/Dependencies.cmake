@@ -13,7 +13,7 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 
 if(NORVALE_UI)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets OpenGLWidgets Svg Network)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets OpenGLWidgets Svg Network WebEngineWidgets)
   if(NORVALE_TESTS)
     find_package(Qt6 REQUIRED COMPONENTS Test)
   endif()

@@ -62,7 +62,7 @@ pin=$(openssl x509 -in "$demo/cloud-ca.pem" -pubkey -noout | openssl pkey -pubin
       openssl dgst -sha256 -binary | base64)
 hosts=""
 for h in sdcGlobal:sdc sdcChina:sdc-cn uac:uac uacPortal:uac-portal sdcPortal:sdc-portal emcPortal:emc-portal \
-         storePortal:store-portal; do
+         storePortal:store-portal docs:docs; do
   hosts+="${hosts:+, }\"${h%%:*}\": \"${h#*:}.$domain:$port\""
 done
 cat >"$demo/config/norvale/settings.json" <<JSON
@@ -71,12 +71,16 @@ cat >"$demo/config/norvale/settings.json" <<JSON
   "Connection": {"caFile": "$demo/cloud-ca.pem", "connectTo": ["::127.0.0.1:"]},
   "BaseUrls": {"sdcPortal": "https://sdc-portal.$domain:$port/api"},
   "P2P": {"probeHostV4": "127.0.0.1", "probeHostV6": "::1", "serverPort": $p2p_port,
-          "lanSearchPort": $lan_port, "multicastGroup": "127.0.0.1", "interfaces": "loopback"}
+          "lanSearchPort": $lan_port, "multicastGroup": "127.0.0.1", "interfaces": "loopback"},
+  "Demo": {"account": "$account", "password": "$password"}
 }
 JSON
 
 export XDG_CONFIG_HOME="$demo/config" XDG_DATA_HOME="$demo/data" XDG_CACHE_HOME="$demo/cache"
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+# The web pages (privacy, terms) reach the cloud's hosts on loopback too; the
+# client holds their certificates to the pinned key.
+export QTWEBENGINE_CHROMIUM_FLAGS="--host-resolver-rules=\"MAP *.$domain 127.0.0.1\" ${QTWEBENGINE_CHROMIUM_FLAGS:-}"
 cat <<INFO
 Demo on loopback: cloud https://*.$domain:$port, rendezvous ${servers} port $p2p_port, camera $camera.
 Sign in as "$account" with password "$password".
@@ -86,7 +90,16 @@ INFO
 
 if [ $# -gt 0 ]; then
   status=0
-  "$@" || status=$?
+  if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null &&
+     command -v gnome-keyring-daemon >/dev/null; then
+    # No desktop session: the program gets a session bus and an unlocked
+    # keychain of its own, kept in the demo's folder, so that remembering a
+    # password asks nothing.
+    dbus-run-session -- sh -c 'echo -n demo | gnome-keyring-daemon --unlock --components=secrets >/dev/null &&
+      exec "$@"' demo "$@" || status=$?
+  else
+    "$@" || status=$?
+  fi
   exit $status
 fi
 echo "Serving until Ctrl-C."

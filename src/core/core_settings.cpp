@@ -62,7 +62,7 @@ std::optional<std::string> asText(const cloud::Json& value) {
 
 }  // namespace
 
-const std::array<SettingRow, 17> kSettingRows{{
+const std::array<SettingRow, 19> kSettingRows{{
     {"Connection", "caFile", "NORVALE_CA_FILE",
      [](CoreSettings& s, const std::string& t) { setText(s.caFile, t); }},
     {"Connection", "connectTo", "NORVALE_CONNECT_TO",
@@ -96,6 +96,10 @@ const std::array<SettingRow, 17> kSettingRows{{
      [](CoreSettings& s, const std::string& t) {
        if (auto l = level(t)) s.logLevel = l;
      }},
+    {"Demo", "account", "NORVALE_DEMO_ACCOUNT",
+     [](CoreSettings& s, const std::string& t) { setText(s.demoAccount, t); }},
+    {"Demo", "password", "NORVALE_DEMO_PASSWORD",
+     [](CoreSettings& s, const std::string& t) { setText(s.demoPassword, t); }},
 }};
 
 std::filesystem::path userSettingsFile() {

@@ -18,7 +18,7 @@
 //   {"Connection": {"caFile": "/path/ca.pem", "connectTo": ["::127.0.0.1:"]},
 //    "BaseUrls": {"sdcPortal": "https://sdc-portal.cloud.test:8443/api", ...},
 //    "P2P": {"probeHostV4": "127.0.0.1", "serverPort": 60722, "interfaces": "loopback", ...},
-//    "Log": {"level": "debug"}}
+//    "Log": {"level": "debug"}, "Demo": {"account": "demo@example.test", "password": "..."}}
 //
 // A value that does not read (a port outside 1..65535, an unknown level)
 // leaves the layer below in place. Loading never throws.
@@ -54,6 +54,9 @@ struct CoreSettings {
   // broadcast leaves the machine (the demo and tests); "system": every interface.
   std::optional<bool> loopbackInterfacesOnly;
   std::optional<DLogLevel> logLevel;
+  // The local demo's account, which the sign-in window names in its placeholders.
+  std::optional<std::string> demoAccount;
+  std::optional<std::string> demoPassword;
 };
 
 struct SettingRow {
@@ -63,7 +66,7 @@ struct SettingRow {
   void (*apply)(CoreSettings& settings, const std::string& text);
 };
 
-extern const std::array<SettingRow, 17> kSettingRows;
+extern const std::array<SettingRow, 19> kSettingRows;
 
 // $XDG_CONFIG_HOME/norvale/settings.json, else $HOME/.config/norvale/settings.json.
 std::filesystem::path userSettingsFile();

@@ -87,6 +87,7 @@ const char* const kLocalizationTableEn = R"json({
   "login_email": "Email",
   "login_enter_username": "Enter your email or phone number",
   "login_network_error_proxy": "The network is unavailable. Check your connection or proxy settings.",
+  "login_node_missing": "The account service did not say where this account signs in. Try again later.",
   "login_password": "Password",
   "login_phoneNum": "Phone number",
   "login_phone_country": "Country/Region",

@@ -8,8 +8,6 @@
 #include <fstream>
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/sha.h>
 #include <unicode/locid.h>
 
 #include "account/login.h"
@@ -28,6 +26,7 @@
 #include "simcloud/account_routes.h"
 #include "simcloud/camera_routes.h"
 #include "simcloud/sim_cloud.h"
+#include "support/certificate_pin.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -40,17 +39,6 @@ using simcloud::Recorded;
 constexpr char kAccount[] = "core@example.test";
 constexpr char kPassword[] = "start me up";
 constexpr char kCamera[] = "ABC-200001-DEFGH";
-
-// "sha256//" and the Base64 of the SHA-256 of the certificate's public key.
-std::string pinOf(const std::filesystem::path& certificate) {
-  const auto keys = cloud::publicKeysOfCertificateFile(certificate);
-  if (keys.empty()) return {};
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(keys.front().data(), keys.front().size(), digest);
-  unsigned char text[64] = {};
-  EVP_EncodeBlock(text, digest, SHA256_DIGEST_LENGTH);
-  return "sha256//" + std::string(reinterpret_cast<char*>(text));
-}
 
 bool endsWith(const std::string& text, std::string_view tail) { return text.ends_with(tail); }
 
@@ -72,7 +60,7 @@ class CoreWorld : public ::testing::Test {
       hosts[entry.substr(0, colon)] = entry.substr(colon + 1) + ".cloud.test" + p;
     }
     const nlohmann::json settings{
-        {"CloudHosts", {{"domain", "cloud.test"}, {"hosts", hosts}, {"pinnedKeys", {pinOf(caFile)}}}},
+        {"CloudHosts", {{"domain", "cloud.test"}, {"hosts", hosts}, {"pinnedKeys", {test::pinOf(caFile)}}}},
         {"Connection", {{"caFile", caFile.string()}, {"connectTo", {cloudtest::kLoopbackEverything}}}},
         {"BaseUrls", {{"sdcPortal", "https://sdc-portal.cloud.test" + p + "/api"}}},
         {"P2P",
@@ -241,11 +229,28 @@ TEST(Application, EndsThroughTheShutdownOnATerminationSignal) {
                         {"QT_QPA_PLATFORM=offscreen", "NORVALE_LOG_LEVEL=info",
                          "NORVALE_P2P_PROBE_V4=127.0.0.1", "NORVALE_P2P_PROBE_V6=::1",
                          "NORVALE_P2P_MULTICAST_GROUP=127.0.0.1", "NORVALE_P2P_INTERFACES=loopback"}));
-  ASSERT_EQ(app.LineStartingWith("norvale: ", 30000).substr(0, 9), "norvale: ");
+  ASSERT_EQ(app.LineStartingWith("info: the sign-in window", 30000), "info: the sign-in window is open");
   kill(app.pid(), SIGTERM);
   EXPECT_EQ(app.LineStartingWith("info: shutting down", 30000),
             "info: shutting down; recordings finished: 0");
   EXPECT_EQ(app.Wait(30000), 0);
+#endif
+}
+
+// Without a display the application says so, and how to run it on a
+// virtual one, instead of aborting inside the toolkit.
+TEST(Application, WithoutADisplaySaysHowToRunItAndEnds) {
+#ifndef NORVALE_APP_BUILT
+  GTEST_SKIP() << "built without the windows";
+#else
+  norvale::test::TempHome home;
+  norvale::test::ChildProcess app;
+  // Its message goes to the error output, which the test reads as its output.
+  ASSERT_TRUE(
+      app.Start({"/bin/sh", "-c", "exec \"$0\" 2>&1", std::string(NORVALE_BINARY_DIR) + "/src/app/norvale"},
+                {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="}));
+  EXPECT_NE(app.LineStartingWith("On a machine without one", 30000).find("xvfb-run"), std::string::npos);
+  EXPECT_EQ(app.Wait(30000), 1);
 #endif
 }
 

@@ -56,6 +56,7 @@ TEST(Bundle, HoldsEveryNamedImageAndAnimation) {
                                 "camera_detail",
                                 "close window_",
                                 "meunItemIcon",
+                                "AppIcon",
                                 "search",
                                 "icon_camera-signal_0_",
                                 "icon_camera-signal_1_",

@@ -6,12 +6,19 @@
 #include <QApplication>
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "app/gallery/gallery_window.h"
 #include "app/gallery/screenshots.h"
 #include "app/shell/application_setup.h"
 #include "app/shell/qt_main_queue_backend.h"
 
 int main(int argc, char* argv[]) {
+  // The web page of the screenshots: contexts shared with the windows, and
+  // as root no sandbox (its own refuses to start then).
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QApplication application(argc, argv);
   norvale::app::setUpApplication(application);
   norvale::app::bindMainQueueToEventLoop();

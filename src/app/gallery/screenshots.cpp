@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QThread>
@@ -16,6 +17,7 @@
 #include "app/gallery/player_controls_window.h"
 #include "app/gallery/quad_stage.h"
 #include "app/gallery/settle.h"
+#include "app/gallery/shell_fixture.h"
 #include "app/gallery/video_stage.h"
 #include "foundation/localization.h"
 #include "ui/base_table_view.h"
@@ -30,6 +32,12 @@
 #include "ui/player/record_time_view.h"
 #include "ui/popover.h"
 #include "ui/quad/multi_screen_vc.h"
+#include "ui/shell/app_delegate.h"
+#include "ui/signin/contry_selection_view.h"
+#include "ui/signin/custom_window.h"
+#include "ui/signin/login_type_view.h"
+#include "ui/signin/view_controller.h"
+#include "ui/swst_answer_button.h"
 
 namespace norvale::gallery {
 namespace {
@@ -143,6 +151,28 @@ QRect quadLive(bool editor) {
   // Several pictures of every stream, so the pictures shown are moving ones.
   if (!stage.waitForPictures(10)) std::fprintf(stderr, "screenshots: a tile drew no picture\n");
   return windowArea(view);
+}
+
+// The sign-in window and the shell's panels, made and shown on first use.
+ShellFixture& shellFixture() {
+  static ShellFixture* fixture = [] {
+    auto* f = new ShellFixture;
+    f->window().move(0, 0);
+    f->window().show();
+    settle([f] { return f->window().windowHandle() && f->window().windowHandle()->isExposed(); });
+    return f;
+  }();
+  return *fixture;
+}
+
+QRect shellState(const std::function<QRect(ShellFixture&)>& set) {
+  ui::MLHudAlert::dismisWindow();
+  ShellFixture& f = shellFixture();
+  f.window().raise();
+  f.window().activateWindow();
+  const QRect area = set(f);
+  settle([] { return false; }, 300);
+  return area;
 }
 
 const std::vector<State>& states() {
@@ -273,6 +303,52 @@ const std::vector<State>& states() {
          QWidget& cover = quadStage().coverWindow();
          settle([&cover] { return cover.windowHandle() && cover.windowHandle()->isExposed(); });
          return windowArea(cover);
+       }},
+      {"signin-email",
+       [](GalleryWindow&, VideoStage&) {
+         return shellState([](ShellFixture& f) { return windowArea(f.window()); });
+       }},
+      {"signin-phone",
+       [](GalleryWindow&, VideoStage&) {
+         return shellState([](ShellFixture& f) {
+           f.signIn().loginTYpe()->phoneType();
+           return windowArea(f.window());
+         });
+       }},
+      {"signin-country",
+       [](GalleryWindow&, VideoStage&) {
+         return shellState([](ShellFixture& f) {
+           f.signIn().showContrySelectionView();
+           ui::ContrySelectionView* picker = f.signIn().contryView();
+           picker->searchContryWithString(QStringLiteral("united"));
+           picker->searchField()->setText(QStringLiteral("united"));
+           picker->loadSelection(1);
+           return windowArea(f.window());
+         });
+       }},
+      {"about",
+       [](GalleryWindow&, VideoStage&) {
+         return shellState([](ShellFixture& f) {
+           if (auto* picker = f.signIn().contryView()) picker->cancelAction();
+           f.delegate().showAppAboutInCurrentWindow();
+           QWidget* about = f.delegate().appAboutWindow();
+           about->move(f.window().geometry().topRight() + QPoint(20, 0));
+           settle([about] { return about->windowHandle() && about->windowHandle()->isExposed(); });
+           return windowArea(*about);
+         });
+       }},
+      {"web-page",
+       [](GalleryWindow&, VideoStage&) {
+         return shellState([](ShellFixture& f) {
+           f.delegate().appAboutWindow()->hide();
+           f.delegate().showPrivacyWindow();
+           QWidget* page = f.delegate().privacyWindow();
+           page->move(f.window().geometry().topRight() + QPoint(20, 0));
+           if (!settle([&f] { return f.pageLoaded(); }, 20000))
+             std::fprintf(stderr, "screenshots: the privacy page did not load\n");
+           settle([] { return false; }, 500);
+           return windowArea(*page);
+         });
        }},
   };
   return all;

@@ -2,6 +2,7 @@
 
 #include <QStyleFactory>
 
+#include "ui/bundle.h"
 #include "ui/system_font.h"
 
 namespace norvale::app {
@@ -10,6 +11,9 @@ void setUpApplication(QApplication& application) {
   QApplication::setApplicationName(QStringLiteral("Norvale"));
   QApplication::setApplicationDisplayName(QStringLiteral("Norvale"));
   QApplication::setOrganizationName(QStringLiteral("Norvale"));
+  // The desktop matches the windows to the installed menu entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("norvale"));
+  QApplication::setWindowIcon(ui::bundleImage(QStringLiteral("AppIcon")));
   // The same look on every desktop: the windows draw most of themselves, and
   // the framework's controls among them follow one style.
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/shell/application_setup.h"
 #include "support/virtual_display.h"
@@ -13,6 +14,11 @@ int main(int argc, char* argv[]) {
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   norvale::test::VirtualDisplay display;
   if (!display.StartForOpenGL()) return 1;
+  // The web pages: contexts shared with the windows, no sandbox as root (its
+  // own refuses to start then), and the test cloud's names on loopback.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP *.cloud.test 127.0.0.1\"");
   QApplication application(argc, argv);
   norvale::app::setUpApplication(application);
   return RUN_ALL_TESTS();
