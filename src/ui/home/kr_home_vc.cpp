@@ -319,6 +319,11 @@ void KRHomeVC::layoutAreas() {
   const QRect bar = controlView_->geometry();
   resolutionView_->setGeometry(bar.right() + 1 - 245 - 60, bar.center().y() + 12 - 25, 60, 25);
   resolutionView_->raise();
+  if (multiScreen_) {
+    // Over the player title bar, the player area and the control bar.
+    multiScreen_->setGeometry(left, 0, w - left, h);
+    multiScreen_->raise();
+  }
   screenResize();
 }
 
@@ -340,13 +345,7 @@ void KRHomeVC::screenResize() {
   if (countDown_)
     countDown_->setGeometry(static_cast<int>(w / 2) - 105, static_cast<int>(h) - 15 - 25, 210, 25);
   if (timeView_) timeView_->setGeometry(static_cast<int>(w / 2) - 50, 15, 100, 25);
-  if (multiScreen_) {
-    // Over the player title bar, the player area and the control bar.
-    const int left = playHolderView_->x();
-    multiScreen_->setGeometry(left, 0, width() - left, height());
-    multiScreen_->updateVCLayout(QSize(static_cast<int>(w), static_cast<int>(h) + 80));
-    if (viewType_ == 2) multiScreen_->raise();
-  }
+  if (multiScreen_) multiScreen_->updateVCLayout(QSize(static_cast<int>(w), static_cast<int>(h) + 80));
 }
 
 CountDownView* KRHomeVC::countDown() {
@@ -626,7 +625,7 @@ void KRHomeVC::loadQuadScreenView() {
   multiScreen_->show();
   multiScreen_->raise();
   viewType_ = 2;
-  screenResize();
+  layoutAreas();
   loadLocalQuadFile();
   showList(quadModel_, quadCell_);
   updateCountStrings();
