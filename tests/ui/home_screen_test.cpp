@@ -652,7 +652,6 @@ TEST_F(HomeScreen, ClosingTheMainWindowEndsTheApplicationExceptInFullScreen) {
   }
 }
 
-
 // The group list as the main screen shows it: its row's group id, or "+"
 // for the create row.
 std::vector<std::string> groupRows(const KRHomeVC& home) {
@@ -774,7 +773,8 @@ TEST_F(HomeScreen, GroupListFollowsTheEditorTheTilesAndDeletion) {
   ASSERT_EQ(home->quadLocalList().size(), 4u);
   EXPECT_EQ(home->quadLocalList()[2].groupName, "Yard");
   const std::string yard = home->quadLocalList()[2].timeStamp;
-  EXPECT_EQ(home->deviceCountLabel()->text().toStdString(), "4 " + CameraLocalizedString("quadScreen_groups"));
+  EXPECT_EQ(home->deviceCountLabel()->text().toStdString(),
+            "4 " + CameraLocalizedString("quadScreen_groups"));
   EXPECT_EQ(home->multiScreen()->groupID(), first);
   EXPECT_EQ(home->currentQuadSelIndex(), 0);
 
