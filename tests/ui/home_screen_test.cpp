@@ -752,6 +752,18 @@ TEST_F(HomeScreen, GroupListFollowsTheEditorTheTilesAndDeletion) {
   ASSERT_EQ(groupRows(*home), (std::vector<std::string>{first, second, "999", "+"}));
   ASSERT_EQ(home->multiScreen()->groupID(), first);
 
+  // The tiles' full-screen button fills the window and puts the tiles in
+  // their full-screen form; twice, it gives the columns back.
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full);
+    home->multiScreen()->fullscreenBtnAction();
+    EXPECT_EQ(home->isPlayerFull(), full);
+    EXPECT_EQ(home->multiScreen()->fullscreenImage(),
+              full ? "icon_small-screen_white_" : "icon_full-screen_white_");
+    EXPECT_EQ(home->multiScreen()->tile(0)->isFullscreen(), full);
+    EXPECT_EQ(home->multiScreen()->x(), full ? 0 : KRHomeVC::kSideWidth + KRHomeVC::kListWidth);
+  }
+
   // The create row opens the editor; its new group gets a row and the
   // shown group stays.
   choose(*home, 3);

@@ -880,6 +880,7 @@ void KRHomeVC::playerIsEnterFull(bool full) {
 void KRHomeVC::applyFullState() {
   playerIsEnterFull(isPlayerFull_);
   controlView_->updateIconAtIndex(BottomControlView::kFullScreen);
+  if (multiScreen_) multiScreen_->updateFullscreenIcon();
 }
 
 void KRHomeVC::BottomControlViewFullScreenAction() {
@@ -933,7 +934,10 @@ void KRHomeVC::DidEnterFullScreen() {
 }
 
 void KRHomeVC::WillExitFullScreen() {
-  if (isPlayerFull_) controlView_->updateIconAtIndex(BottomControlView::kFullScreen);
+  if (isPlayerFull_) {
+    controlView_->updateIconAtIndex(BottomControlView::kFullScreen);
+    if (multiScreen_) multiScreen_->updateFullscreenIcon();
+  }
   isNeedQuitFullWindow_ = false;
   playerIsEnterFull(false);
   notifyQuadPlayer(true);
