@@ -193,6 +193,15 @@ PlayerServices KRHomeVC::playerServices() const {
   return player;
 }
 
+QuadServices KRHomeVC::quadServices() const {
+  QuadServices quad;
+  quad.player = playerServices();
+  quad.devices = services_.devices;
+  quad.store = services_.quadStore;
+  quad.coverFolder = services_.coverFolder;
+  return quad;
+}
+
 void KRHomeVC::setupPlayer() {
   player_ = new VideoPlayerVC(playerServices(), playHolderView_);
   player_->setIsPrivateStream(true);
@@ -207,12 +216,7 @@ void KRHomeVC::makeTableView() {
   tableView_ = new BaseTableView(centerBackgroundView_);
   model_ = new CameraListModel(services_.coverFolder, tableView_);
   cameraCell_ = new CameraCellDelegate(tableView_);
-  QuadServices quad;
-  quad.player = playerServices();
-  quad.devices = services_.devices;
-  quad.store = services_.quadStore;
-  quad.coverFolder = services_.coverFolder;
-  quadModel_ = new QuadGroupListModel(std::move(quad), tableView_);
+  quadModel_ = new QuadGroupListModel(quadServices(), tableView_);
   quadCell_ = new QuadTableCell(tableView_);
   quadCell_->setTapAction([this] { addNewGroup(); });
   quadCell_->setQuadTableCellDeleAction([this](const std::string& id) { QuadTableCellDeleAction(id); });
@@ -612,12 +616,7 @@ void KRHomeVC::loadQuadScreenView() {
   if (countDown_) countDown_->hide();
   if (viewType_ == 2) return;
   if (!multiScreen_) {
-    QuadServices quad;
-    quad.player = playerServices();
-    quad.devices = services_.devices;
-    quad.store = services_.quadStore;
-    quad.coverFolder = services_.coverFolder;
-    multiScreen_ = new MultiScreenVC(std::move(quad), this);
+    multiScreen_ = new MultiScreenVC(quadServices(), this);
     multiScreen_->setFullAction([this, alive = std::weak_ptr<int>(alive_)] {
       if (alive.lock()) BottomControlViewFullScreenAction();
     });

@@ -24,6 +24,7 @@
 #include "ui/player/bottom_control_view.h"
 #include "ui/player/video_player_vc.h"
 #include "ui/quad/quad_group_store.h"
+#include "ui/quad/quad_services.h"
 
 class QAbstractItemDelegate;
 class QAbstractItemModel;
@@ -225,6 +226,7 @@ class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomContro
   void showList(QAbstractItemModel* model, QAbstractItemDelegate* delegate);
   void updateCountStrings();
   PlayerServices playerServices() const;
+  QuadServices quadServices() const;
   void stopRecordingForSelectionChange();
   void toggleWindowFullScreen();
   void applyFullState();
