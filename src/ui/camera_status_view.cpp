@@ -11,20 +11,20 @@
 namespace norvale::ui {
 namespace {
 
-struct Look {
-  std::uint32_t rgb;
-  const char* key;
-};
-
-constexpr std::array<Look, 7> kLooks{{{0x68BF39, "home_online"},
-                                      {0x95A5AD, "home_offline"},
-                                      {0x61727A, "set_off"},
-                                      {0xFBB507, "set_upgrading"},
-                                      {0x95A5AD, "home_connecting"},
-                                      {0x95A5AD, "common_deleted"},
-                                      {0xFFB74D, "home_connecting"}}};
+constexpr std::array<CameraStatusBadge, 7> kBadges{{{0x68BF39, "home_online"},
+                                                    {0x95A5AD, "home_offline"},
+                                                    {0x61727A, "set_off"},
+                                                    {0xFBB507, "set_upgrading"},
+                                                    {0x95A5AD, "home_connecting"},
+                                                    {0x95A5AD, "common_deleted"},
+                                                    {0xFFB74D, "home_connecting"}}};
 
 }  // namespace
+
+std::optional<CameraStatusBadge> cameraStatusBadge(std::uint64_t status) {
+  if (status < 1 || status > kBadges.size()) return std::nullopt;
+  return kBadges[status - 1];
+}
 
 CameraStatusView::CameraStatusView(QWidget* parent) : QWidget(parent) {
   resize(kWidth, kHeight);
@@ -33,11 +33,11 @@ CameraStatusView::CameraStatusView(QWidget* parent) : QWidget(parent) {
 }
 
 void CameraStatusView::updateStatus(std::uint64_t status) {
-  if (status < 1 || status > kLooks.size()) return;
-  const Look& look = kLooks[status - 1];
+  const auto badge = cameraStatusBadge(status);
+  if (!badge) return;
   status_ = status;
-  colour_ = colorWithRGB(look.rgb);
-  text_ = QString::fromStdString(CameraLocalizedString(look.key));
+  colour_ = colorWithRGB(badge->rgb);
+  text_ = QString::fromStdString(CameraLocalizedString(badge->key));
   update();
 }
 

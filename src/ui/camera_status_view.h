@@ -8,8 +8,17 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 namespace norvale::ui {
+
+// A state's badge colour and text key, for this view and the camera rows
+// alike; none for codes outside 1 to 7.
+struct CameraStatusBadge {
+  std::uint32_t rgb;
+  const char* key;
+};
+std::optional<CameraStatusBadge> cameraStatusBadge(std::uint64_t status);
 
 class CameraStatusView : public QWidget {
   Q_OBJECT

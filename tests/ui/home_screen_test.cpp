@@ -4,6 +4,7 @@
 // the live view, and the player's actions, retry and full screen behave.
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -24,6 +25,7 @@
 #include "foundation/app_variable.h"
 #include "foundation/localization.h"
 #include "pixels.h"
+#include "platform/user_defaults.h"
 #include "player_world.h"
 #include "support/eventually.h"
 #include "ui/base_table_view.h"
@@ -38,6 +40,11 @@
 #include "ui/player/kr_resolution_view.h"
 #include "ui/player/ptz_control_view.h"
 #include "ui/popover.h"
+#include "ui/quad/camera_selection_vc.h"
+#include "ui/quad/multi_screen_vc.h"
+#include "ui/quad/quad_group_list.h"
+#include "ui/quad/quad_group_store.h"
+#include "ui/quad/small_screen_player.h"
 #include "ui/tabbar_btn.h"
 
 namespace norvale::ui {
@@ -84,6 +91,12 @@ class HomeScreen : public ::testing::Test {
       return devices::testing::ScriptedCloud::ok(cloud::Json{{"conDevices", world.listed}});
     });
     setNetwork(true);
+    QuadGroupStore::Services stored;
+    stored.defaults = &quadDefaults;
+    stored.userName = [] { return std::optional<std::string>("viewer"); };
+    stored.center = &center;
+    stored.now_s = [] { return 1'700'000'000.0; };
+    quadStore = std::make_unique<QuadGroupStore>(stored);
   }
   // This machine's route table as the screen reads it: a default route
   // over Ethernet, or none.
@@ -150,6 +163,8 @@ class HomeScreen : public ::testing::Test {
     };
     services.startup = &startup;
     services.endSession = [this] { ++sessionsEnded; };
+    services.quadStore = quadStore.get();
+    services.buildNumber = "7";
     auto home = std::make_unique<KRHomeVC>(std::move(services));
     home->resize(KRHomeVC::kSmallContent);
     serveCloud();
@@ -184,6 +199,8 @@ class HomeScreen : public ::testing::Test {
   std::shared_ptr<FakeFacts> facts = std::make_shared<FakeFacts>();
   std::shared_ptr<FakeBridge> bridge = std::make_shared<FakeBridge>();
   std::unique_ptr<session::KRConnectionManager> manager;
+  platform::UserDefaults quadDefaults{folder.path() / "defaults.json"};
+  std::unique_ptr<QuadGroupStore> quadStore;
 };
 
 TEST_F(HomeScreen, RowStatusFollowsSettingsCloudAndConnection) {
@@ -633,6 +650,279 @@ TEST_F(HomeScreen, ClosingTheMainWindowEndsTheApplicationExceptInFullScreen) {
     QTimer::singleShot(500, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(QCoreApplication::exec(), full ? 7 : 0);
   }
+}
+
+// The group list as the main screen shows it: its row's group id, or "+"
+// for the create row.
+std::vector<std::string> groupRows(const KRHomeVC& home) {
+  std::vector<std::string> rows;
+  const QAbstractItemModel* model = home.tableView()->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex index = model->index(row, 0);
+    rows.push_back(index.data(QuadGroupListModel::kIsCreateRow).toBool()
+                       ? "+"
+                       : index.data(QuadGroupListModel::kGroupID).toString().toStdString());
+  }
+  return rows;
+}
+
+std::vector<std::string> tileCameras(const MultiScreenVC& quad) {
+  std::vector<std::string> cameras;
+  for (int tile = 0; tile < kQuadTileCount; ++tile) cameras.push_back(quad.tile(tile)->cameraID());
+  return cameras;
+}
+
+// The user's choice of a list row.
+void choose(KRHomeVC& home, int row) {
+  home.tableView()->selectionModel()->setCurrentIndex(home.tableView()->model()->index(row, 0),
+                                                      QItemSelectionModel::ClearAndSelect);
+}
+
+TEST_F(HomeScreen, TabsSwitchBetweenTheCameraPlayerAndTheGroupTiles) {
+  setOnline("CAM", 2);
+  setOnline("PLAIN", 2);
+  const std::string porch = quadStore->saveGroup("", "Porch pair", {{"PLAIN", 1}, {"BATT", 4}});
+  const std::string battery = quadStore->saveGroup("", "Battery", {{"BATT", 2}});
+  auto home = makeHome();
+  report("CAM", session::wire::E_CONN_STATUS_CONNECTED);
+  report("PLAIN", session::wire::E_CONN_STATUS_CONNECTED);
+  queue.run(0);
+  ASSERT_TRUE(playedOnCamera("CAM"));
+  ASSERT_EQ(home->currentSelIndex(), 0);
+
+  QTest::mouseClick(home->sideTab()->quadScrBtn(), Qt::LeftButton);
+  EXPECT_EQ(home->viewType(), 2u);
+  EXPECT_FALSE(home->player()->isStreamStarted()) << "the single player stops under the tiles";
+  ASSERT_NE(home->multiScreen(), nullptr);
+  EXPECT_FALSE(home->multiScreen()->isHidden());
+  EXPECT_EQ(home->multiScreen()->geometry(),
+            QRect(KRHomeVC::kSideWidth + KRHomeVC::kListWidth, 0,
+                  home->width() - KRHomeVC::kSideWidth - KRHomeVC::kListWidth, home->height()));
+  EXPECT_EQ(groupRows(*home), (std::vector<std::string>{porch, battery, "+"}));
+  EXPECT_EQ(home->deviceCountLabel()->text().toStdString(),
+            "2 " + CameraLocalizedString("quadScreen_groups"));
+  EXPECT_EQ(home->currentQuadSelIndex(), 0) << "the first group shows at once";
+  EXPECT_EQ(home->multiScreen()->groupID(), porch);
+  queue.run(100);
+  EXPECT_EQ(tileCameras(*home->multiScreen()), (std::vector<std::string>{"PLAIN", "", "", "BATT"}));
+  EXPECT_TRUE(playedOnCamera("PLAIN")) << "a tile plays its connected camera";
+
+  // A connection report under the tiles neither chooses a camera row nor
+  // starts the hidden player.
+  report("CAM", session::wire::E_CONN_STATUS_CONNECTED);
+  queue.run(0);
+  EXPECT_EQ(home->viewType(), 2u);
+  EXPECT_FALSE(home->player()->isStreamStarted());
+
+  choose(*home, 1);
+  EXPECT_EQ(home->currentQuadSelIndex(), 1);
+  EXPECT_EQ(home->multiScreen()->groupID(), battery);
+  queue.run(100);
+  EXPECT_EQ(tileCameras(*home->multiScreen()), (std::vector<std::string>{"", "BATT", "", ""}));
+  EXPECT_EQ(home->multiScreen()->groupName()->text(), "Battery");
+
+  bridge->take();
+  QTest::mouseClick(home->sideTab()->cameraBtn(), Qt::LeftButton);
+  EXPECT_EQ(home->viewType(), 1u);
+  EXPECT_TRUE(home->multiScreen()->isHidden());
+  EXPECT_EQ(tileCameras(*home->multiScreen()), (std::vector<std::string>{"", "", "", ""}));
+  for (int tile = 0; tile < kQuadTileCount; ++tile)
+    EXPECT_FALSE(home->multiScreen()->tile(tile)->player()->isStreamStarted()) << tile;
+  EXPECT_EQ(home->tableView()->model()->rowCount(), 4);
+  EXPECT_EQ(home->currentSelIndex(), 0);
+  queue.run(0);
+  EXPECT_TRUE(playedOnCamera("CAM")) << "the camera chosen before starts again";
+
+  // Back on the groups, the group shown last shows again on its row.
+  QTest::mouseClick(home->sideTab()->quadScrBtn(), Qt::LeftButton);
+  EXPECT_EQ(home->currentQuadSelIndex(), 1);
+  EXPECT_EQ(home->multiScreen()->groupID(), battery);
+  EXPECT_TRUE(home->quadLocalList()[1].isSelected);
+  EXPECT_FALSE(home->player()->isStreamStarted());
+}
+
+TEST_F(HomeScreen, GroupListFollowsTheEditorTheTilesAndDeletion) {
+  // Ids compare as text: "999" comes after both ten-digit ids.
+  quadStore->saveGroup("999", "Late", {{"PLAIN", 1}});
+  const std::string first = quadStore->saveGroup("", "First", {{"BATT", 1}, {"PLAIN", 2}});
+  const std::string second = quadStore->saveGroup("", "Second", {{"BATT", 3}});
+  BaseWindow window(nullptr, &center);
+  KRHomeVC* home = showHomeIn(window);
+  QTest::mouseClick(home->sideTab()->quadScrBtn(), Qt::LeftButton);
+  ASSERT_EQ(groupRows(*home), (std::vector<std::string>{first, second, "999", "+"}));
+  ASSERT_EQ(home->multiScreen()->groupID(), first);
+
+  // The tiles' full-screen button fills the window and puts the tiles in
+  // their full-screen form; twice, it gives the columns back.
+  for (const bool full : {true, false}) {
+    SCOPED_TRACE(full);
+    home->multiScreen()->fullscreenBtnAction();
+    EXPECT_EQ(home->isPlayerFull(), full);
+    EXPECT_EQ(home->multiScreen()->fullscreenImage(),
+              full ? "icon_small-screen_white_" : "icon_full-screen_white_");
+    EXPECT_EQ(home->multiScreen()->tile(0)->isFullscreen(), full);
+    EXPECT_EQ(home->multiScreen()->x(), full ? 0 : KRHomeVC::kSideWidth + KRHomeVC::kListWidth);
+  }
+
+  // The create row opens the editor; its new group gets a row and the
+  // shown group stays.
+  choose(*home, 3);
+  CameraSelectionVC* editor = home->multiScreen()->seltionVC();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->isVisible());
+  queue.run(100);
+  editor->groupName()->setText("Yard");
+  const auto cameras = editor->cameraList();
+  const auto at = [&](const std::string& id) {
+    for (std::size_t i = 0; i < cameras.size(); ++i)
+      if (cameras[i].cameraID == id) return static_cast<int>(i);
+    return -1;
+  };
+  ASSERT_GE(at("PLAIN"), 0);
+  editor->didselected(at("PLAIN"));
+  editor->doneAction();
+  queue.run(0);
+  ASSERT_EQ(home->quadLocalList().size(), 4u);
+  EXPECT_EQ(home->quadLocalList()[2].groupName, "Yard");
+  const std::string yard = home->quadLocalList()[2].timeStamp;
+  EXPECT_EQ(home->deviceCountLabel()->text().toStdString(),
+            "4 " + CameraLocalizedString("quadScreen_groups"));
+  EXPECT_EQ(home->multiScreen()->groupID(), first);
+  EXPECT_EQ(home->currentQuadSelIndex(), 0);
+
+  // Renaming and re-tiling the shown group in the editor reaches the tiles.
+  home->multiScreen()->showAddCameraVC();
+  queue.run(100);
+  editor->groupName()->setText("First, renamed");
+  editor->didselected(at("BATT"));
+  editor->doneAction();
+  queue.run(200);
+  EXPECT_EQ(home->multiScreen()->groupID(), first);
+  EXPECT_EQ(home->multiScreen()->groupName()->text(), "First, renamed");
+  EXPECT_EQ(tileCameras(*home->multiScreen()), (std::vector<std::string>{"", "PLAIN", "", ""}));
+
+  // Deleting another group asks first and keeps the shown one playing; a
+  // group listed before the shown one keeps the mark on the shown group.
+  choose(*home, 1);
+  ASSERT_EQ(home->multiScreen()->groupID(), second);
+  QMessageBox* ask = home->QuadTableCellDeleAction(first);
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(ask->informativeText().toStdString(), CameraLocalizedString("quadScreen_delete_group"));
+  alertButton(ask, "common_cancel")->click();
+  EXPECT_EQ(home->quadLocalList().size(), 4u);
+  ask = home->QuadTableCellDeleAction(first);
+  alertButton(ask, "common_confirm")->click();
+  EXPECT_EQ(groupRows(*home).front(), second);
+  EXPECT_EQ(home->multiScreen()->groupID(), second);
+  EXPECT_EQ(home->currentQuadSelIndex(), 0);
+  EXPECT_TRUE(home->quadLocalList()[0].isSelected);
+  EXPECT_FALSE(quadStore->readGroup(first));
+
+  // The tiles' removal of the shown group's last camera takes the group
+  // away; 0.1 s later the first group left shows.
+  QMessageBox* remove = home->multiScreen()->deleteCameraWithIndex("BATT");
+  ASSERT_NE(remove, nullptr);
+  alertButton(remove, "common_confirm")->click();
+  queue.run(0);
+  EXPECT_EQ(home->currentQuadSelIndex(), -1);
+  EXPECT_EQ(groupRows(*home), (std::vector<std::string>{yard, "999", "+"}));
+  queue.run(100);
+  EXPECT_EQ(home->currentQuadSelIndex(), 0);
+  EXPECT_EQ(home->multiScreen()->groupID(), yard);
+
+  // Deleting the shown group clears the tiles and selects nothing.
+  ask = home->QuadTableCellDeleAction(yard);
+  alertButton(ask, "common_confirm")->click();
+  queue.run(200);
+  EXPECT_EQ(home->currentQuadSelIndex(), -1);
+  EXPECT_EQ(home->multiScreen()->groupID(), "");
+  EXPECT_EQ(tileCameras(*home->multiScreen()), (std::vector<std::string>{"", "", "", ""}));
+  EXPECT_EQ(home->quadLocalList().size(), 1u);
+  EXPECT_EQ(home->deviceCountLabel()->text().toStdString(), "1 " + CameraLocalizedString("quadScreen_group"));
+}
+
+TEST_F(HomeScreen, ATileJumpsToItsCameraInTheCameraList) {
+  const std::string group = quadStore->saveGroup("", "Pair", {{"BATT", 1}, {"GONE", 2}});
+  auto home = makeHome();
+  QTest::mouseClick(home->sideTab()->quadScrBtn(), Qt::LeftButton);
+  ASSERT_EQ(home->multiScreen()->groupID(), group);
+
+  center.post(kquadGotoCameraDetail, std::string("GONE"));
+  queue.run(0);
+  EXPECT_EQ(home->viewType(), 1u);
+  EXPECT_EQ(home->currentSelIndex(), -1) << "an id without a row selects nothing";
+  EXPECT_TRUE(home->sideTab()->cameraBtn()->selected());
+
+  QTest::mouseClick(home->sideTab()->quadScrBtn(), Qt::LeftButton);
+  center.post(kquadGotoCameraDetail, std::string("BATT"));
+  queue.run(0);
+  EXPECT_EQ(home->viewType(), 1u);
+  EXPECT_EQ(home->currentSelIndex(), home->cameraModelList().rowOf("BATT"));
+  EXPECT_EQ(AppVariable::sharedInstance().currentCameraId(), std::optional<std::string>("BATT"));
+}
+
+TEST_F(HomeScreen, ANewBuildsFirstStartKeepsTheGroupsAndTheEmptyListOpensTheEditor) {
+  auto home = makeHome();
+  QTest::mouseClick(home->sideTab()->quadScrBtn(), Qt::LeftButton);
+  EXPECT_EQ(groupRows(*home), (std::vector<std::string>{"+"}));
+  EXPECT_EQ(home->deviceCountLabel()->text().toStdString(), "0 " + CameraLocalizedString("quadScreen_group"));
+  choose(*home, 0);
+  ASSERT_NE(home->multiScreen()->seltionVC(), nullptr);
+  EXPECT_FALSE(home->multiScreen()->seltionVC()->isHidden());
+  EXPECT_EQ(quadDefaults.text("7"), std::optional<std::string>("yes"));
+  home.reset();
+
+  const std::string kept = quadStore->saveGroup("", "Kept", {{"PLAIN", 1}});
+  quadDefaults.set("7", platform::Value("no"));
+  home = makeHome();
+  EXPECT_EQ(quadDefaults.text("7"), std::optional<std::string>("yes"));
+  ASSERT_TRUE(quadStore->readGroup(kept));
+  EXPECT_EQ(quadStore->readGroup(kept)->groupName, "Kept");
+}
+
+TEST_F(HomeScreen, TilesStopOnNetworkLossAndOnSignOut) {
+  setOnline("CAM", 2);
+  setOnline("PLAIN", 2);
+  quadStore->saveGroup("", "Pair", {{"BATT", 1}, {"PLAIN", 2}});
+  BaseWindow window(nullptr, &center);
+  KRHomeVC* home = showHomeIn(window);
+  report("CAM", session::wire::E_CONN_STATUS_CONNECTED);
+  report("PLAIN", session::wire::E_CONN_STATUS_CONNECTED);
+  queue.run(0);
+  QTest::mouseClick(home->sideTab()->quadScrBtn(), Qt::LeftButton);
+  queue.run(100);
+  SmallScreenPlayer* tile = home->multiScreen()->tile(1);
+  ASSERT_TRUE(playedOnCamera("PLAIN"));
+  ASSERT_TRUE(tile->player()->isStreamStarted());
+
+  setNetwork(false);
+  networkReading();
+  networkReading();
+  for (int index = 0; index < kQuadTileCount; ++index)
+    EXPECT_FALSE(home->multiScreen()->tile(index)->player()->isStreamStarted()) << index;
+  EXPECT_EQ(tile->cameraID(), "PLAIN") << "the play button starts it again";
+  EXPECT_EQ(tile->playIcon(), "icon_play_dark");
+
+  setNetwork(true);
+  networkReading();
+  serveCloud();
+  report("PLAIN", session::wire::E_CONN_STATUS_CONNECTED);
+  queue.run(0);
+  bridge->take();
+  tile->playBtnPressed();
+  EXPECT_TRUE(playedOnCamera("PLAIN"));
+
+  chooseSignOut(*home);
+  alertButton(home->alert(), "common_confirm")->click();
+  EXPECT_EQ(tileCameras(*home->multiScreen()), (std::vector<std::string>{"", "", "", ""}));
+  EXPECT_FALSE(tile->player()->isStreamStarted());
+  queue.run(100);
+
+  // The next sign-in starts on the camera list.
+  window.show();
+  serveCloud();
+  EXPECT_EQ(home->viewType(), 1u);
+  EXPECT_EQ(home->currentQuadSelIndex(), -1);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // comes back in its tile while the other three play on.
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
+#include <QTest>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -16,17 +18,22 @@
 #include "../session/connection/connection_fakes.h"
 #include "counted_gl_view.h"
 #include "media/pipeline/av_head.h"
+#include "picture_log.h"
 #include "pixels.h"
 #include "platform/user_defaults.h"
 #include "player_world.h"
 #include "session/connection/yf_management.h"
+#include "sim_camera_rig.h"
 #include "simcamera/in_memory_link.h"
 #include "simcamera/sim_camera.h"
 #include "support/eventually.h"
 #include "support/temp_dir.h"
 #include "ui/camera_status_view.h"
+#include "ui/home/kr_home_vc.h"
+#include "ui/home/side_tab_view.h"
 #include "ui/quad/multi_screen_vc.h"
 #include "ui/quad/small_screen_player.h"
+#include "ui/tabbar_btn.h"
 #include "ui/video/gl_picture_view.h"
 #include "ui/video/video_gl_view.h"
 
@@ -213,6 +220,92 @@ TEST(QuadLiveWithSimCameras, FourTilesPlayTheirOwnCamerasAndOneComesBackAlone) {
   manager.Clean();
   for (Camera& c : cameras) c.sim->stop();
   session::setSessionTransport(nullptr);
+}
+
+TEST(QuadLiveWithSimCameras, AGroupChosenInTheMainScreenPlaysInItsTilesAndACameraStopsThem) {
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  test::ManualMainQueue queue;
+  test::PlayerWorld world;
+  const std::array<std::string, 4> ids{"HOME-000001-AAAAA", "HOME-000002-BBBBB", "HOME-000003-CCCCC",
+                                       "HOME-000004-DDDDD"};
+  std::vector<test::SimCameraRig::Listening> listening;
+  for (const std::string& id : ids) {
+    world.addCamera(id, 1, R"({"qualities": "1:SD"})", 2, cloud::Json{{"aliasName", "Home " + id}});
+    listening.push_back({id, {.key = "k-" + id}});
+  }
+  test::SimCameraRig rig(listening, world.devices.devicesArray());
+  ASSERT_TRUE(rig.media);
+  world.cloud.on("v3/device-list", [&](const auto&) {
+    return devices::testing::ScriptedCloud::ok(cloud::Json{{"conDevices", world.listed}});
+  });
+  test::TempDir folder;
+  platform::UserDefaults defaults(folder.path() / "defaults.json");
+  QuadGroupStore::Services stored;
+  stored.defaults = &defaults;
+  stored.userName = [] { return std::optional<std::string>("viewer"); };
+  stored.center = &rig.center;
+  QuadGroupStore store(stored);
+  const std::string group = store.saveGroup("", "Four", {{ids[0], 1}, {ids[1], 2}, {ids[2], 3}, {ids[3], 4}});
+
+  // The main player's picture view first, then one per tile in tile order.
+  std::vector<test::PictureLog*> views;
+  HomeServices services = world.homeServices(*rig.manager, rig.center, rig.facts);
+  services.pictureView = [&views](QWidget*) {
+    auto view = std::make_unique<test::PictureLog>();
+    views.push_back(view.get());
+    return view;
+  };
+  services.quadStore = &store;
+  services.buildNumber = "7";
+  {
+    QMainWindow window;
+    auto* home = new KRHomeVC(std::move(services));
+    window.setCentralWidget(home);
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(eventually(
+        [&] {
+          world.cloud.pump();
+          queue.run(200);
+          for (const std::string& id : ids)
+            if (rig.manager->statusForCamera(id) != 2) return false;
+          return true;
+        },
+        20s));
+    auto pictures = [&](std::size_t view) {
+      queue.run(0);
+      return views[view]->count();
+    };
+    const int cameraRow = home->cameraModelList().rowOf(ids[0]);
+    home->selectRow(cameraRow);
+    ASSERT_TRUE(eventually([&] { return pictures(0) > 5; }, 20s));
+
+    QTest::mouseClick(home->sideTab()->quadScrBtn(), Qt::LeftButton);
+    EXPECT_FALSE(home->player()->isStreamStarted()) << "the single player stops under the tiles";
+    ASSERT_EQ(home->multiScreen()->groupID(), group);
+    ASSERT_EQ(views.size(), 5u);
+    queue.run(10);
+    for (std::size_t tile = 1; tile <= 4; ++tile)
+      EXPECT_TRUE(eventually([&] { return pictures(tile) > 5; }, 20s)) << tile;
+    for (int tile = 0; tile < 4; ++tile)
+      EXPECT_EQ(home->multiScreen()->tile(tile)->player()->playCameraID(),
+                ids[static_cast<std::size_t>(tile)]);
+    const int stopped = pictures(0);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LE(pictures(0), stopped + 1);
+
+    // Choosing the camera list stops every tile and plays the camera again.
+    QTest::mouseClick(home->sideTab()->cameraBtn(), Qt::LeftButton);
+    EXPECT_EQ(home->currentSelIndex(), cameraRow);
+    for (int tile = 0; tile < 4; ++tile)
+      EXPECT_FALSE(home->multiScreen()->tile(tile)->player()->isStreamStarted()) << tile;
+    std::array<int, 5> frozen{};
+    for (std::size_t view = 1; view <= 4; ++view) frozen[view] = pictures(view);
+    const int resumed = pictures(0);
+    EXPECT_TRUE(eventually([&] { return pictures(0) > resumed + 5; }, 20s));
+    for (std::size_t view = 1; view <= 4; ++view) EXPECT_LE(pictures(view), frozen[view] + 1) << view;
+    home->player()->PlayerStop();
+  }
 }
 
 }  // namespace

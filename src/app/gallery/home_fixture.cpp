@@ -1,7 +1,11 @@
 #include "app/gallery/home_fixture.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <filesystem>
 
@@ -22,12 +26,14 @@
 #include "foundation/app_variable.h"
 #include "platform/main_queue.h"
 #include "platform/notification_center.h"
+#include "platform/user_defaults.h"
 #include "session/connection/c_plus_plus_to_swift.h"
 #include "session/connection/kr_connection_manager.h"
 #include "session/connection/player_bridge.h"
 #include "session/wire/device_wire.h"
 #include "ui/home/base_window.h"
 #include "ui/home/kr_home_vc.h"
+#include "ui/quad/quad_group_store.h"
 
 namespace norvale::gallery {
 namespace {
@@ -155,7 +161,28 @@ struct HomeFixture::World {
     services.center = &center;
     services.userName = [] { return std::optional<std::string>("ann@example.test"); };
     services.facts = facts;
-    services.coverFolder = [] { return std::optional<std::string>(); };
+    // Covers as the cameras' last pictures would leave them, and two saved
+    // groups, all in a folder of the fixture's own.
+    int hue = 0;
+    for (const auto& c : kCameras) {
+      QImage cover(320, 180, QImage::Format_RGB32);
+      QPainter paint(&cover);
+      paint.fillRect(cover.rect(), QColor::fromHsv(hue, 90, 150));
+      paint.fillRect(QRect(0, 120, 320, 60), QColor::fromHsv(hue, 60, 90));
+      paint.end();
+      cover.save(folder.filePath(QString::fromLatin1(c.id) + ".jpg"));
+      hue = (hue + 47) % 360;
+    }
+    ui::QuadGroupStore::Services stored;
+    stored.defaults = &defaults;
+    stored.userName = [] { return std::optional<std::string>("ann@example.test"); };
+    stored.center = &center;
+    store = std::make_unique<ui::QuadGroupStore>(stored);
+    store->saveGroup("", "Front of the house",
+                     {{kCameras[0].id, 1}, {kCameras[1].id, 2}, {kCameras[2].id, 3}, {kCameras[6].id, 4}});
+    store->saveGroup("", "Back yard", {{kCameras[3].id, 1}, {kCameras[4].id, 4}});
+    services.quadStore = store.get();
+    services.coverFolder = [this] { return std::optional<std::string>(folder.path().toStdString()); };
     window = std::make_unique<ui::BaseWindow>(nullptr, &center);
     auto* screen = new ui::KRHomeVC(std::move(services));
     window->setCentralWidget(screen);
@@ -187,6 +214,9 @@ struct HomeFixture::World {
   std::shared_ptr<StillBridge> bridge = std::make_shared<StillBridge>();
   session::KRConnectionManager connections{facts, bridge, platform::MainQueue::shared(), center,
                                            [](std::function<void()> task) { task(); }};
+  QTemporaryDir folder;
+  platform::UserDefaults defaults{folder.filePath("defaults.json").toStdString()};
+  std::unique_ptr<ui::QuadGroupStore> store;
   std::unique_ptr<ui::BaseWindow> window;
   ui::KRHomeVC* home = nullptr;
 };

@@ -290,6 +290,16 @@ const std::vector<State>& states() {
            settle([&f] { return f.window().isFullScreen(); }, 2000);
          });
        }},
+      {"home-groups",
+       [](GalleryWindow&, VideoStage&) {
+         return homeState([](HomeFixture& f) {
+           if (f.home().isPlayerFull()) {
+             f.home().BottomControlViewFullScreenAction();
+             settle([&f] { return !f.window().isFullScreen(); }, 2000);
+           }
+           f.home().sideTab()->selectItmeWithIndex(1);
+         });
+       }},
       {"quad-live", [](GalleryWindow&, VideoStage&) { return quadLive(false); }},
       {"quad-editor", [](GalleryWindow&, VideoStage&) { return quadLive(true); }},
       {"quad-groups",

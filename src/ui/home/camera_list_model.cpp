@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "foundation/localization.h"
+#include "ui/camera_status_view.h"
 #include "ui/color.h"
 #include "ui/system_font.h"
 #include "ui/zl_image.h"
@@ -86,27 +87,6 @@ QImage CameraListModel::cover(const std::string& cameraId) const {
   return fitted;
 }
 
-std::optional<CameraCellDelegate::Badge> CameraCellDelegate::badge(std::uint64_t status) {
-  switch (status) {
-    case 1:
-      return Badge{0x68BF39, "home_online"};
-    case 2:
-      return Badge{0x95A5AD, "home_offline"};
-    case 3:
-      return Badge{0x61727A, "set_off"};
-    case 4:
-      return Badge{0xFBB507, "set_upgrading"};
-    case 5:
-      return Badge{0x95A5AD, "home_connecting"};
-    case 6:
-      return Badge{0x95A5AD, "common_deleted"};
-    case 7:
-      return Badge{0xFFB74D, "home_connecting"};
-    default:
-      return std::nullopt;
-  }
-}
-
 QRect CameraCellDelegate::cardRect(const QRect& rowRect) { return rowRect.adjusted(12, 7, -12, -7); }
 
 QRect CameraCellDelegate::coverRect(const QRect& rowRect) {
@@ -158,7 +138,8 @@ void CameraCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->setClipping(false);
 
   // The badge; a status without a badge draws the one a new row starts with.
-  const auto shown = badge(index.data(CameraListModel::kStatusRole).toULongLong()).value_or(badge(5).value());
+  const auto shown = cameraStatusBadge(index.data(CameraListModel::kStatusRole).toULongLong())
+                         .value_or(cameraStatusBadge(5).value());
   const QRect badgeBox = badgeRect(row);
   painter->setBrush(colorWithRGB(shown.rgb));
   painter->drawRoundedRect(badgeBox, 2, 2);

@@ -67,12 +67,6 @@ class CameraCellDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-  // Badge colour and text key of a status; none for codes outside 1 to 7.
-  struct Badge {
-    std::uint32_t rgb;
-    const char* key;
-  };
-  static std::optional<Badge> badge(std::uint64_t status);
   // Card, cover and badge rectangles of a row drawn in `rowRect`.
   static QRect cardRect(const QRect& rowRect);
   static QRect coverRect(const QRect& rowRect);

@@ -22,6 +22,7 @@
 
 #include "account/camera_status_manager.h"
 #include "account/user_profile_manager.h"
+#include "cloud/bundle_info.h"
 #include "cloud/sdc_portal_net_manager.h"
 #include "cloud/startup_manager.h"
 #include "core/core.h"
@@ -38,6 +39,7 @@
 #include "session/connection/kr_connection_manager.h"
 #include "ui/base_table_view.h"
 #include "ui/color.h"
+#include "ui/confirm_sheet.h"
 #include "ui/home/base_window.h"
 #include "ui/home/side_tab_view.h"
 #include "ui/ml_hud_alert.h"
@@ -46,6 +48,8 @@
 #include "ui/player/kr_resolution_view.h"
 #include "ui/player/ptz_control_view.h"
 #include "ui/player/record_time_view.h"
+#include "ui/quad/multi_screen_vc.h"
+#include "ui/quad/quad_group_list.h"
 #include "ui/system_font.h"
 
 namespace norvale::ui {
@@ -114,6 +118,7 @@ KRHomeVC::KRHomeVC(HomeServices services, QWidget* parent) : QWidget(parent), se
   if (!services_.portal) services_.portal = &cloud::SDCPortalNetManager::sharedInstance();
   if (!services_.endSession) services_.endSession = [] { core::Core::start().signOut(); };
   if (!services_.facts) services_.facts = session::CPlusPlusToSwift::shared();
+  if (!services_.quadStore) services_.quadStore = &QuadGroupStore::shared();
 
   setMinimumSize(kSmallContent);
   services_.resolutions->loadCameraStatus();
@@ -121,6 +126,7 @@ KRHomeVC::KRHomeVC(HomeServices services, QWidget* parent) : QWidget(parent), se
   fetchDeviceList();
   observe();
   beginNetworkMonitor();
+  services_.quadStore->resetForNewBuild(services_.buildNumber.value_or(cloud::bundleShortVersionString()));
 }
 
 KRHomeVC::~KRHomeVC() {
@@ -159,6 +165,11 @@ void KRHomeVC::addSideTabView() {
                              services_.center, services_.userName);
   sideTab_->setLocalFile([this](std::int64_t kind) { openLocalFileFold(kind); });
   sideTab_->setAvator([this] { logOut(); });
+  sideTab_->setItemAction([this](std::int64_t tag) {
+    if (tag == 1) loadCameraView();
+    if (tag == 2) loadQuadScreenView();
+    if (tag == 3) loadNinthScreenView();
+  });
 }
 
 void KRHomeVC::openLocalFileFold(std::int64_t kind) {
@@ -170,7 +181,7 @@ void KRHomeVC::openLocalFileFold(std::int64_t kind) {
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(*folder)));
 }
 
-void KRHomeVC::setupPlayer() {
+PlayerServices KRHomeVC::playerServices() const {
   PlayerServices player;
   player.connections = services_.connections;
   player.facts = services_.facts;
@@ -179,7 +190,20 @@ void KRHomeVC::setupPlayer() {
   player.mainQueue = services_.mainQueue;
   player.center = services_.center;
   player.pictureView = services_.pictureView;
-  player_ = new VideoPlayerVC(std::move(player), playHolderView_);
+  return player;
+}
+
+QuadServices KRHomeVC::quadServices() const {
+  QuadServices quad;
+  quad.player = playerServices();
+  quad.devices = services_.devices;
+  quad.store = services_.quadStore;
+  quad.coverFolder = services_.coverFolder;
+  return quad;
+}
+
+void KRHomeVC::setupPlayer() {
+  player_ = new VideoPlayerVC(playerServices(), playHolderView_);
   player_->setIsPrivateStream(true);
   player_->loadView();
   player_->setDelegate(this);
@@ -191,9 +215,12 @@ void KRHomeVC::setupPlayer() {
 void KRHomeVC::makeTableView() {
   tableView_ = new BaseTableView(centerBackgroundView_);
   model_ = new CameraListModel(services_.coverFolder, tableView_);
-  tableView_->setModel(model_);
-  tableView_->setItemDelegate(new CameraCellDelegate(tableView_));
-  tableView_->setUniformItemSizes(true);
+  cameraCell_ = new CameraCellDelegate(tableView_);
+  quadModel_ = new QuadGroupListModel(quadServices(), tableView_);
+  quadCell_ = new QuadTableCell(tableView_);
+  quadCell_->setTapAction([this] { addNewGroup(); });
+  quadCell_->setQuadTableCellDeleAction([this](const std::string& id) { QuadTableCellDeleAction(id); });
+  showList(model_, cameraCell_);
   tableView_->setFrameShape(QFrame::NoFrame);
   tableView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   tableView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -204,12 +231,9 @@ void KRHomeVC::makeTableView() {
   QPalette palette = tableView_->palette();
   palette.setColor(QPalette::Base, QColor::fromRgbF(0.94f, 0.95f, 0.95f));
   tableView_->setPalette(palette);
-  connect(tableView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) {
-            if (current.isValid()) selectRow(current.row());
-          });
   tableView_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tableView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (viewType_ != 1) return;
     QMenu menu("cell's menu", tableView_);
     menu.addAction("Refrsh", this, [this] { KRCameraCellRefreshAction(); });
     menu.exec(tableView_->viewport()->mapToGlobal(at));
@@ -255,6 +279,14 @@ void KRHomeVC::observe() {
                                                   home.logOutFromOtherDevice(text);
                                                 });
                                               }));
+  subscriptions_.push_back(
+      center.addObserver(kShouldUpdateQuadTable, std::nullopt, [onMain](const platform::Notification& note) {
+        onMain([id = note.object](KRHomeVC& home) { home.shouldUpadQuadTable(id); });
+      }));
+  subscriptions_.push_back(
+      center.addObserver(kquadGotoCameraDetail, std::nullopt, [onMain](const platform::Notification& note) {
+        onMain([id = note.object.value_or("")](KRHomeVC& home) { home.showCameraDetailView(id); });
+      }));
   subscriptions_.push_back(center.addObserver(
       "kShowHudMsgNotificationName", std::nullopt, [onMain](const platform::Notification& note) {
         onMain([text = note.object](KRHomeVC& home) {
@@ -291,6 +323,11 @@ void KRHomeVC::layoutAreas() {
   const QRect bar = controlView_->geometry();
   resolutionView_->setGeometry(bar.right() + 1 - 245 - 60, bar.center().y() + 12 - 25, 60, 25);
   resolutionView_->raise();
+  if (multiScreen_) {
+    // Over the player title bar, the player area and the control bar.
+    multiScreen_->setGeometry(left, 0, w - left, h);
+    multiScreen_->raise();
+  }
   screenResize();
 }
 
@@ -312,6 +349,7 @@ void KRHomeVC::screenResize() {
   if (countDown_)
     countDown_->setGeometry(static_cast<int>(w / 2) - 105, static_cast<int>(h) - 15 - 25, 210, 25);
   if (timeView_) timeView_->setGeometry(static_cast<int>(w / 2) - 50, 15, 100, 25);
+  if (multiScreen_) multiScreen_->updateVCLayout(QSize(static_cast<int>(w), static_cast<int>(h) + 80));
 }
 
 CountDownView* KRHomeVC::countDown() {
@@ -377,10 +415,11 @@ void KRHomeVC::loadData() {
   for (const auto& id : ids) rows.emplace_back(id, from);
   model_->setRows(std::move(rows));
   if (currentSelIndex_ >= 0) model_->setSelected(static_cast<int>(currentSelIndex_));
-  deviceCountLabel_->setText(deviceCountValue(&ids));
+  updateCountStrings();
 }
 
 void KRHomeVC::selectRow(int row) {
+  if (viewType_ != 1) return;
   auto* model = model_->row(row);
   if (!model || row == currentSelIndex_) return;
   const std::string id = model->cameraID();
@@ -475,6 +514,9 @@ void KRHomeVC::updateViewModel(const std::string& id) {
 void KRHomeVC::updateRow(const std::string& id, int row) {
   model_->row(row)->updateCameraStatus(sources());
   model_->reloadCell(row);
+  // Under the four-tile view the main player stays stopped and no camera
+  // row is chosen; the tiles follow their own cameras.
+  if (viewType_ != 1) return;
   if (currentSelIndex_ >= 0) {
     if (currentSelIndex_ == row) {
       // A stream already running for this camera needs no second start.
@@ -508,6 +550,184 @@ std::optional<std::string> KRHomeVC::selectedCameraId() const {
 
 void KRHomeVC::hud(const char* key) {
   MLHudAlert::alertWithWindow(window(), 5, QString::fromStdString(CameraLocalizedString(key)));
+}
+
+// ---- quad groups ----
+
+void KRHomeVC::showList(QAbstractItemModel* model, QAbstractItemDelegate* delegate) {
+  QItemSelectionModel* old = tableView_->selectionModel();
+  tableView_->setModel(model);
+  tableView_->setItemDelegate(delegate);
+  // Group rows come in two heights; camera rows are all alike.
+  tableView_->setUniformItemSizes(model == model_);
+  if (old && old != tableView_->selectionModel()) old->deleteLater();
+  connect(tableView_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) {
+            if (!current.isValid()) return;
+            if (viewType_ == 2)
+              selectQuadRow(current.row());
+            else
+              selectRow(current.row());
+          });
+}
+
+void KRHomeVC::reselect(int row) {
+  QItemSelectionModel* selection = tableView_->selectionModel();
+  {
+    // The list may still stand on the row: clear it quietly so that
+    // choosing it again is reported.
+    const QSignalBlocker quiet(selection);
+    selection->clearCurrentIndex();
+  }
+  selection->setCurrentIndex(tableView_->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+}
+
+void KRHomeVC::updateCountStrings() {
+  if (viewType_ == 1) {
+    const auto ids = services_.devices->devicesArray();
+    deviceCountLabel_->setText(deviceCountValue(&ids));
+  } else if (viewType_ == 2) {
+    const auto count = quadLocalList_.size();
+    deviceCountLabel_->setText(
+        QString("%1 %2").arg(count).arg(localized(count > 1 ? "quadScreen_groups" : "quadScreen_group")));
+  }
+}
+
+void KRHomeVC::loadCameraView() {
+  if (viewType_ == 1) return;
+  if (multiScreen_) {
+    multiScreen_->stopAll();
+    multiScreen_->hide();
+  }
+  viewType_ = 1;
+  showList(model_, cameraCell_);
+  updateCountStrings();
+  if (currentSelIndex_ != -1) {
+    const int row = static_cast<int>(currentSelIndex_);
+    currentSelIndex_ = -1;
+    reselect(row);
+  }
+}
+
+void KRHomeVC::loadQuadScreenView() {
+  stopRecordingForSelectionChange();
+  player_->PlayerStop();
+  CountDownManager::cancel();
+  if (countDown_) countDown_->hide();
+  if (viewType_ == 2) return;
+  if (!multiScreen_) {
+    multiScreen_ = new MultiScreenVC(quadServices(), this);
+    multiScreen_->setFullAction([this, alive = std::weak_ptr<int>(alive_)] {
+      if (alive.lock()) BottomControlViewFullScreenAction();
+    });
+  }
+  multiScreen_->show();
+  multiScreen_->raise();
+  viewType_ = 2;
+  layoutAreas();
+  loadLocalQuadFile();
+  showList(quadModel_, quadCell_);
+  updateCountStrings();
+  if (quadLocalList_.empty()) return;
+  const auto last = static_cast<std::int64_t>(quadLocalList_.size()) - 1;
+  const int row = static_cast<int>(std::min(std::max<std::int64_t>(currentQuadSelIndex_, 0), last));
+  currentQuadSelIndex_ = -1;
+  reselect(row);
+}
+
+void KRHomeVC::loadLocalQuadFile() {
+  quadLocalList_ = services_.quadStore->listAll();
+  const auto count = static_cast<std::int64_t>(quadLocalList_.size());
+  // Rows before the shown group may have gone: its mark follows its id.
+  if (currentQuadSelIndex_ >= 0 && multiScreen_ && !multiScreen_->groupID().empty())
+    for (std::int64_t row = 0; row < count; ++row)
+      if (quadLocalList_[static_cast<std::size_t>(row)].timeStamp == multiScreen_->groupID())
+        currentQuadSelIndex_ = row;
+  if (currentQuadSelIndex_ >= count) currentQuadSelIndex_ = -1;
+  if (currentQuadSelIndex_ >= 0)
+    quadLocalList_[static_cast<std::size_t>(currentQuadSelIndex_)].isSelected = true;
+  quadModel_->setGroups(quadLocalList_);
+  if (viewType_ == 2 && currentQuadSelIndex_ >= 0) {
+    const QSignalBlocker quiet(tableView_->selectionModel());
+    tableView_->selectionModel()->setCurrentIndex(quadModel_->index(static_cast<int>(currentQuadSelIndex_)),
+                                                  QItemSelectionModel::ClearAndSelect);
+  }
+}
+
+void KRHomeVC::selectQuadRow(int row) {
+  if (row < 0) return;
+  const auto count = static_cast<int>(quadLocalList_.size());
+  if (count == 0 || row >= count) return addNewGroup();
+  if (row == currentQuadSelIndex_) return;
+  const QuadTableModel& group = quadLocalList_[static_cast<std::size_t>(row)];
+  multiScreen_->playWithCameraList(group.cameraList, group.timeStamp);
+  updateQuadSelectionState(row);
+}
+
+void KRHomeVC::updateQuadSelectionState(int row) {
+  for (std::size_t i = 0; i < quadLocalList_.size(); ++i)
+    quadLocalList_[i].isSelected = static_cast<int>(i) == row;
+  quadModel_->setSelected(row);
+  currentQuadSelIndex_ = row;
+  const auto index = quadModel_->index(row);
+  if (tableView_->currentIndex() != index) {
+    const QSignalBlocker quiet(tableView_->selectionModel());
+    tableView_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  }
+}
+
+void KRHomeVC::addNewGroup() {
+  if (multiScreen_) multiScreen_->showAddGroupView();
+}
+
+QMessageBox* KRHomeVC::QuadTableCellDeleAction(const std::string& groupID) {
+  return confirmSheet(
+      window(), "common_tips", "quadScreen_delete_group",
+      [this, alive = std::weak_ptr<int>(alive_), groupID] {
+        if (!alive.lock()) return;
+        if (multiScreen_ && !multiScreen_->groupID().empty() && multiScreen_->groupID() == groupID) {
+          multiScreen_->stopAll();
+          currentQuadSelIndex_ = -1;
+        }
+        services_.quadStore->removeGroup(groupID);
+        loadLocalQuadFile();
+        updateCountStrings();
+      });
+}
+
+void KRHomeVC::shouldUpadQuadTable(const std::optional<std::string>& groupID) {
+  int changed = -1;
+  if (groupID == std::optional<std::string>(kquadDeletedNotificationName)) {
+    currentQuadSelIndex_ = -1;
+  } else if (currentQuadSelIndex_ >= 0 &&
+             currentQuadSelIndex_ < static_cast<std::int64_t>(quadLocalList_.size()) &&
+             quadLocalList_[static_cast<std::size_t>(currentQuadSelIndex_)].timeStamp == groupID) {
+    changed = static_cast<int>(currentQuadSelIndex_);
+  }
+  loadLocalQuadFile();
+  updateCountStrings();
+  if (currentQuadSelIndex_ < 0 && !quadLocalList_.empty() && viewType_ == 2) {
+    services_.mainQueue->postAfter(100ms, [this, alive = std::weak_ptr<int>(alive_)] {
+      // The list may have emptied or given way to the cameras meanwhile.
+      if (alive.lock() && viewType_ == 2 && currentQuadSelIndex_ < 0 && !quadLocalList_.empty()) reselect(0);
+    });
+  }
+  if (changed >= 0 && viewType_ == 2 && !quadLocalList_.empty()) {
+    currentQuadSelIndex_ = -1;
+    reselect(std::min(changed, static_cast<int>(quadLocalList_.size()) - 1));
+  }
+}
+
+void KRHomeVC::showCameraDetailView(const std::string& cameraID) {
+  sideTab_->selectItmeWithIndex(0);
+  const int row = model_->rowOf(cameraID);
+  if (row < 0) return;
+  currentSelIndex_ = -1;
+  reselect(row);
+}
+
+void KRHomeVC::updateQuadFullscrrenMode() {
+  if (multiScreen_) multiScreen_->playerFullscreenModel(isPlayerFull_);
 }
 
 // ---- control actions ----
@@ -650,6 +870,7 @@ void KRHomeVC::shouldChangeWindowSize(const std::optional<std::string>& width) {
 void KRHomeVC::playerIsEnterFull(bool full) {
   isPlayerFull_ = full;
   layoutAreas();
+  updateQuadFullscrrenMode();
   services_.mainQueue->post([this, alive = std::weak_ptr<int>(alive_)] {
     if (alive.lock()) screenResize();
   });
@@ -658,6 +879,7 @@ void KRHomeVC::playerIsEnterFull(bool full) {
 void KRHomeVC::applyFullState() {
   playerIsEnterFull(isPlayerFull_);
   controlView_->updateIconAtIndex(BottomControlView::kFullScreen);
+  if (multiScreen_) multiScreen_->updateFullscreenIcon();
 }
 
 void KRHomeVC::BottomControlViewFullScreenAction() {
@@ -711,7 +933,10 @@ void KRHomeVC::DidEnterFullScreen() {
 }
 
 void KRHomeVC::WillExitFullScreen() {
-  if (isPlayerFull_) controlView_->updateIconAtIndex(BottomControlView::kFullScreen);
+  if (isPlayerFull_) {
+    controlView_->updateIconAtIndex(BottomControlView::kFullScreen);
+    if (multiScreen_) multiScreen_->updateFullscreenIcon();
+  }
   isNeedQuitFullWindow_ = false;
   playerIsEnterFull(false);
   notifyQuadPlayer(true);
@@ -802,6 +1027,8 @@ void KRHomeVC::logOutFromOtherDevice(const std::string& message) {
 void KRHomeVC::logOutAction() {
   if (player_->isPlaying() && player_->isVideoRecording()) BottomControlViewRecordAction();
   player_->PlayerStop();
+  // The tiles' streams belong to the account going away as well.
+  if (multiScreen_) multiScreen_->stopAll();
   CountDownManager::cancel();
   if (countDown_ && countDown_->isVisible()) countDown_->hide();
   controlView_->playIcon();
@@ -825,6 +1052,7 @@ void KRHomeVC::logOutAction() {
 void KRHomeVC::viewDidAppear() {
   if (!islogOut_) return;
   currentSelIndex_ = -1;
+  currentQuadSelIndex_ = -1;
   sideTab_->selectItmeWithIndex(0);
   model_->setRows({});
   services_.resolutions->loadCameraStatus();
@@ -870,6 +1098,7 @@ void KRHomeVC::processWifiStatus(int status) {
 
 void KRHomeVC::networkDown() {
   player_->PlayerStop();
+  if (multiScreen_) multiScreen_->stopPlaying();
   services_.connections->DisconnectAllcam();
 }
 

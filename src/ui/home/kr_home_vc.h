@@ -23,7 +23,11 @@
 #include "ui/home/camera_list_model.h"
 #include "ui/player/bottom_control_view.h"
 #include "ui/player/video_player_vc.h"
+#include "ui/quad/quad_group_store.h"
+#include "ui/quad/quad_services.h"
 
+class QAbstractItemDelegate;
+class QAbstractItemModel;
 class QImage;
 class QLabel;
 class QMessageBox;
@@ -44,7 +48,10 @@ namespace norvale::ui {
 class BaseTableView;
 class CountDownView;
 class KRResolutionView;
+class MultiScreenVC;
 class PtzControlView;
+class QuadGroupListModel;
+class QuadTableCell;
 class RecordTimeView;
 class SideTabView;
 
@@ -76,6 +83,11 @@ struct HomeServices {
   // finished, the token timer stopped, the stored session cleared; none:
   // the core's signOut.
   std::function<void()> endSession;
+  // The per-user quad groups; none: the process's own.
+  QuadGroupStore* quadStore = nullptr;
+  // The build whose first start is marked in the defaults; none: this
+  // build's version.
+  std::optional<std::string> buildNumber;
 };
 
 class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomControlViewDelegate {
@@ -127,8 +139,24 @@ class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomContro
   // The snapshot flies from the player to the local-files button.
   void snapAnimationWithImage(const QImage& image);
 
+  // Quad groups: the side tab bar's tabs, the group list and the four-tile view.
+  void loadCameraView();
+  void loadQuadScreenView();
+  void loadNinthScreenView() {}
+  void loadLocalQuadFile();
+  void addNewGroup();
+  // Asks first; the sheet is returned for whoever answers it.
+  QMessageBox* QuadTableCellDeleAction(const std::string& groupID);
+  void shouldUpadQuadTable(const std::optional<std::string>& groupID);
+  void showCameraDetailView(const std::string& cameraID);
+  void updateQuadFullscrrenMode();
+
   // State, for the window and its tests.
   std::int64_t currentSelIndex() const { return currentSelIndex_; }
+  std::int64_t currentQuadSelIndex() const { return currentQuadSelIndex_; }
+  std::uint64_t viewType() const { return viewType_; }
+  MultiScreenVC* multiScreen() const { return multiScreen_; }
+  const std::vector<QuadTableModel>& quadLocalList() const { return quadLocalList_; }
   bool isWindowFull() const { return isWindowFull_; }
   bool isPlayerFull() const { return isPlayerFull_; }
   bool isNeedQuitFullWindow() const { return isNeedQuitFullWindow_; }
@@ -190,6 +218,15 @@ class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomContro
   void updateViewModel(const std::string& id);
   void updateRow(const std::string& id, int row);
   void updateSelectionState(int row);
+  void selectQuadRow(int row);
+  void updateQuadSelectionState(int row);
+  // Selects `row` of the list shown as the user would, so that the
+  // selection handling runs for it.
+  void reselect(int row);
+  void showList(QAbstractItemModel* model, QAbstractItemDelegate* delegate);
+  void updateCountStrings();
+  PlayerServices playerServices() const;
+  QuadServices quadServices() const;
   void stopRecordingForSelectionChange();
   void toggleWindowFullScreen();
   void applyFullState();
@@ -206,6 +243,8 @@ class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomContro
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
   std::int64_t currentSelIndex_ = -1;
+  std::int64_t currentQuadSelIndex_ = -1;
+  std::uint64_t viewType_ = 1;
   bool isWindowFull_ = false;
   bool isPlayerFull_ = false;
   bool isNeedQuitFullWindow_ = false;
@@ -226,6 +265,11 @@ class KRHomeVC : public QWidget, public VideoPlayerDelegate, public BottomContro
   QWidget* playHolderView_ = nullptr;
   BaseTableView* tableView_ = nullptr;
   CameraListModel* model_ = nullptr;
+  QAbstractItemDelegate* cameraCell_ = nullptr;
+  QuadGroupListModel* quadModel_ = nullptr;
+  QuadTableCell* quadCell_ = nullptr;
+  std::vector<QuadTableModel> quadLocalList_;
+  MultiScreenVC* multiScreen_ = nullptr;
   VideoPlayerVC* player_ = nullptr;
   PtzControlView* ptzView_ = nullptr;
   CountDownView* countDown_ = nullptr;

@@ -104,6 +104,11 @@ void MultiScreenVC::stopAll() {
   groupID_.clear();
 }
 
+void MultiScreenVC::stopPlaying() {
+  ++showing_;
+  for (SmallScreenPlayer* tile : playerArray_) tile->stopPlay();
+}
+
 void MultiScreenVC::openEditor() {
   if (!seltionVC_) {
     seltionVC_ = new CameraSelectionVC(services_, this);

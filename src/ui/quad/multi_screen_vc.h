@@ -46,6 +46,8 @@ class MultiScreenVC : public QWidget {
 
   void playWithCameraList(const std::vector<singleCameraModel>& cameras, const std::string& groupID);
   void stopAll();
+  // Stops every tile's stream; the tiles keep their cameras for the play button.
+  void stopPlaying();
   void showAddGroupView();
   void showAddCameraVC();
   void selectionViewClose();

@@ -236,6 +236,13 @@ void SmallScreenPlayer::resetPlayer() {
   configAddCameraView();
 }
 
+void SmallScreenPlayer::stopPlay() {
+  countTimer_->cancel();
+  hideBanner();
+  if (player_->isPlaying() || player_->isStreamStarted()) player_->PlayerStop();
+  setPlayIcon("icon_play_dark");
+}
+
 void SmallScreenPlayer::playBtnPressed() {
   if (player_->isPlaying()) {
     countTimer_->cancel();

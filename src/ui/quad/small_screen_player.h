@@ -58,6 +58,8 @@ class SmallScreenPlayer : public QWidget, public VideoPlayerDelegate {
 
   void playWithCameraID(const std::string& cameraID);
   void resetPlayer();
+  // Stops the stream and keeps the camera: the play button starts it again.
+  void stopPlay();
   void showAddCameraBtn();
   void hideAddCameraBtn();
   // Fits the picture to the play area at 16:9 (the size is not used).
