@@ -28,7 +28,9 @@ struct ShareSendReceiverExtModel : cloud::ResultModel {
 
 struct ShareSendReceiverModel : cloud::ResultModel {
   std::optional<std::string> createTs, member, deviceId, sendStatus, senderName, senderUid, senderType, rcvStatus,
-      receiverName, receiverUid, receiverType, url, inviteCode, optStatus, validTs;
+      receiverName, receiverUid, receiverType, url, inviteCode;
+  std::optional<std::string> optStatus = std::string("1");  // an entry without one counts as active
+  std::optional<std::string> validTs;
   std::optional<ShareSendReceiverExtModel> ext;
   static constexpr auto fields() {
     using M = ShareSendReceiverModel;
