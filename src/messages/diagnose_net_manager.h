@@ -6,8 +6,8 @@
 // reply ends the session, only when the address is an https address of the
 // cloud domain; from any other server 1008 is an error like any other.
 //
-// Threads: the main thread, as the shared sender; the completion comes once
-// on the main thread (not at all after a cloud host's 1008).
+// Threads: the main thread, as the shared sender; the completion comes once,
+// on the main thread.
 #include <string>
 
 #include "cloud/operation_sender.h"
