@@ -2,13 +2,14 @@
 // Arbitrary bytes as a push notification's payload and as an event message
 // body: reading never throws or faults, the action is always one of the
 // table's, and a payload written back reads back to the same text.
+#include "messages/push_payload.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "cloud/json_mapping.h"
-#include "messages/push_payload.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto payload = cloud::recordFromText<messages::ApnsModel>(text)) {
     const messages::EMCAction action = payload->alertType();
     if (messages::emcActionFromRaw(messages::rawValue(action)) != action) std::abort();
-    if (payload->type && messages::emcActionFromRaw(*payload->type) && action == messages::EMCAction::EMC_NONE &&
-        *payload->type != "404")
+    if (payload->type && messages::emcActionFromRaw(*payload->type) &&
+        action == messages::EMCAction::EMC_NONE && *payload->type != "404")
       std::abort();
     roundTrip(*payload);
   }

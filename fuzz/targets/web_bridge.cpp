@@ -2,13 +2,14 @@
 // Arbitrary bytes as a web page's bridge message: reading never throws or
 // faults, the two questions agree with the parameters read, and a message
 // written back reads back to the same text.
+#include "messages/web_bridge.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "cloud/json_mapping.h"
-#include "messages/web_bridge.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace norvale;

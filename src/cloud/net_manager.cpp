@@ -99,7 +99,8 @@ bool NetManager::speaksForSession(const NetRequest& request) const {
   return *host == std::string_view(dotDomain).substr(1) || host->ends_with(dotDomain);
 }
 
-void NetManager::handleReplyError(const NetRequest& request, std::optional<ErrorModel>& error, bool forSession) {
+void NetManager::handleReplyError(const NetRequest& request, std::optional<ErrorModel>& error,
+                                  bool forSession) {
   if (!error) return;
   if (error->eCode == LogoutCode && forSession) logout();
   if (error->eCode == kErrorCancelled) error->eMessage = CameraLocalizedString("login_network_error_proxy");

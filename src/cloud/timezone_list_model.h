@@ -35,7 +35,9 @@ struct TimezoneModel : ResultModel {
 
   static constexpr std::string_view archiveClassName = "TimezoneModel";
   void encodeWithCoder(platform::KeyedArchiver& coder) const { encodeFields(*this, coder); }
-  static TimezoneModel initWithCoder(const platform::KeyedUnarchiver& coder) { return decodeFields<TimezoneModel>(coder); }
+  static TimezoneModel initWithCoder(const platform::KeyedUnarchiver& coder) {
+    return decodeFields<TimezoneModel>(coder);
+  }
 };
 
 struct TZDistrictModel : ResultModel {
@@ -53,7 +55,9 @@ struct TZDistrictModel : ResultModel {
 
   static constexpr std::string_view archiveClassName = "TZDistrictModel";
   void encodeWithCoder(platform::KeyedArchiver& coder) const { encodeFields(*this, coder); }
-  static TZDistrictModel initWithCoder(const platform::KeyedUnarchiver& coder) { return decodeFields<TZDistrictModel>(coder); }
+  static TZDistrictModel initWithCoder(const platform::KeyedUnarchiver& coder) {
+    return decodeFields<TZDistrictModel>(coder);
+  }
 };
 
 struct TimezoneListModel : ResultModel {
@@ -69,7 +73,9 @@ struct TimezoneListModel : ResultModel {
 
   static constexpr std::string_view archiveClassName = "TimezoneListModel";
   void encodeWithCoder(platform::KeyedArchiver& coder) const { encodeFields(*this, coder); }
-  static TimezoneListModel initWithCoder(const platform::KeyedUnarchiver& coder) { return decodeFields<TimezoneListModel>(coder); }
+  static TimezoneListModel initWithCoder(const platform::KeyedUnarchiver& coder) {
+    return decodeFields<TimezoneListModel>(coder);
+  }
 };
 
 }  // namespace norvale::cloud

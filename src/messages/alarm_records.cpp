@@ -73,7 +73,8 @@ std::optional<std::string> AlarmModel::videoUrl() const {
 AlarmType AlarmModel::alarmType() const {
   if (!did) return AlarmType::kind1;
   const auto type = devices::DevicesManager::sharedInstance().cameraInfomation(*did)->deviceType();
-  if (type != DeviceModeType::stationDoorbell && type != DeviceModeType::wakeUpDoorbell) return AlarmType::kind1;
+  if (type != DeviceModeType::stationDoorbell && type != DeviceModeType::wakeUpDoorbell)
+    return AlarmType::kind1;
   return alarmTypeFromRaw(triggerSource.value_or(1)).value_or(AlarmType::kind1);
 }
 

@@ -64,11 +64,11 @@ struct AlarmModel : cloud::ResultModel {
   static constexpr auto fields() {
     using M = AlarmModel;
     return std::make_tuple(field("did", &M::did), field("ats", &M::ats), field("ctime", &M::ctime),
-                           field("avs", &M::avs), field("cognitives", &M::cognitives), field("cdate", &M::cdate),
-                           field("cts", &M::cts), field("duration", &M::duration), field("images", &M::images),
-                           field("tsStart", &M::tsStart), field("tsEnd", &M::tsEnd),
-                           field("groupId", &M::groupId), field("haveRead", &M::haveRead),
-                           field("triggerSource", &M::triggerSource));
+                           field("avs", &M::avs), field("cognitives", &M::cognitives),
+                           field("cdate", &M::cdate), field("cts", &M::cts), field("duration", &M::duration),
+                           field("images", &M::images), field("tsStart", &M::tsStart),
+                           field("tsEnd", &M::tsEnd), field("groupId", &M::groupId),
+                           field("haveRead", &M::haveRead), field("triggerSource", &M::triggerSource));
   }
 
   // Read unless `ats` is exactly "0"; then the kept flag decides.

@@ -63,7 +63,8 @@ void EMCNetManager::fetchFeedLogs(const std::string& deviceId, const std::string
 
 void EMCNetManager::removeShareRel(const std::string& deviceId, const std::string& slaveUid,
                                    cloud::RecordDone<cloud::SuccessResultModel> complete) {
-  run<Op::removeShareRel>(deviceId, operationData<Op::removeShareRel>(deviceId, slaveUid), std::move(complete));
+  run<Op::removeShareRel>(deviceId, operationData<Op::removeShareRel>(deviceId, slaveUid),
+                          std::move(complete));
 }
 
 }  // namespace norvale::messages

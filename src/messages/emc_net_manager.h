@@ -38,13 +38,15 @@ class EMCNetManager {
   // A client over another device list (tools); `devices` must outlive it.
   explicit EMCNetManager(devices::DevicesManager& devices) : devices_(devices) {}
 
-  void fetchAlarmsCalendar(const std::string& deviceId, const std::string& tzValue, const std::string& accessKey,
-                           cloud::RecordDone<AlarmsCalendarModel> complete);
+  void fetchAlarmsCalendar(const std::string& deviceId, const std::string& tzValue,
+                           const std::string& accessKey, cloud::RecordDone<AlarmsCalendarModel> complete);
   void fetchAlarmList(const std::string& deviceId, const std::string& accessKey, const std::string& tzValue,
-                      std::int64_t today, std::int64_t todayFirst, std::int64_t ctime, const std::string& cdate,
-                      std::int64_t limit, cloud::RecordDone<AlarmListModel> complete);
-  void deleteAlarmsMessage(const std::string& deviceId, const std::string& accessKey, const std::string& cdate,
-                           const std::vector<std::string>& ctss, const std::string& devTzName,
+                      std::int64_t today, std::int64_t todayFirst, std::int64_t ctime,
+                      const std::string& cdate, std::int64_t limit,
+                      cloud::RecordDone<AlarmListModel> complete);
+  void deleteAlarmsMessage(const std::string& deviceId, const std::string& accessKey,
+                           const std::string& cdate, const std::vector<std::string>& ctss,
+                           const std::string& devTzName,
                            cloud::RecordDone<cloud::SuccessResultModel> complete);
   void fetchFeedLogs(const std::string& deviceId, const std::string& ctime,
                      cloud::RecordDone<camera::feedLogsModel> complete);

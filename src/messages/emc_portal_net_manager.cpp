@@ -29,11 +29,13 @@ void EmcPortalNetManager::fetchAlarmsSummary(cloud::RecordDone<AlarmsModel> comp
   OperationSender::send<Op::fetchAlarmsSummary>(cloud::OrderedJson::object(), std::move(complete));
 }
 
-void EmcPortalNetManager::fetchAlarmsSurvey(cloud::OrderedJson params, cloud::RecordDone<AlarmsModel> complete) {
+void EmcPortalNetManager::fetchAlarmsSurvey(cloud::OrderedJson params,
+                                            cloud::RecordDone<AlarmsModel> complete) {
   OperationSender::send<Op::fetchAlarmsSurvey>(std::move(params), std::move(complete));
 }
 
-void EmcPortalNetManager::systemMessageGotone(const std::string& msgid, cloud::RecordDone<SysMsgGoModel> complete) {
+void EmcPortalNetManager::systemMessageGotone(const std::string& msgid,
+                                              cloud::RecordDone<SysMsgGoModel> complete) {
   OperationSender::send<Op::systemMessageGotone>(devices::operationData<Op::systemMessageGotone>(msgid),
                                                  std::move(complete));
 }

@@ -60,12 +60,14 @@ class Run : public std::enable_shared_from_this<Run> {
     if (service == task.services.size()) return finishTask(index);
     const std::string& url = task.services[service].serviceUrl;
     DiagnoseNetManager::shared().diagnoseUrl(
-        probeAddress(task, url), [self = shared_from_this(), index, service, url](std::optional<cloud::ErrorModel> e) {
+        probeAddress(task, url),
+        [self = shared_from_this(), index, service, url](std::optional<cloud::ErrorModel> e) {
           DiagnoseModel result;
           result.service = url;
           result.ok = !e;
-          if (e) DLOG_INFO("diagnosis of ", self->tasks_.diagnoseServices[index].serviceName, ": address ", service,
-                           " failed with ", e->eCode);
+          if (e)
+            DLOG_INFO("diagnosis of ", self->tasks_.diagnoseServices[index].serviceName, ": address ",
+                      service, " failed with ", e->eCode);
           self->results_.push_back(std::move(result));
           self->probe(index, service + 1);
         });

@@ -51,7 +51,8 @@ struct WiFiResponseModel : cloud::ResultModel {
   std::optional<WiFiResultModel> result;
   static constexpr auto fields() {
     using M = WiFiResponseModel;
-    return std::make_tuple(field("response", &M::response), field("code", &M::code), field("result", &M::result));
+    return std::make_tuple(field("response", &M::response), field("code", &M::code),
+                           field("result", &M::result));
   }
 };
 
@@ -69,7 +70,9 @@ struct GatewaySetWiFiModel : cloud::ResultModel {
 
 struct BindInviteCameraModel : cloud::ResultModel {
   std::optional<std::string> deviceId;
-  static constexpr auto fields() { return std::make_tuple(field("deviceId", &BindInviteCameraModel::deviceId)); }
+  static constexpr auto fields() {
+    return std::make_tuple(field("deviceId", &BindInviteCameraModel::deviceId));
+  }
 };
 
 }  // namespace norvale::messages

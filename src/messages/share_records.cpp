@@ -15,7 +15,9 @@ constexpr RawTable<ReceiveStatus, 3> kReceiveStatuses{{
 
 }  // namespace
 
-std::optional<ReceiveStatus> receiveStatusFromRaw(std::string_view raw) { return fromRaw(kReceiveStatuses, raw); }
+std::optional<ReceiveStatus> receiveStatusFromRaw(std::string_view raw) {
+  return fromRaw(kReceiveStatuses, raw);
+}
 
 std::optional<std::string> inviteTime(const ShareSendReceiverModel& invite) {
   if (!invite.createTs) return std::nullopt;

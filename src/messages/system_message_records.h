@@ -22,7 +22,13 @@ std::optional<PopActionEnum> popActionFromRaw(std::string_view raw);
 std::string_view rawValue(PopActionEnum value);
 
 // Where a message leads inside the application.
-enum class MessagePushAction { PurchaseCloudStorage, AboutCloudStorage, SystemMessage, MallHome, CloudStorageHome };
+enum class MessagePushAction {
+  PurchaseCloudStorage,
+  AboutCloudStorage,
+  SystemMessage,
+  MallHome,
+  CloudStorageHome
+};
 std::optional<MessagePushAction> messagePushActionFromRaw(std::string_view raw);
 std::string_view rawValue(MessagePushAction value);
 
@@ -44,11 +50,11 @@ struct SystemMsgModel : cloud::ResultModel {
 
   static constexpr auto fields() {
     using M = SystemMsgModel;
-    return std::make_tuple(field("locale", &M::locale), field("langCode", &M::langCode),
-                           field("countryCode", &M::countryCode), field("appVendorCode", &M::appVendorCode),
-                           field("category", &M::category), field("type", &M::type), field("title", &M::title),
-                           field("content", &M::content), field("images", &M::images), field("avs", &M::avs),
-                           field("acts", &M::acts), field("params", &M::params), field("cts", &M::cts));
+    return std::make_tuple(
+        field("locale", &M::locale), field("langCode", &M::langCode), field("countryCode", &M::countryCode),
+        field("appVendorCode", &M::appVendorCode), field("category", &M::category), field("type", &M::type),
+        field("title", &M::title), field("content", &M::content), field("images", &M::images),
+        field("avs", &M::avs), field("acts", &M::acts), field("params", &M::params), field("cts", &M::cts));
   }
 
   // The first picture's address.

@@ -37,7 +37,8 @@ struct WebBridgeParamsModel : cloud::ResultModel {
   std::optional<std::string> name;
   std::optional<WebParams> param;
   static constexpr auto fields() {
-    return std::make_tuple(field("name", &WebBridgeParamsModel::name), field("param", &WebBridgeParamsModel::param));
+    return std::make_tuple(field("name", &WebBridgeParamsModel::name),
+                           field("param", &WebBridgeParamsModel::param));
   }
 
   bool subsSuccess() const { return param && param->status == "ok"; }

@@ -41,22 +41,22 @@ class AlarmRecords : public ::testing::Test {
 };
 
 TEST_F(AlarmRecords, ReplyFillsEveryFieldAndKeepsTheReadFlagDefault) {
-  auto list = cloud::recordFromJson<AlarmListModel>(Json{
-      {"alarms",
-       {{{"did", "CAM1"},
-         {"ats", "0"},
-         {"ctime", "20240305143009"},
-         {"avs", entries({{"video", "https://v.test/a.mp4"}})},
-         {"cognitives", {{{"value", "person"}, {"confidence", "87"}, {"type", "human"}}}},
-         {"cdate", "20240305"},
-         {"cts", 1709649009000},
-         {"duration", "12"},
-         {"images", entries({{"thumbnail", "https://i.test/t.jpg"}})},
-         {"tsStart", "1"},
-         {"tsEnd", "2"},
-         {"groupId", "g"},
-         {"triggerSource", 4}}}},
-      {"cts", "9"}});
+  auto list = cloud::recordFromJson<AlarmListModel>(
+      Json{{"alarms",
+            {{{"did", "CAM1"},
+              {"ats", "0"},
+              {"ctime", "20240305143009"},
+              {"avs", entries({{"video", "https://v.test/a.mp4"}})},
+              {"cognitives", {{{"value", "person"}, {"confidence", "87"}, {"type", "human"}}}},
+              {"cdate", "20240305"},
+              {"cts", 1709649009000},
+              {"duration", "12"},
+              {"images", entries({{"thumbnail", "https://i.test/t.jpg"}})},
+              {"tsStart", "1"},
+              {"tsEnd", "2"},
+              {"groupId", "g"},
+              {"triggerSource", 4}}}},
+           {"cts", "9"}});
   ASSERT_TRUE(list && list->alarms);
   ASSERT_EQ(list->alarms->size(), 1u);
   const AlarmModel& a = list->alarms->front();
@@ -80,8 +80,8 @@ TEST_F(AlarmRecords, ReadMark) {
     bool haveRead;
     bool expected;
   } cases[] = {
-      {nullptr, false, true}, {"0", false, false}, {"0", true, true}, {"1", false, true}, {"", false, true},
-      {0, false, false},  // a number is read as its text
+      {nullptr, false, true}, {"0", false, false}, {"0", true, true},
+      {"1", false, true},     {"", false, true},   {0, false, false},  // a number is read as its text
   };
   for (const auto& c : cases) {
     Json object{{"haveRead", c.haveRead}};
@@ -132,7 +132,8 @@ TEST_F(AlarmRecords, ClipAddress) {
     std::string rewritten;  // with the flag set
   } cases[] = {
       // The clip address gets its query item with the separator its address needs.
-      {"https://" + origin_ + "/c/1.mp4?Authorization=abc", "https://" + origin_ + "/c/1.mp4?Authorization=abc&b2cdn=true"},
+      {"https://" + origin_ + "/c/1.mp4?Authorization=abc",
+       "https://" + origin_ + "/c/1.mp4?Authorization=abc&b2cdn=true"},
       {"https://" + origin_ + "/c/1.mp4", "https://" + origin_ + "/c/1.mp4?b2cdn=true"},
       {"https://v.test/c/1.mp4#t=3", "https://v.test/c/1.mp4?b2cdn=true#t=3"},
       {segment, segmentMoved},
@@ -163,9 +164,10 @@ TEST_F(AlarmRecords, KindComesFromTheTriggerOnlyForBatteryDoorbells) {
     Json triggerSource;
     AlarmType expected;
   } cases[] = {
-      {"ALARM-T5", 4, AlarmType::kind4}, {"ALARM-T5", 2, AlarmType::kind2}, {"ALARM-T5", 3, AlarmType::kind1},
-      {"ALARM-T5", nullptr, AlarmType::kind1}, {"ALARM-T6", 4, AlarmType::kind4},
-      {"ALARM-T1", 2, AlarmType::kind1}, {nullptr, 4, AlarmType::kind1},
+      {"ALARM-T5", 4, AlarmType::kind4}, {"ALARM-T5", 2, AlarmType::kind2},
+      {"ALARM-T5", 3, AlarmType::kind1}, {"ALARM-T5", nullptr, AlarmType::kind1},
+      {"ALARM-T6", 4, AlarmType::kind4}, {"ALARM-T1", 2, AlarmType::kind1},
+      {nullptr, 4, AlarmType::kind1},
   };
   for (const auto& c : cases) {
     Json object = Json::object();

@@ -2,12 +2,11 @@
 // address, read as a cloud reply. Only an https address on the cloud domain
 // carries the session's signing headers and can end the session with 1008;
 // any other server gets a plain GET and its 1008 is just an error.
-#include "messages/diagnose_net_manager.h"
-
 #include <gtest/gtest.h>
 
 #include "cloud/cloud_test_support.h"
 #include "cloud/net_manager.h"
+#include "messages/diagnose_net_manager.h"
 
 namespace norvale::messages {
 namespace {

@@ -20,7 +20,11 @@ using Json = nlohmann::json;
 using simcloud::Recorded;
 
 Json alarmAt(const std::string& did, const std::string& cdate, const std::string& cts) {
-  return {{"did", did}, {"cdate", cdate}, {"cts", cts}, {"ats", "0"}, {"ctime", cdate + "120000"},
+  return {{"did", did},
+          {"cdate", cdate},
+          {"cts", cts},
+          {"ats", "0"},
+          {"ctime", cdate + "120000"},
           {"images", {{{"tags", "thumbnail"}, {"url", "https://i.test/" + cts + ".jpg"}}}}};
 }
 
@@ -90,8 +94,11 @@ class MessageCentreSimCloud : public ::testing::Test {
                      alarmAt("EMC-CAM", "20240305", "3"), alarmAt("EMC-CAM", "20240305", "4")}),
         Json::array({{{"did", "EMC-CAM"}, {"feedQuantity", "2"}, {"performResult", "0"}}})},
        {"EMC-DOOR", "key-door", Json::array({alarmAt("EMC-DOOR", "20240305", "9")}), Json::array()}},
-      {{"m-zqc", {{"appVendorCode", "ZQC"}, {"title", "Hello"}, {"cts", "1700000000000"},
-                  {"acts", {{{"url", "app://mallHome"}, {"tags", "app"}}}}}},
+      {{"m-zqc",
+        {{"appVendorCode", "ZQC"},
+         {"title", "Hello"},
+         {"cts", "1700000000000"},
+         {"acts", {{{"url", "app://mallHome"}, {"tags", "app"}}}}}},
        {"m-zqy", {{"appVendorCode", "ZQY"}, {"title", "你好"}, {"cts", "1700000001000"}}}}};
 };
 
@@ -141,7 +148,8 @@ TEST_F(MessageCentreSimCloud, PortalRequestsAndReplies) {
   EXPECT_EQ(last().json["data"], Json::object());
 
   for (const auto& r : world_.cloud->requests()) {
-    if (!r.request.path.starts_with("/api/v1/sysmsg-") && !r.request.path.starts_with("/api/v1/alarms-")) continue;
+    if (!r.request.path.starts_with("/api/v1/sysmsg-") && !r.request.path.starts_with("/api/v1/alarms-"))
+      continue;
     EXPECT_EQ(r.request.method, "POST");
     EXPECT_TRUE(r.request.path.starts_with("/api/v1/")) << r.request.path;
     EXPECT_NE(portalHost.find(r.host), std::string::npos) << r.host << " is not the portal " << portalHost;
@@ -178,18 +186,25 @@ TEST_F(MessageCentreSimCloud, CameraCentreRequestsCarryTheirKindsAndPaths) {
        {{"tzValue", "480"}, {"deviceId", "EMC-CAM"}, {"accessKey", "key-cam"}}},
       {"list",
        [&](auto done) {
-         centre.fetchAlarmList("EMC-CAM", "key-cam", "480", 1, 0, 1709640000, "20240305", 2, [=](auto r, auto e) {
-           expectOk(e);
-           ASSERT_TRUE(r && r->alarms);
-           ASSERT_EQ(r->alarms->size(), 2u);
-           EXPECT_EQ(r->alarms->back().cts, "3");
-           EXPECT_EQ(r->cts, "3");
-           done();
-         });
+         centre.fetchAlarmList("EMC-CAM", "key-cam", "480", 1, 0, 1709640000, "20240305", 2,
+                               [=](auto r, auto e) {
+                                 expectOk(e);
+                                 ASSERT_TRUE(r && r->alarms);
+                                 ASSERT_EQ(r->alarms->size(), 2u);
+                                 EXPECT_EQ(r->alarms->back().cts, "3");
+                                 EXPECT_EQ(r->cts, "3");
+                                 done();
+                               });
        },
        "/api/e0/v1/alarms-list",
-       {{"deviceId", "EMC-CAM"}, {"accessKey", "key-cam"}, {"tzValue", "480"}, {"cdate", "20240305"},
-        {"limit", 2}, {"today", 1}, {"todayFirst", 0}, {"ctime", 1709640000}}},
+       {{"deviceId", "EMC-CAM"},
+        {"accessKey", "key-cam"},
+        {"tzValue", "480"},
+        {"cdate", "20240305"},
+        {"limit", 2},
+        {"today", 1},
+        {"todayFirst", 0},
+        {"ctime", 1709640000}}},
       {"remove",
        [&](auto done) {
          centre.deleteAlarmsMessage("EMC-CAM", "key-cam", "20240305", {"2", "4"}, "Asia/Shanghai",
@@ -201,7 +216,10 @@ TEST_F(MessageCentreSimCloud, CameraCentreRequestsCarryTheirKindsAndPaths) {
                                     });
        },
        "/api/e0/v1/alarms-remove",
-       {{"deviceId", "EMC-CAM"}, {"accessKey", "key-cam"}, {"cdate", "20240305"}, {"ctss", {"2", "4"}},
+       {{"deviceId", "EMC-CAM"},
+        {"accessKey", "key-cam"},
+        {"cdate", "20240305"},
+        {"ctss", {"2", "4"}},
         {"devTzName", "Asia/Shanghai"}}},
       {"remove nothing",
        [&](auto done) {
@@ -211,7 +229,10 @@ TEST_F(MessageCentreSimCloud, CameraCentreRequestsCarryTheirKindsAndPaths) {
          });
        },
        "/api/e0/v1/alarms-remove",
-       {{"deviceId", "EMC-CAM"}, {"accessKey", "key-cam"}, {"cdate", "20240304"}, {"ctss", Json::array()},
+       {{"deviceId", "EMC-CAM"},
+        {"accessKey", "key-cam"},
+        {"cdate", "20240304"},
+        {"ctss", Json::array()},
         {"devTzName", "UTC"}}},
       {"feed logs",
        [&](auto done) {
@@ -245,8 +266,14 @@ TEST_F(MessageCentreSimCloud, CameraCentreRequestsCarryTheirKindsAndPaths) {
          });
        },
        "/api/e0/v1/6/alarms-list",
-       {{"deviceId", "EMC-DOOR"}, {"accessKey", "key-door"}, {"tzValue", "0"}, {"cdate", "20240305"},
-        {"limit", 10}, {"today", 0}, {"todayFirst", 1}, {"ctime", 0}}},
+       {{"deviceId", "EMC-DOOR"},
+        {"accessKey", "key-door"},
+        {"tzValue", "0"},
+        {"cdate", "20240305"},
+        {"limit", 10},
+        {"today", 0},
+        {"todayFirst", 1},
+        {"ctime", 0}}},
       {"doorbell remove",
        [&](auto done) {
          centre.deleteAlarmsMessage("EMC-DOOR", "key-door", "20240305", {"9"}, "UTC", [=](auto, auto e) {
@@ -255,7 +282,10 @@ TEST_F(MessageCentreSimCloud, CameraCentreRequestsCarryTheirKindsAndPaths) {
          });
        },
        "/api/e0/v1/6/alarms-remove",
-       {{"deviceId", "EMC-DOOR"}, {"accessKey", "key-door"}, {"cdate", "20240305"}, {"ctss", {"9"}},
+       {{"deviceId", "EMC-DOOR"},
+        {"accessKey", "key-door"},
+        {"cdate", "20240305"},
+        {"ctss", {"9"}},
         {"devTzName", "UTC"}}},
       {"doorbell feed logs",
        [&](auto done) {
@@ -319,7 +349,8 @@ TEST_F(MessageCentreSimCloud, CameraWithoutAnAddressFailsAtOnceAndSendsNothing) 
     EXPECT_EQ(error->eCode, -1);
     EXPECT_EQ(error->eMessage, "camera info error");
     int removals = 0;
-    centre.removeShareRel(id, "s", [&](auto, auto e) { removals += e && e->eMessage == "camera info error"; });
+    centre.removeShareRel(id, "s",
+                          [&](auto, auto e) { removals += e && e->eMessage == "camera info error"; });
     EXPECT_EQ(removals, 1);
   }
   world_.queue.runUntilIdle();
@@ -327,8 +358,8 @@ TEST_F(MessageCentreSimCloud, CameraWithoutAnAddressFailsAtOnceAndSendsNothing) 
   EXPECT_TRUE(devices.existingCameraInfomation("EMC-STRANGER"));  // the lookup leaves its record
 
   // An empty address is still an address: the request core reports its failure.
-  auto failed = await<AlarmsCalendarModel>(
-      [&](auto done) { centre.fetchAlarmsCalendar("EMC-EMPTY", "0", "k", done); });
+  auto failed =
+      await<AlarmsCalendarModel>([&](auto done) { centre.fetchAlarmsCalendar("EMC-EMPTY", "0", "k", done); });
   ASSERT_TRUE(failed.second);
   EXPECT_NE(failed.second->eMessage, "camera info error");
   EXPECT_FALSE(failed.first);

@@ -33,9 +33,10 @@ TEST(SystemMessageRecords, ActionAndOpeningModeLookOnlyAtTheFirstEntry) {
     std::optional<MessagePushAction> action;
     PopActionEnum pop;
   } cases[] = {
-      {acts({{{"url", "app://mallHome"}, {"tags", "app"}}}), MessagePushAction::MallHome, PopActionEnum::InApp},
-      {acts({{{"url", "app://purchaseCloudStorage"}, {"tags", "web"}}}), MessagePushAction::PurchaseCloudStorage,
-       PopActionEnum::Web},
+      {acts({{{"url", "app://mallHome"}, {"tags", "app"}}}), MessagePushAction::MallHome,
+       PopActionEnum::InApp},
+      {acts({{{"url", "app://purchaseCloudStorage"}, {"tags", "web"}}}),
+       MessagePushAction::PurchaseCloudStorage, PopActionEnum::Web},
       {acts({{{"url", "app://cloudStorageHome"}, {"tags", "none"}}}), MessagePushAction::CloudStorageHome,
        PopActionEnum::None},
       {acts({{{"url", "app://MallHome"}, {"tags", "App"}}}), std::nullopt, PopActionEnum::None},
@@ -50,8 +51,10 @@ TEST(SystemMessageRecords, ActionAndOpeningModeLookOnlyAtTheFirstEntry) {
     EXPECT_EQ(m.actionUrl(), c.action) << c.message.dump();
     EXPECT_EQ(m.popAction(), c.pop) << c.message.dump();
   }
-  EXPECT_EQ(read<SystemMsgModel>({{"images", {{{"tags", "x"}}, {{"url", "later"}}}}}).detailImageUrl(), std::nullopt);
-  EXPECT_EQ(read<SystemMsgModel>({{"images", {{{"url", "first"}}, {{"url", "later"}}}}}).detailImageUrl(), "first");
+  EXPECT_EQ(read<SystemMsgModel>({{"images", {{{"tags", "x"}}, {{"url", "later"}}}}}).detailImageUrl(),
+            std::nullopt);
+  EXPECT_EQ(read<SystemMsgModel>({{"images", {{{"url", "first"}}, {{"url", "later"}}}}}).detailImageUrl(),
+            "first");
   EXPECT_EQ(read<SystemMsgModel>(Json::object()).detailImageUrl(), std::nullopt);
 }
 
@@ -61,10 +64,14 @@ TEST(SystemMessageRecords, CreationDateStatusAndList) {
     Json cts;
     std::optional<std::string> expected;
   } cases[] = {
-      {"1577836800000", "2020.01.01 00:00"}, {"1577836800999", "2020.01.01 00:00"},
-      {"-1500", "1969.12.31 23:59"},         {1577836860000, "2020.01.01 00:01"},
-      {"abc", std::nullopt},                 {"", std::nullopt},
-      {nullptr, std::nullopt},               {"1e300", std::nullopt},
+      {"1577836800000", "2020.01.01 00:00"},
+      {"1577836800999", "2020.01.01 00:00"},
+      {"-1500", "1969.12.31 23:59"},
+      {1577836860000, "2020.01.01 00:01"},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+      {nullptr, std::nullopt},
+      {"1e300", std::nullopt},
   };
   for (const auto& c : cases) {
     Json object = Json::object();
@@ -73,8 +80,8 @@ TEST(SystemMessageRecords, CreationDateStatusAndList) {
     if (c.cts == "1e300") continue;  // outside the data model: only that it returns
     EXPECT_EQ(created, c.expected) << object.dump();
   }
-  for (auto [status, expected] : {std::pair<Json, bool>{"1", true}, {"01", false}, {"2", false}, {true, false},
-                                  {nullptr, false}}) {
+  for (auto [status, expected] :
+       {std::pair<Json, bool>{"1", true}, {"01", false}, {"2", false}, {true, false}, {nullptr, false}}) {
     Json object = Json::object();
     if (!status.is_null()) object["status"] = status;
     EXPECT_EQ(read<SystemMsgStatusModel>(object).haveNewMessage(), expected) << object.dump();
@@ -90,13 +97,20 @@ TEST(PushPayload, ActionCodeAndShape) {
     Json type;
     EMCAction expected;
   } cases[] = {
-      {"4020", EMCAction::EMC_WARN_CHARGE_FULL}, {"4025", EMCAction::EMC_WARN_POWER_LOW},
-      {"4030", EMCAction::EMC_WARN_TAMPER},      {"5010", EMCAction::EMC_ALERT},
-      {"1010", EMCAction::EMC_CAM_ROM},          {"9010", EMCAction::EMC_SYSTEM_MSG},
-      {"9020", EMCAction::EMC_KICK_OUT},         {"6010", EMCAction::EMC_CALL_OUT},
-      {"404", EMCAction::EMC_NONE},              {5010, EMCAction::EMC_ALERT},
-      {nullptr, EMCAction::EMC_NONE},            {"", EMCAction::EMC_NONE},
-      {" 5010", EMCAction::EMC_NONE},            {"5010 ", EMCAction::EMC_NONE},
+      {"4020", EMCAction::EMC_WARN_CHARGE_FULL},
+      {"4025", EMCAction::EMC_WARN_POWER_LOW},
+      {"4030", EMCAction::EMC_WARN_TAMPER},
+      {"5010", EMCAction::EMC_ALERT},
+      {"1010", EMCAction::EMC_CAM_ROM},
+      {"9010", EMCAction::EMC_SYSTEM_MSG},
+      {"9020", EMCAction::EMC_KICK_OUT},
+      {"6010", EMCAction::EMC_CALL_OUT},
+      {"404", EMCAction::EMC_NONE},
+      {5010, EMCAction::EMC_ALERT},
+      {nullptr, EMCAction::EMC_NONE},
+      {"", EMCAction::EMC_NONE},
+      {" 5010", EMCAction::EMC_NONE},
+      {"5010 ", EMCAction::EMC_NONE},
       {"7777", EMCAction::EMC_NONE},
   };
   for (const auto& c : cases) {
@@ -152,7 +166,8 @@ TEST(WebBridge, SubscriptionAndOutsideBrowser) {
     EXPECT_EQ(m.toOutBrowser(), c.outside) << c.message.dump();
   }
   const auto m = read<WebBridgeParamsModel>(
-      {{"param", {{"callbackName", "cb"}, {"code", "42"}, {"email", "a@b.test"}, {"statusBarColor", "#fff"}}}});
+      {{"param",
+        {{"callbackName", "cb"}, {"code", "42"}, {"email", "a@b.test"}, {"statusBarColor", "#fff"}}}});
   ASSERT_TRUE(m.param);
   EXPECT_FALSE(m.param->callbackname);
   EXPECT_EQ(m.param->code, 42);
@@ -168,15 +183,28 @@ TEST(ShareRecords, StatesOfAnInvitation) {
     bool active;
     cloud::LoginType account;
   } cases[] = {
-      {Json::object(), ReceiveStatus::Invalid, devices::InviteStatus::WaitingReceive, true, cloud::LoginType::apple},
+      {Json::object(), ReceiveStatus::Invalid, devices::InviteStatus::WaitingReceive, true,
+       cloud::LoginType::apple},
       {{{"rcvStatus", "0"}, {"sendStatus", "3"}, {"optStatus", "0"}, {"receiverType", "email"}},
-       ReceiveStatus::WaitingReceive, devices::InviteStatus::InviteDeleted, false, cloud::LoginType::email},
+       ReceiveStatus::WaitingReceive,
+       devices::InviteStatus::InviteDeleted,
+       false,
+       cloud::LoginType::email},
       {{{"rcvStatus", "1"}, {"sendStatus", "1"}, {"optStatus", "1"}, {"receiverType", "phone"}},
-       ReceiveStatus::ReceiveSuccess, devices::InviteStatus::InviteSuccess, true, cloud::LoginType::moblie},
+       ReceiveStatus::ReceiveSuccess,
+       devices::InviteStatus::InviteSuccess,
+       true,
+       cloud::LoginType::moblie},
       {{{"rcvStatus", "2"}, {"sendStatus", "2"}, {"optStatus", ""}, {"receiverType", "Email"}},
-       ReceiveStatus::Invalid, devices::InviteStatus::InviteExpired, false, cloud::LoginType::apple},
-      {{{"rcvStatus", "3"}, {"sendStatus", "4"}, {"optStatus", nullptr}}, ReceiveStatus::Invalid,
-       devices::InviteStatus::WaitingReceive, true, cloud::LoginType::apple},
+       ReceiveStatus::Invalid,
+       devices::InviteStatus::InviteExpired,
+       false,
+       cloud::LoginType::apple},
+      {{{"rcvStatus", "3"}, {"sendStatus", "4"}, {"optStatus", nullptr}},
+       ReceiveStatus::Invalid,
+       devices::InviteStatus::WaitingReceive,
+       true,
+       cloud::LoginType::apple},
   };
   for (const auto& c : cases) {
     const auto invite = read<ShareSendReceiverModel>(c.invite);
@@ -218,8 +246,10 @@ TEST(ShareRecords, TitleAndTime) {
 
 TEST(SetupRecords, BindingAndGatewayStates) {
   for (auto [retCode, expected] : {std::pair<Json, BindStatus>{nullptr, BindStatus::Binding},
-                                   {0, BindStatus::Success}, {1, BindStatus::Binding},
-                                   {7, BindStatus::BoundByOther}, {2, BindStatus::Binding},
+                                   {0, BindStatus::Success},
+                                   {1, BindStatus::Binding},
+                                   {7, BindStatus::BoundByOther},
+                                   {2, BindStatus::Binding},
                                    {"7", BindStatus::BoundByOther}}) {
     Json object = Json::object();
     if (!retCode.is_null()) object["retCode"] = retCode;
@@ -229,10 +259,14 @@ TEST(SetupRecords, BindingAndGatewayStates) {
   EXPECT_FALSE(username(read<account::DeviceBindStatus>({{"oriAccount", {{"uid", "u"}}}})));
   EXPECT_EQ(username(read<account::DeviceBindStatus>({{"oriAccount", {{"username", "owner"}}}})), "owner");
 
-  for (auto [code, expected] : {std::pair<Json, GatewayConnectStatus>{nullptr, GatewayConnectStatus::ConfigFail},
-                                {"0", GatewayConnectStatus::Succuss}, {"1", GatewayConnectStatus::AnalysisFail},
-                                {"3", GatewayConnectStatus::PasswordError}, {"4", GatewayConnectStatus::TokenError},
-                                {"5", GatewayConnectStatus::ConfigFail}, {"00", GatewayConnectStatus::ConfigFail}}) {
+  for (auto [code, expected] :
+       {std::pair<Json, GatewayConnectStatus>{nullptr, GatewayConnectStatus::ConfigFail},
+        {"0", GatewayConnectStatus::Succuss},
+        {"1", GatewayConnectStatus::AnalysisFail},
+        {"3", GatewayConnectStatus::PasswordError},
+        {"4", GatewayConnectStatus::TokenError},
+        {"5", GatewayConnectStatus::ConfigFail},
+        {"00", GatewayConnectStatus::ConfigFail}}) {
     Json object = Json::object();
     if (!code.is_null()) object["code"] = code;
     EXPECT_EQ(read<GatewaySetWiFiModel>(object).configStatus(), expected) << object.dump();
@@ -241,7 +275,8 @@ TEST(SetupRecords, BindingAndGatewayStates) {
 
 TEST(SetupRecords, WiFiScan) {
   const auto scan = read<WiFiResponseModel>(
-      {{"code", "0"}, {"result", {{"wifilist", {{{"ssid", "home"}}, {{"ssid", "cafe"}, {"open", true}, {"signal", 80}}}}}}});
+      {{"code", "0"},
+       {"result", {{"wifilist", {{{"ssid", "home"}}, {{"ssid", "cafe"}, {"open", true}, {"signal", 80}}}}}}});
   ASSERT_TRUE(scan.result && scan.result->wifilist);
   const auto& list = *scan.result->wifilist;
   ASSERT_EQ(list.size(), 2u);
@@ -268,7 +303,8 @@ TEST(DiagnoseRecords, TasksKeepTheirInitialValuesForWhatTheyCannotRead) {
   EXPECT_EQ(task.status, DiagnoseStatus::waiting);
 
   for (const Json& type : {Json("WSS"), Json(1), Json(nullptr), Json("")})
-    EXPECT_EQ(read<DiagnoseTaskModel>({{"connectType", type}}).connectType, DiagnoseConnectType::http) << type;
+    EXPECT_EQ(read<DiagnoseTaskModel>({{"connectType", type}}).connectType, DiagnoseConnectType::http)
+        << type;
 
   const auto empty = read<DiagnoseTaskModel>(Json::object());
   EXPECT_TRUE(empty.serviceName.empty() && empty.countries.empty() && empty.services.empty());

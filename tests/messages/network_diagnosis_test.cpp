@@ -27,7 +27,8 @@ class NetworkDiagnosis : public ::testing::Test {
     cloud::NetManager::setCurrent(&sender_);
     world_.cloud->route("/api/up", [](const simcloud::Recorded&) { return Reply::json({{"ok", 1}}); });
     world_.cloud->route("/api/ws", [](const simcloud::Recorded&) { return Reply::ok(Json::object()); });
-    world_.cloud->route("/api/down", [](const simcloud::Recorded&) { return Reply::error(503, "unavailable"); });
+    world_.cloud->route("/api/down",
+                        [](const simcloud::Recorded&) { return Reply::error(503, "unavailable"); });
 
     // Every address of the P2P library on loopback, as the start-up configures it.
     saved_ = p2p::GetNetSettings();
@@ -85,10 +86,13 @@ TEST_F(NetworkDiagnosis, ReportsEachTaskAndTheServersInTurn) {
       {"diagnoseServices",
        {{{"serviceName", "account"},
          {"countries", "all"},
-         {"services", {{{"serviceUrl", at("uac.cloud.test", "/api/up")}}, {{"serviceUrl", at("sdc.cloud.test", "/api/up")}}}}},
+         {"services",
+          {{{"serviceUrl", at("uac.cloud.test", "/api/up")}},
+           {{"serviceUrl", at("sdc.cloud.test", "/api/up")}}}}},
         {{"serviceName", "storage"},
-         {"services", {{{"serviceUrl", at("store-portal.cloud.test", "/api/up")}, {"requestAcc", true}},
-                       {{"serviceUrl", at("store-portal.cloud.test", "/api/down")}}}}},
+         {"services",
+          {{{"serviceUrl", at("store-portal.cloud.test", "/api/up")}, {"requestAcc", true}},
+           {{"serviceUrl", at("store-portal.cloud.test", "/api/down")}}}}},
         {{"serviceName", "events"},
          {"connectType", "wss"},
          {"services", {{{"serviceUrl", at("emc.cloud.test", "/api/ws", "wss")}}}}},
@@ -102,11 +106,11 @@ TEST_F(NetworkDiagnosis, ReportsEachTaskAndTheServersInTurn) {
     DiagnoseStatus status;
     std::vector<bool> ok;
   } expected[] = {
-      {0, DiagnoseStatus::diagnosing, {}},  {0, DiagnoseStatus::successed, {true, true}},
-      {1, DiagnoseStatus::diagnosing, {}},  {1, DiagnoseStatus::attention, {true, false}},
-      {2, DiagnoseStatus::diagnosing, {}},  {2, DiagnoseStatus::successed, {true}},
-      {3, DiagnoseStatus::diagnosing, {}},  {3, DiagnoseStatus::failed, {false}},
-      {4, DiagnoseStatus::diagnosing, {}},  {4, DiagnoseStatus::attention, {}},
+      {0, DiagnoseStatus::diagnosing, {}}, {0, DiagnoseStatus::successed, {true, true}},
+      {1, DiagnoseStatus::diagnosing, {}}, {1, DiagnoseStatus::attention, {true, false}},
+      {2, DiagnoseStatus::diagnosing, {}}, {2, DiagnoseStatus::successed, {true}},
+      {3, DiagnoseStatus::diagnosing, {}}, {3, DiagnoseStatus::failed, {false}},
+      {4, DiagnoseStatus::diagnosing, {}}, {4, DiagnoseStatus::attention, {}},
   };
   ASSERT_EQ(steps.size(), std::size(expected) + 1);
   for (std::size_t i = 0; i < std::size(expected); ++i) {

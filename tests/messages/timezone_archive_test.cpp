@@ -12,14 +12,29 @@ namespace {
 using platform::Value;
 
 TimezoneListModel sampleList() {
-  auto list = recordFromJson<TimezoneListModel>(Json{
-      {"version", "7"},
-      {"timeZones",
-       {{{"tzGmt", "GMT+08:00"}, {"tzName", "Asia/Shanghai"}, {"tzUtc", "UTC+8"}, {"tzValue", "480"},
-         {"en", "Beijing"}, {"zh", "北京"}, {"fr", "Pékin"}, {"de", "Peking"}, {"es", "Pekín"},
-         {"pt", "Pequim"}, {"jp", "北京"}, {"it", "Pechino"}, {"ko", "베이징"}, {"tr", "Pekin"}},
-        {{"tzGmt", "GMT-05:00"}, {"tzName", "America/New_York"}, {"tzString", "EST5EDT"}, {"en", "New York"}}}},
-      {"tzDistricts", {{{"tzName", "Europe/Berlin"}, {"tzUtc", "UTC+1"}, {"de", "Berlin"}, {"tr", "Berlin"}}}}});
+  auto list = recordFromJson<TimezoneListModel>(
+      Json{{"version", "7"},
+           {"timeZones",
+            {{{"tzGmt", "GMT+08:00"},
+              {"tzName", "Asia/Shanghai"},
+              {"tzUtc", "UTC+8"},
+              {"tzValue", "480"},
+              {"en", "Beijing"},
+              {"zh", "北京"},
+              {"fr", "Pékin"},
+              {"de", "Peking"},
+              {"es", "Pekín"},
+              {"pt", "Pequim"},
+              {"jp", "北京"},
+              {"it", "Pechino"},
+              {"ko", "베이징"},
+              {"tr", "Pekin"}},
+             {{"tzGmt", "GMT-05:00"},
+              {"tzName", "America/New_York"},
+              {"tzString", "EST5EDT"},
+              {"en", "New York"}}}},
+           {"tzDistricts",
+            {{{"tzName", "Europe/Berlin"}, {"tzUtc", "UTC+1"}, {"de", "Berlin"}, {"tr", "Berlin"}}}}});
   EXPECT_TRUE(list);
   return list.value_or(TimezoneListModel{});
 }
@@ -44,7 +59,8 @@ TEST(TimezoneArchive, ListRoundTripsWithEveryText) {
 
   TimezoneListModel bare;
   bare.version = "1";
-  const auto bareBack = platform::unarchiveObjectWithData<TimezoneListModel>(platform::archivedDataWithRootObject(bare));
+  const auto bareBack =
+      platform::unarchiveObjectWithData<TimezoneListModel>(platform::archivedDataWithRootObject(bare));
   ASSERT_TRUE(bareBack);
   EXPECT_EQ(bareBack->version, "1");
   EXPECT_FALSE(bareBack->timeZones);  // absent, not empty
