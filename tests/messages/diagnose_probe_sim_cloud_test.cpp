@@ -4,9 +4,8 @@
 // any other server gets a plain GET and its 1008 is just an error.
 #include <gtest/gtest.h>
 
-#include "cloud/cloud_test_support.h"
-#include "cloud/net_manager.h"
 #include "messages/diagnose_net_manager.h"
+#include "messages_sim_cloud.h"
 
 namespace norvale::messages {
 namespace {
@@ -14,11 +13,10 @@ namespace {
 using simcloud::Recorded;
 using simcloud::Reply;
 
-class DiagnoseProbe : public ::testing::Test {
+class DiagnoseProbe : public testing::MessagesSimCloud {
  protected:
   void SetUp() override {
-    world_.session->signIn(world_.cloud->tokens(), world_.now_s(), 3600);
-    cloud::NetManager::setCurrent(&sender_);
+    MessagesSimCloud::SetUp();
     // Other servers present certificates of their own names from the trusted CA.
     for (const char* name : {"probe.other.test", "evilcloud.test"}) {
       simcloud::CertificateProfile profile;
@@ -26,11 +24,6 @@ class DiagnoseProbe : public ::testing::Test {
       profile.dnsNames = {name};
       world_.cloud->presentFor(name, simcloud::issue(profile, &world_.ca));
     }
-  }
-  void TearDown() override { cloud::NetManager::setCurrent(nullptr); }
-
-  std::string at(const std::string& host, const std::string& rest) const {
-    return "https://" + host + ":" + std::to_string(world_.port) + rest;
   }
   void answer(const std::string& path, Reply reply) {
     world_.cloud->route(path, [reply](const Recorded&) { return reply; });
@@ -50,14 +43,6 @@ class DiagnoseProbe : public ::testing::Test {
     auto it = r.request.headers.find(name);
     return it == r.request.headers.end() ? std::string() : it->second;
   }
-  Recorded last() {
-    auto all = world_.cloud->requests();
-    EXPECT_FALSE(all.empty());
-    return all.empty() ? Recorded{} : all.back();
-  }
-
-  cloudtest::CloudWorld world_;
-  cloud::NetManager sender_{world_.sessionConfig(), *world_.api, "cloud.test"};
 };
 
 TEST_F(DiagnoseProbe, CloudAddressIsAGetOfExactlyThatAddressReadAsAReply) {

@@ -4,13 +4,12 @@
 // for a camera without a message-centre address.
 #include <gtest/gtest.h>
 
-#include "cloud/cloud_test_support.h"
-#include "cloud/net_manager.h"
 #include "devices/devices_manager.h"
 #include "foundation/camera_utils.h"
 #include "foundation/defaults_fixture.h"
 #include "messages/emc_net_manager.h"
 #include "messages/emc_portal_net_manager.h"
+#include "messages_sim_cloud.h"
 #include "simcloud/message_routes.h"
 
 namespace norvale::messages {
@@ -28,11 +27,10 @@ Json alarmAt(const std::string& did, const std::string& cdate, const std::string
           {"images", {{{"tags", "thumbnail"}, {"url", "https://i.test/" + cts + ".jpg"}}}}};
 }
 
-class MessageCentreSimCloud : public ::testing::Test {
+class MessageCentreSimCloud : public testing::MessagesSimCloud {
  protected:
   void SetUp() override {
-    world_.session->signIn(world_.cloud->tokens(), world_.now_s(), 3600);
-    cloud::NetManager::setCurrent(&sender_);
+    MessagesSimCloud::SetUp();
     devices::DevicesManager::installDeviceTypeSource();  // as the start-up does
     centre_.serve(*world_.cloud);
 
@@ -50,7 +48,7 @@ class MessageCentreSimCloud : public ::testing::Test {
     summary("EMC-EMPTY", std::string());
   }
   void TearDown() override {
-    cloud::NetManager::setCurrent(nullptr);
+    MessagesSimCloud::TearDown();
     cloud::setPathDeviceTypeSource(nullptr);
     CameraUtils::setDeviceTypeSource(nullptr);
   }
@@ -76,15 +74,6 @@ class MessageCentreSimCloud : public ::testing::Test {
     return out;
   }
 
-  // The one request the last call sent.
-  Recorded last() {
-    auto all = world_.cloud->requests();
-    EXPECT_FALSE(all.empty());
-    return all.empty() ? Recorded{} : all.back();
-  }
-
-  cloudtest::CloudWorld world_;
-  cloud::NetManager sender_{world_.sessionConfig(), *world_.api, "cloud.test"};
   test::ScopedDefaults defaults_;
   const std::string centreUrl_ =
       simcloud::MessageCentre::centreUrl("https://emc.cloud.test:" + std::to_string(world_.port));

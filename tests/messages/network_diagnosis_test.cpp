@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cloud/cloud_test_support.h"
 #include "cloud/json_mapping.h"
-#include "cloud/net_manager.h"
+#include "messages_sim_cloud.h"
 #include "p2p/PPPP_API.h"
 #include "p2p/net_settings.h"
 #include "rendezvous/rendezvous_server.h"
@@ -20,11 +19,10 @@ using simcloud::Reply;
 
 const char* const kDid = "DIAG-123456-ABCDE";
 
-class NetworkDiagnosis : public ::testing::Test {
+class NetworkDiagnosis : public testing::MessagesSimCloud {
  protected:
   void SetUp() override {
-    world_.session->signIn(world_.cloud->tokens(), world_.now_s(), 3600);
-    cloud::NetManager::setCurrent(&sender_);
+    MessagesSimCloud::SetUp();
     world_.cloud->route("/api/up", [](const simcloud::Recorded&) { return Reply::json({{"ok", 1}}); });
     world_.cloud->route("/api/ws", [](const simcloud::Recorded&) { return Reply::ok(Json::object()); });
     world_.cloud->route("/api/down",
@@ -51,11 +49,7 @@ class NetworkDiagnosis : public ::testing::Test {
     PPPP_DeInitialize();
     p2p::SetNetSettings(saved_);
     if (probeSink_ >= 0) close(probeSink_);
-    cloud::NetManager::setCurrent(nullptr);
-  }
-
-  std::string at(const std::string& host, const std::string& path, const char* scheme = "https") const {
-    return std::string(scheme) + "://" + host + ":" + std::to_string(world_.port) + path;
+    MessagesSimCloud::TearDown();
   }
 
   // Runs the diagnosis to its end; the reported steps in order.
@@ -73,8 +67,6 @@ class NetworkDiagnosis : public ::testing::Test {
     return steps;
   }
 
-  cloudtest::CloudWorld world_;
-  cloud::NetManager sender_{world_.sessionConfig(), *world_.api, "cloud.test"};
   tools::ServerTrio trio_;
   p2p::NetSettings saved_;
   int probeSink_ = -1;
