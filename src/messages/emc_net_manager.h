@@ -33,10 +33,8 @@ namespace norvale::messages {
 
 class EMCNetManager {
  public:
-  // The one client, over DevicesManager::sharedInstance().
+  // The one client, over DevicesManager::sharedInstance(); there is no other.
   static EMCNetManager& shared();
-  // A client over another device list (tools); `devices` must outlive it.
-  explicit EMCNetManager(devices::DevicesManager& devices) : devices_(devices) {}
 
   void fetchAlarmsCalendar(const std::string& deviceId, const std::string& tzValue,
                            const std::string& accessKey, cloud::RecordDone<AlarmsCalendarModel> complete);
@@ -54,6 +52,7 @@ class EMCNetManager {
                       cloud::RecordDone<cloud::SuccessResultModel> complete);
 
  private:
+  explicit EMCNetManager(devices::DevicesManager& devices) : devices_(devices) {}
   // The camera's message-centre address; none without a summary or emcUrl.
   std::optional<std::string> deviceEmcUrl(const std::string& deviceId) const;
   template <cloud::CloudOp Op>
