@@ -105,7 +105,8 @@ class NetManager : public AFNetClient {
           };
           // A camera's own service gets no account token or signature, nor
           // does a probe of an address outside the cloud.
-          auto signer = forSession && request->signedForAccount() ? std::make_shared<NetAdapter>(*request) : nullptr;
+          auto signer =
+              forSession && request->signedForAccount() ? std::make_shared<NetAdapter>(*request) : nullptr;
           transfer<List>(*request, std::move(onReply), std::move(signer));
         },
         [complete](ErrorModel reason) { complete({}, std::move(reason)); });
