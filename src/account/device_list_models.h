@@ -22,13 +22,16 @@ struct ShareSendReceiverExtModel : cloud::ResultModel {
   std::optional<std::string> prodName;
   static constexpr auto fields() {
     using M = ShareSendReceiverExtModel;
-    return std::make_tuple(cloud::field("deviceType", &M::deviceType), cloud::field("prodName", &M::prodName));
+    return std::make_tuple(cloud::field("deviceType", &M::deviceType),
+                           cloud::field("prodName", &M::prodName));
   }
 };
 
 struct ShareSendReceiverModel : cloud::ResultModel {
-  std::optional<std::string> createTs, member, deviceId, sendStatus, senderName, senderUid, senderType, rcvStatus,
-      receiverName, receiverUid, receiverType, url, inviteCode, optStatus, validTs;
+  std::optional<std::string> createTs, member, deviceId, sendStatus, senderName, senderUid, senderType,
+      rcvStatus, receiverName, receiverUid, receiverType, url, inviteCode;
+  std::optional<std::string> optStatus = std::string("1");  // an entry without one counts as active
+  std::optional<std::string> validTs;
   std::optional<ShareSendReceiverExtModel> ext;
   static constexpr auto fields() {
     using M = ShareSendReceiverModel;
@@ -84,9 +87,10 @@ struct DevicesModel : cloud::ResultModel {
   std::optional<std::vector<std::string>> devPinners;
   static constexpr auto fields() {
     using M = DevicesModel;
-    return std::make_tuple(cloud::field("conDevices", &M::conDevices), cloud::field("devGenerals", &M::devGenerals),
-                           cloud::field("regions", &M::regions), cloud::field("invites", &M::invites),
-                           cloud::field("devGroups", &M::devGroups), cloud::field("devPinners", &M::devPinners));
+    return std::make_tuple(cloud::field("conDevices", &M::conDevices),
+                           cloud::field("devGenerals", &M::devGenerals), cloud::field("regions", &M::regions),
+                           cloud::field("invites", &M::invites), cloud::field("devGroups", &M::devGroups),
+                           cloud::field("devPinners", &M::devPinners));
   }
 };
 

@@ -1,10 +1,11 @@
 #pragma once
-// Every cloud operation of the account, device and capability clients as one
-// descriptor table: its path, body form, address, reply kind, method and, for
-// rows whose caller passes only values, its data keys in wire order. The
-// reply record type of a record or list row is bound at compile time by a
-// specialisation of OperationReply in the layer that owns the record
-// (account/uac_operations.h, devices/device_operations.h); a status row needs
+// Every cloud operation of the account, device, capability, message-centre
+// and diagnosis clients as one descriptor table: its path, body form,
+// address, reply kind, method and, for rows whose caller passes only values,
+// its data keys in wire order. The reply record type of a record or list row
+// is bound at compile time by a specialisation of OperationReply in the layer
+// that owns the record (account/uac_operations.h, devices/device_operations.h,
+// messages/message_operations.h); a status row needs
 // none. OperationSender (operation_sender.h) runs every row; an operation's
 // own code only builds its data block. Each path is written here once.
 #include <array>
@@ -41,6 +42,7 @@ enum class BodyForm {
   deviceMeta,  // {"meta": meta + "deviceId", "data": data}
   plain,       // {"meta": meta, "data": data}
   caller,      // the caller's object is the whole body
+  none,        // no body at all
 };
 
 // Where the request goes.
@@ -56,6 +58,9 @@ enum class AddressKind {
   storePortal,        // the cloud-storage store portal's base URL
   cloudRecording,     // the device's cloud-recording service, resolved per call
   memoryCard,         // the camera's own memory-card service: outside the cloud, never signed
+  emcPortal,          // the message-centre portal's base URL
+  emcCentre,          // a camera's event message centre (its summary's emcUrl)
+  probe,              // the caller's whole address, as given
 };
 
 // What the caller gets back.
@@ -199,6 +204,20 @@ enum class CloudOp : std::size_t {
   fetchTransactionList,
   orderReqnewAP,
   trialOrderReqnewAP,
+  // message-centre portal
+  fetchSystemMessageStatus,
+  fetchSystemMessageList,
+  fetchAlarmsSummary,
+  fetchAlarmsSurvey,
+  systemMessageGotone,
+  // a camera's event message centre
+  fetchAlarmsCalendar,
+  fetchAlarmList,
+  deleteAlarmsMessage,
+  fetchFeedLogs,
+  removeShareRel,
+  // network diagnosis
+  diagnoseUrl,
   count,
 };
 
@@ -360,6 +379,17 @@ inline constexpr std::array<CloudOperation, static_cast<std::size_t>(CloudOp::co
     {fetchTransactionList, "v1/transaction-list", plain, storePortal, record, post, {"orderId", "refresh"}},
     {orderReqnewAP, "v1/order-reqnew-chn", plain, storePortal, record},
     {trialOrderReqnewAP, "v1/trial-order-reqnew-chn", plain, storePortal, record},
+    {fetchSystemMessageStatus, "v1/sysmsg-status", plain, emcPortal, record, post, {"appVendorCode"}},
+    {fetchSystemMessageList, "v1/sysmsg-list", plain, emcPortal, record, post, {"appVendorCode"}},
+    {fetchAlarmsSummary, "v1/alarms-summary", plain, emcPortal, record},
+    {fetchAlarmsSurvey, "v1/alarms-survey", plain, emcPortal, record},
+    {systemMessageGotone, "v1/sysmsg-gotone", plain, emcPortal, record, post, {"msgid"}},
+    {fetchAlarmsCalendar, "v1/alarms-calendar", plain, emcCentre, record, post, {"tzValue", "deviceId", "accessKey"}, {}, true},
+    {fetchAlarmList, "v1/alarms-list", plain, emcCentre, record, post, {"deviceId", "accessKey", "tzValue", "cdate", "limit", "today", "todayFirst", "ctime"}, {}, true},
+    {deleteAlarmsMessage, "v1/alarms-remove", plain, emcCentre, record, post, {"deviceId", "accessKey", "cdate", "ctss", "devTzName"}, {}, true},
+    {fetchFeedLogs, "v1/feedlogs-list", plain, emcCentre, record, post, {"ctime", "deviceId"}, {}, true},
+    {removeShareRel, "v1/remove-share-rel", plain, emcCentre, record, post, {"deviceId", "slaveUid"}},
+    {diagnoseUrl, "", none, probe, status, get},
 }};
 // clang-format on
 }  // namespace rows

@@ -64,9 +64,45 @@ bool NetManager::switchToAccHost(NetRequest& request) const {
   return true;
 }
 
-void NetManager::handleReplyError(const NetRequest& request, std::optional<ErrorModel>& error) {
+namespace {
+
+std::string lowercased(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// The host of an https address, lower case, without user part, port or
+// trailing dot; none for any other scheme or an address literal in brackets.
+std::optional<std::string> httpsHost(std::string_view url) {
+  constexpr std::string_view scheme = "https://";
+  if (url.size() < scheme.size() || lowercased(url.substr(0, scheme.size())) != scheme) return std::nullopt;
+  std::string_view authority = url.substr(scheme.size());
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  if (authority.starts_with('[')) return std::nullopt;
+  authority = authority.substr(0, authority.find(':'));
+  if (authority.ends_with('.')) authority.remove_suffix(1);
+  if (authority.empty()) return std::nullopt;
+  return lowercased(authority);
+}
+
+}  // namespace
+
+bool NetManager::speaksForSession(const NetRequest& request) const {
+  if (!request.anyHost()) return true;
+  const auto host = httpsHost(request.host());
+  if (!host) return false;
+  const std::string dotDomain = lowercased(zqcNet_);  // "." + the cloud domain
+  if (dotDomain.size() < 2) return false;
+  return *host == std::string_view(dotDomain).substr(1) || host->ends_with(dotDomain);
+}
+
+void NetManager::handleReplyError(const NetRequest& request, std::optional<ErrorModel>& error,
+                                  bool forSession) {
   if (!error) return;
-  if (error->eCode == LogoutCode) logout();
+  if (error->eCode == LogoutCode && forSession) logout();
   if (error->eCode == kErrorCancelled) error->eMessage = CameraLocalizedString("login_network_error_proxy");
   if (request.path() == AccountActiveApi) return;
   std::string tag;

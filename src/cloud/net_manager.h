@@ -77,8 +77,14 @@ class NetManager : public AFNetClient {
   // Writes the "-acc." host into the request when its host is a cloud host
   // not yet switched; returns whether it did.
   bool switchToAccHost(NetRequest& request) const;
-  // Steps 1 to 3 of the reply handling for an error (1008, proxy text, tag).
-  void handleReplyError(const NetRequest& request, std::optional<ErrorModel>& error);
+  // Steps 1 to 3 of the reply handling for an error (1008, proxy text, tag);
+  // 1008 ends the session only on a request that speaks for it.
+  void handleReplyError(const NetRequest& request, std::optional<ErrorModel>& error, bool forSession);
+  // Whether the request carries the session's signature and its session
+  // codes count: every service request, and a probe (anyHost) only when its
+  // address is https on the cloud domain, so no other server receives the
+  // signing headers or can end the session.
+  bool speaksForSession(const NetRequest& request) const;
 
   // Through the gate, signed by its own adapter, then the reply handling.
   template <bool List, NetRequestType R>
@@ -88,16 +94,19 @@ class NetManager : public AFNetClient {
         *request,
         [this, alive, request, complete](bool, double) {
           if (alive.expired()) return;
-          Completion<List, R> onReply = [this, alive, request, complete](auto reply,
-                                                                         std::optional<ErrorModel> error) {
+          const bool forSession = speaksForSession(*request);
+          Completion<List, R> onReply = [this, alive, request, complete, forSession](
+                                            auto reply, std::optional<ErrorModel> error) {
             if (alive.expired()) return;
-            if (error && error->eCode == kErrorCancelled && switchToAccHost(*request))
+            if (forSession && error && error->eCode == kErrorCancelled && switchToAccHost(*request))
               return gatedSend<List>(request, complete);
-            handleReplyError(*request, error);
+            handleReplyError(*request, error, forSession);
             complete(std::move(reply), std::move(error));
           };
-          // A camera's own service gets no account token or signature.
-          auto signer = request->signedForAccount() ? std::make_shared<NetAdapter>(*request) : nullptr;
+          // A camera's own service gets no account token or signature, nor
+          // does a probe of an address outside the cloud.
+          auto signer =
+              forSession && request->signedForAccount() ? std::make_shared<NetAdapter>(*request) : nullptr;
           transfer<List>(*request, std::move(onReply), std::move(signer));
         },
         [complete](ErrorModel reason) { complete({}, std::move(reason)); });

@@ -56,6 +56,10 @@ class NetRequest {
   // service, but never a camera's own service, which is outside the cloud
   // and often plain http.
   virtual bool signedForAccount() const { return true; }
+  // Whether the host is whatever address a caller gave (a probe), rather
+  // than a service's: such a request speaks for the session only when it
+  // goes to a cloud host.
+  virtual bool anyHost() const { return false; }
 
  protected:
   NetRequest() = default;
@@ -154,6 +158,7 @@ class DiagnoseNetRequest final : public NetRequestFields {
 
   std::string host() const override { return host_; }
   void setHost(std::string host) override { host_ = std::move(host); }
+  bool anyHost() const override { return true; }
 
  private:
   std::string host_;

@@ -13,6 +13,8 @@ OrderedJson OperationSender::body(BodyForm form, const std::string& deviceId, Or
       return BaseNetManager().basicParams(std::move(data));
     case BodyForm::caller:
       break;
+    case BodyForm::none:
+      return OrderedJson();
   }
   return data;
 }

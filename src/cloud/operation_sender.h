@@ -28,9 +28,9 @@ template <class Reply>
 using ListDone = std::function<void(std::optional<std::vector<Reply>>, std::optional<ErrorModel>)>;
 using StatusDone = std::function<void(std::optional<ErrorModel>)>;
 
-// Which device a row is about: the address of a device row, the id a
-// device-meta body carries and whose type rewrites a device path, and the
-// URL query (empty for none).
+// Which device a row is about: the address of a device row (the whole
+// address of a probe), the id a device-meta body carries and whose type
+// rewrites a device path, and the URL query (empty for none).
 struct OperationTarget {
   std::string host;
   std::string deviceId;
@@ -129,6 +129,14 @@ class OperationSender {
     else if constexpr (row.address == AddressKind::memoryCard)
       go(MemoryCardNetRequest<R>(host, std::move(path), std::move(parameter), std::move(query), row.method),
          std::move(done));
+    else if constexpr (row.address == AddressKind::emcPortal)
+      go(EMCPortalNetRequest<R>(api, std::move(path), std::move(parameter), std::move(query), row.method),
+         std::move(done));
+    else if constexpr (row.address == AddressKind::emcCentre)
+      go(EMCNetRequest<R>(host, std::move(path), std::move(parameter), std::move(query), row.method),
+         std::move(done));
+    else if constexpr (row.address == AddressKind::probe)
+      go(DiagnoseNetRequest<R>(host, std::move(path), std::move(query), row.method), std::move(done));
     else
       go(DeviceNetRequest<R>(host, std::move(path), std::move(parameter), std::move(query), row.method),
          std::move(done));

@@ -3,11 +3,18 @@
 // "v1/timezones": time zones and time-zone districts, each with its zone
 // texts and a display text per language (Japanese under "jp"). The records
 // interpret nothing; every field is absent until the reply gives it.
+//
+// Each record is also kept as a keyed archive under its own class name,
+// every field under its key, display texts included, so that a stored list
+// comes back whole. On reading, a value of another kind leaves its field
+// absent, and a list with one element of another class is absent as a whole.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "cloud/record_archive.h"
 #include "cloud/result_model.h"
 
 namespace norvale::cloud {
@@ -25,6 +32,12 @@ struct TimezoneModel : ResultModel {
         field("fr", &M::fr), field("de", &M::de), field("es", &M::es), field("pt", &M::pt),
         field("jp", &M::jp), field("it", &M::it), field("ko", &M::ko), field("tr", &M::tr));
   }
+
+  static constexpr std::string_view archiveClassName = "TimezoneModel";
+  void encodeWithCoder(platform::KeyedArchiver& coder) const { encodeFields(*this, coder); }
+  static TimezoneModel initWithCoder(const platform::KeyedUnarchiver& coder) {
+    return decodeFields<TimezoneModel>(coder);
+  }
 };
 
 struct TZDistrictModel : ResultModel {
@@ -39,6 +52,12 @@ struct TZDistrictModel : ResultModel {
                            field("pt", &M::pt), field("jp", &M::jp), field("it", &M::it), field("ko", &M::ko),
                            field("tr", &M::tr));
   }
+
+  static constexpr std::string_view archiveClassName = "TZDistrictModel";
+  void encodeWithCoder(platform::KeyedArchiver& coder) const { encodeFields(*this, coder); }
+  static TZDistrictModel initWithCoder(const platform::KeyedUnarchiver& coder) {
+    return decodeFields<TZDistrictModel>(coder);
+  }
 };
 
 struct TimezoneListModel : ResultModel {
@@ -50,6 +69,12 @@ struct TimezoneListModel : ResultModel {
     using M = TimezoneListModel;
     return std::make_tuple(field("version", &M::version), field("timeZones", &M::timeZones),
                            field("tzDistricts", &M::tzDistricts));
+  }
+
+  static constexpr std::string_view archiveClassName = "TimezoneListModel";
+  void encodeWithCoder(platform::KeyedArchiver& coder) const { encodeFields(*this, coder); }
+  static TimezoneListModel initWithCoder(const platform::KeyedUnarchiver& coder) {
+    return decodeFields<TimezoneListModel>(coder);
   }
 };
 
