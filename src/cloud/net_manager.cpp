@@ -91,6 +91,8 @@ std::optional<std::string> httpsHost(std::string_view url) {
 }  // namespace
 
 bool NetManager::speaksForSession(const NetRequest& request) const {
+  // A camera's own service is outside the cloud: no token, and its codes end nothing.
+  if (!request.signedForAccount()) return false;
   if (!request.anyHost()) return true;
   const auto host = httpsHost(request.host());
   if (!host) return false;

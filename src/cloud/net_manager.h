@@ -81,9 +81,9 @@ class NetManager : public AFNetClient {
   // 1008 ends the session only on a request that speaks for it.
   void handleReplyError(const NetRequest& request, std::optional<ErrorModel>& error, bool forSession);
   // Whether the request carries the session's signature and its session
-  // codes count: every service request, and a probe (anyHost) only when its
-  // address is https on the cloud domain, so no other server receives the
-  // signing headers or can end the session.
+  // codes count: every service request but a camera's own service, and a
+  // probe (anyHost) only when its address is https on the cloud domain, so
+  // no other server receives the signing headers or can end the session.
   bool speaksForSession(const NetRequest& request) const;
 
   // Through the gate, signed by its own adapter, then the reply handling.
@@ -103,10 +103,7 @@ class NetManager : public AFNetClient {
             handleReplyError(*request, error, forSession);
             complete(std::move(reply), std::move(error));
           };
-          // A camera's own service gets no account token or signature, nor
-          // does a probe of an address outside the cloud.
-          auto signer =
-              forSession && request->signedForAccount() ? std::make_shared<NetAdapter>(*request) : nullptr;
+          auto signer = forSession ? std::make_shared<NetAdapter>(*request) : nullptr;
           transfer<List>(*request, std::move(onReply), std::move(signer));
         },
         [complete](ErrorModel reason) { complete({}, std::move(reason)); });

@@ -637,6 +637,18 @@ TEST_F(StoreSimCloud, RepliesReachTheCallerAsTheSenderDeliversThem) {
       d();
     });
   });
+  // A camera's own service cannot end the account's session.
+  world_.session->loggedIn = true;
+  world_.cloud->fault("/api/v1/group-calendar", {simcloud::FaultKind::kLogout});
+  await([&](Done d) {
+    recordings_.getLocalGroupVideoCalendar("CAM1", "k", [d](auto, auto e) {
+      ASSERT_TRUE(e);
+      EXPECT_EQ(e->eCode, 1008);
+      d();
+    });
+  });
+  EXPECT_EQ(world_.session->logouts, 0);
+  EXPECT_TRUE(world_.session->loggedIn);
 }
 
 }  // namespace
