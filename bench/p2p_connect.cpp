@@ -2,12 +2,12 @@
 // Connect time by path on loopback: a client reaching a listening device of
 // the same process by its LAN address and by punching through three
 // rendezvous servers, against a TCP connect and accept on loopback.
+#include <chrono>
+#include <future>
+
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <future>
 
 #include "p2p/PPPP_API.h"
 #include "p2p/library_state.h"
@@ -58,7 +58,8 @@ void ConnectByPath(benchmark::State& state, int flags, const char* lan) {
   PPPP_SetServInfo(kDid, trio.ServerString().c_str());
   gLastNetDetectTime = NowSeconds();
   for (auto _ : state) {
-    auto device = std::async(std::launch::async, [] { return PPPP_Listen(kDid, 10 | E_FLAG_FAST, 0, 1, ""); });
+    auto device =
+        std::async(std::launch::async, [] { return PPPP_Listen(kDid, 10 | E_FLAG_FAST, 0, 1, ""); });
     for (int i = 0; i < 500 && !DeviceListening(); ++i) mSecSleep(2);
     const auto start = std::chrono::steady_clock::now();
     const int client = PPPP_Connect(kDid, 0, 15, flags, lan);
@@ -107,7 +108,7 @@ BENCHMARK(BM_ConnectByLanAddress)->UseManualTime()->Unit(benchmark::kMillisecond
 BENCHMARK(BM_ConnectByPunching)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
-  return norvale::bench::RunWithRatios(
-      argc, argv,
-      {{"BM_ConnectByLanAddress", "BM_Reference_TcpConnect"}, {"BM_ConnectByPunching", "BM_Reference_TcpConnect"}});
+  return norvale::bench::RunWithRatios(argc, argv,
+                                       {{"BM_ConnectByLanAddress", "BM_Reference_TcpConnect"},
+                                        {"BM_ConnectByPunching", "BM_Reference_TcpConnect"}});
 }

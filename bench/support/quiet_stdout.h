@@ -2,10 +2,10 @@
 // Standard output goes to /dev/null while a QuietStdout lives: the cloud
 // client writes a log line per exchange, which is part of the cost but not
 // of the report.
+#include <cstdio>
+
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 namespace norvale::bench {
 

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text = all.substr(marker.size());
 
   (void)substring(text, marker, std::string_view(";"));
-  if (auto cut = substring(text, marker, static_cast<int64_t>(data[0] % 16)); cut && cut->size() > text.size() * 3)
+  if (auto cut = substring(text, marker, static_cast<int64_t>(data[0] % 16));
+      cut && cut->size() > text.size() * 3)
     __builtin_trap();
   (void)subStringTo(text, marker);
   (void)subStringFrom(text, marker);

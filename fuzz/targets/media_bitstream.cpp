@@ -65,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 6: {
       // Camera frames into the MP4 writer: parameter-set gathering, size
       // probing and stripping, into a scratch file of this process.
-      static const std::string path =
-          (std::filesystem::temp_directory_path() / ("fuzz_media_bitstream_" + std::to_string(getpid()) + ".mp4"))
-              .string();
+      static const std::string path = (std::filesystem::temp_directory_path() /
+                                       ("fuzz_media_bitstream_" + std::to_string(getpid()) + ".mp4"))
+                                          .string();
       norvale::media::SEMP4Handle w;
       SEMP4_Create(w.put());
       const int video = (which >> 3) & 1 ? norvale::media::kAVCodecH265 : norvale::media::kAVCodecH264;

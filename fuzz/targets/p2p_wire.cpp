@@ -1,11 +1,11 @@
 // deps: norvale::p2p
 // Arbitrary bytes as a received datagram: the validity rule, then every
 // record reader over the payload, whatever its type says.
-#include <netinet/in.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include <netinet/in.h>
 
 #include "p2p/pppp_proto.h"
 

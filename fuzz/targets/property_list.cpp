@@ -1,12 +1,12 @@
 // deps: norvale::account
 // Feeds arbitrary bytes to the property-list reader (XML and binary forms);
 // whatever it accepts must write back as XML that reads to the same value.
+#include "account/property_list.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-
-#include "account/property_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace norvale::account;

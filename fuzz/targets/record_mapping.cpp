@@ -17,8 +17,8 @@ struct Leaf : ResultModel {
   std::optional<double> ratio;
   bool flag = false;
   static constexpr auto fields() {
-    return std::make_tuple(field("name", &Leaf::name), field("level", &Leaf::level), field("ratio", &Leaf::ratio),
-                           field("flag", &Leaf::flag));
+    return std::make_tuple(field("name", &Leaf::name), field("level", &Leaf::level),
+                           field("ratio", &Leaf::ratio), field("flag", &Leaf::flag));
   }
 };
 
@@ -35,10 +35,11 @@ struct Tree : ResultModel {
   std::optional<std::map<std::string, Leaf>> byId;
   std::optional<Json> raw;
   static constexpr auto fields() {
-    return std::make_tuple(field("text", &Tree::text), field("count", &Tree::count), field("port", &Tree::port),
-                           field("f", &Tree::f), field("switch", &Tree::switch_), field("leaf", &Tree::leaf),
-                           field("shared", &Tree::shared), field("leaves", &Tree::leaves),
-                           field("texts", &Tree::texts), field("byId", &Tree::byId), field("raw", &Tree::raw));
+    return std::make_tuple(field("text", &Tree::text), field("count", &Tree::count),
+                           field("port", &Tree::port), field("f", &Tree::f), field("switch", &Tree::switch_),
+                           field("leaf", &Tree::leaf), field("shared", &Tree::shared),
+                           field("leaves", &Tree::leaves), field("texts", &Tree::texts),
+                           field("byId", &Tree::byId), field("raw", &Tree::raw));
   }
 };
 }  // namespace

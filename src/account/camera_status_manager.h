@@ -44,7 +44,8 @@ class CameraStatusManager {
   std::optional<std::string> readResolutionWithDid(const std::string& did) const;
   // Stores the value under the camera id and rewrites the file; nothing when
   // either is missing or no file is loaded. A failed write keeps the value in memory.
-  void updateResolution(const std::optional<std::string>& resolution, const std::optional<std::string>& cameraId);
+  void updateResolution(const std::optional<std::string>& resolution,
+                        const std::optional<std::string>& cameraId);
 
   const std::optional<PlistDict>& curCameraStatusDictionary() const { return dictionary_; }
   const std::optional<std::string>& curCameraStatusPlistPath() const { return path_; }

@@ -17,7 +17,8 @@ struct ChallengeModel : cloud::ResultModel {
   std::optional<std::string> clientSecretKey;
   static constexpr auto fields() {
     using M = ChallengeModel;
-    return std::make_tuple(cloud::field("serverPubKey", &M::serverPubKey), cloud::field("clientPubKey", &M::clientPubKey),
+    return std::make_tuple(cloud::field("serverPubKey", &M::serverPubKey),
+                           cloud::field("clientPubKey", &M::clientPubKey),
                            cloud::field("clientSecretKey", &M::clientSecretKey));
   }
 };

@@ -14,7 +14,8 @@ struct EmailStatusModel : cloud::ResultModel {
   bool hasDevice = false;
   static constexpr auto fields() {
     using M = EmailStatusModel;
-    return std::make_tuple(cloud::field("isAccount", &M::isAccount), cloud::field("hasDevice", &M::hasDevice));
+    return std::make_tuple(cloud::field("isAccount", &M::isAccount),
+                           cloud::field("hasDevice", &M::hasDevice));
   }
 };
 
@@ -23,7 +24,8 @@ struct EmailCheckModel : cloud::ResultModel {
   std::optional<EmailStatusModel> emailAccount;
   static constexpr auto fields() {
     using M = EmailCheckModel;
-    return std::make_tuple(cloud::field("curAccount", &M::curAccount), cloud::field("emailAccount", &M::emailAccount));
+    return std::make_tuple(cloud::field("curAccount", &M::curAccount),
+                           cloud::field("emailAccount", &M::emailAccount));
   }
 };
 

@@ -1,8 +1,8 @@
 #include "account/password_sealer.h"
 
-#include <sodium.h>
-
 #include <vector>
+
+#include <sodium.h>
 
 namespace norvale::account {
 
@@ -44,8 +44,10 @@ std::optional<std::array<std::uint8_t, 32>> decodeBoxKey(std::string_view base64
   return key;
 }
 
-std::optional<std::string> encryptedMessage(std::string_view message, const std::optional<std::string>& serverPubKey,
-                                            const std::optional<std::string>& clientSecretKey, const Nonce& nonce) {
+std::optional<std::string> encryptedMessage(std::string_view message,
+                                            const std::optional<std::string>& serverPubKey,
+                                            const std::optional<std::string>& clientSecretKey,
+                                            const Nonce& nonce) {
   if (!serverPubKey || !clientSecretKey || !sodiumReady()) return std::nullopt;
   auto publicKey = decodeBoxKey(*serverPubKey);
   if (!publicKey) return std::nullopt;

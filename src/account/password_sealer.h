@@ -34,7 +34,9 @@ std::optional<std::array<std::uint8_t, 32>> decodeBoxKey(std::string_view base64
 
 // The sealed message (authenticator then ciphertext) in URL-safe Base64;
 // none when a key is absent or unusable or the box fails.
-std::optional<std::string> encryptedMessage(std::string_view message, const std::optional<std::string>& serverPubKey,
-                                            const std::optional<std::string>& clientSecretKey, const Nonce& nonce);
+std::optional<std::string> encryptedMessage(std::string_view message,
+                                            const std::optional<std::string>& serverPubKey,
+                                            const std::optional<std::string>& clientSecretKey,
+                                            const Nonce& nonce);
 
 }  // namespace norvale::account

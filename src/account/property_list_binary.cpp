@@ -127,7 +127,9 @@ class BinaryReader {
     for (std::size_t k = 0; k < n; ++k) v = (v << 8) | byte(at + k);
     return v;
   }
-  bool inObjects(std::uint64_t at, std::uint64_t n) const { return at <= objectsEnd_ && n <= objectsEnd_ - at; }
+  bool inObjects(std::uint64_t at, std::uint64_t n) const {
+    return at <= objectsEnd_ && n <= objectsEnd_ - at;
+  }
 
   // A count that follows a marker's low nibble 0xF as an integer object.
   bool length(std::uint64_t& at, std::uint8_t nibble, std::uint64_t& n) const {
@@ -232,7 +234,8 @@ class BinaryReader {
       }
       case 0xD: {
         std::uint64_t n = 0;
-        if (!length(at, nibble, n) || n > objectsEnd_ || !inObjects(at, n * 2 * refSize_)) return std::nullopt;
+        if (!length(at, nibble, n) || n > objectsEnd_ || !inObjects(at, n * 2 * refSize_))
+          return std::nullopt;
         PlistDict dict;
         for (std::uint64_t k = 0; k < n; ++k) {
           auto key = object(be(at + k * refSize_, refSize_), depth + 1);

@@ -39,7 +39,8 @@ class XmlReader {
     return true;
   }
   void skipSpace() {
-    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r')) ++pos_;
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
+      ++pos_;
   }
   bool skipUntil(std::string_view end) {
     const auto at = s_.find(end, pos_);
@@ -98,18 +99,23 @@ class XmlReader {
       const auto semi = raw.find(';', i);
       if (semi == std::string_view::npos) return std::nullopt;
       const auto entity = raw.substr(i + 1, semi - i - 1);
-      if (entity == "lt") out.push_back('<');
-      else if (entity == "gt") out.push_back('>');
-      else if (entity == "amp") out.push_back('&');
-      else if (entity == "quot") out.push_back('"');
-      else if (entity == "apos") out.push_back('\'');
+      if (entity == "lt")
+        out.push_back('<');
+      else if (entity == "gt")
+        out.push_back('>');
+      else if (entity == "amp")
+        out.push_back('&');
+      else if (entity == "quot")
+        out.push_back('"');
+      else if (entity == "apos")
+        out.push_back('\'');
       else if (entity.size() > 1 && entity[0] == '#') {
         const bool hex = entity[1] == 'x';
         const auto digits = entity.substr(hex ? 2 : 1);
         std::uint32_t cp = 0;
         auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
-        if (digits.empty() || ec != std::errc() || p != digits.data() + digits.size() || cp == 0 || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
+        if (digits.empty() || ec != std::errc() || p != digits.data() + digits.size() || cp == 0 ||
+            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
           return std::nullopt;
         appendUtf8(out, cp);
       } else {
@@ -148,7 +154,8 @@ class XmlReader {
       if (t->empty() || ec != std::errc() || p != t->data() + t->size()) return std::nullopt;
       return PlistValue(d);
     }
-    if (expectTag("true", true, &empty)) return (empty || consume("</true>")) ? std::optional(PlistValue(true)) : std::nullopt;
+    if (expectTag("true", true, &empty))
+      return (empty || consume("</true>")) ? std::optional(PlistValue(true)) : std::nullopt;
     if (expectTag("false", true, &empty))
       return (empty || consume("</false>")) ? std::optional(PlistValue(false)) : std::nullopt;
     if (expectTag("data", true, &empty)) {
@@ -164,7 +171,8 @@ class XmlReader {
       if (!t) return std::nullopt;
       int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
       char z = 0;
-      if (t->size() != 20 || std::sscanf(t->c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &z) != 7 ||
+      if (t->size() != 20 ||
+          std::sscanf(t->c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &sec, &z) != 7 ||
           z != 'Z')
         return std::nullopt;
       std::tm tm{};
@@ -222,11 +230,20 @@ bool escapeInto(std::string& out, std::string_view text) {
   if (!xmlSafe(text)) return false;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\r': out += "&#13;"; break;  // XML readers turn a raw one into a line feed
-      default: out.push_back(c);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;  // XML readers turn a raw one into a line feed
+      default:
+        out.push_back(c);
     }
   }
   return true;
@@ -255,13 +272,14 @@ bool writeValue(std::string& out, const PlistValue& v, int depth) {
   } else if (auto date = v.get<PlistDate>()) {
     // Years 1 to 9999 only: the text form has four year digits.
     if (!std::isfinite(date->secondsSince2001) || std::fabs(date->secondsSince2001) > 2.5e11) return false;
-    const std::time_t t = static_cast<std::time_t>(std::floor(date->secondsSince2001)) + kSecondsFrom1970To2001;
+    const std::time_t t =
+        static_cast<std::time_t>(std::floor(date->secondsSince2001)) + kSecondsFrom1970To2001;
     std::tm tm{};
     if (!gmtime_r(&t, &tm)) return false;
     if (tm.tm_year + 1900 < 1 || tm.tm_year + 1900 > 9999) return false;
     char buf[80];  // room for any int the compiler cannot rule out
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     out += "<date>" + std::string(buf) + "</date>\n";
   } else if (auto array = v.get<PlistArray>()) {
     if (array->empty()) {
@@ -301,7 +319,8 @@ std::optional<PlistValue> readPropertyList(std::string_view bytes) {
 std::optional<std::string> writeXmlPropertyList(const PlistValue& root) {
   std::string out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
       "<plist version=\"1.0\">\n";
   if (!writeValue(out, root, 0)) return std::nullopt;
   out += "</plist>\n";

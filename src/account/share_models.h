@@ -14,7 +14,9 @@ namespace norvale::account {
 
 struct ShareCameraModel : cloud::ResultModel {
   std::optional<std::string> shareurl;
-  static constexpr auto fields() { return std::make_tuple(cloud::field("shareurl", &ShareCameraModel::shareurl)); }
+  static constexpr auto fields() {
+    return std::make_tuple(cloud::field("shareurl", &ShareCameraModel::shareurl));
+  }
 };
 
 struct ShareUserInviteModel : cloud::ResultModel {

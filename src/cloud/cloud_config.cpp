@@ -103,7 +103,8 @@ void CloudConfig::apply(const Json& cloudHosts) {
   }
 }
 
-CloudConfig CloudConfig::load(const std::filesystem::path& resourcesDir, const std::filesystem::path& userSettings) {
+CloudConfig CloudConfig::load(const std::filesystem::path& resourcesDir,
+                              const std::filesystem::path& userSettings) {
   CloudConfig c = builtIn();
   for (const auto& file : {settingsFile(resourcesDir), userSettings}) {
     if (file.empty()) continue;

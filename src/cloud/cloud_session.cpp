@@ -41,9 +41,12 @@ void installCloudSession(std::shared_ptr<CloudSession> session) {
 
 std::string loginStringType(LoginType type) {
   switch (type) {
-    case LoginType::moblie: return "phone";
-    case LoginType::email: return "email";
-    case LoginType::apple: return "ally";
+    case LoginType::moblie:
+      return "phone";
+    case LoginType::email:
+      return "email";
+    case LoginType::apple:
+      return "ally";
   }
   return "email";
 }

@@ -46,7 +46,8 @@ std::optional<V> decodeField(const platform::KeyedUnarchiver& coder, std::string
   } else if constexpr (std::is_same_v<V, bool>) {
     return coder.decodeBool(key);
   } else {
-    static_assert(std::is_same_v<V, std::int64_t>, "an archived field is text, a Boolean, an integer or records");
+    static_assert(std::is_same_v<V, std::int64_t>,
+                  "an archived field is text, a Boolean, an integer or records");
     return coder.decodeInteger(key);
   }
 }
@@ -64,9 +65,8 @@ R decodeFields(const platform::KeyedUnarchiver& coder) {
   R record;
   std::apply(
       [&](const auto&... f) {
-        ((record.*(f.member) =
-              archive_detail::decodeField<typename std::remove_cvref_t<decltype(record.*(f.member))>::value_type>(
-                  coder, f.key)),
+        ((record.*(f.member) = archive_detail::decodeField<
+              typename std::remove_cvref_t<decltype(record.*(f.member))>::value_type>(coder, f.key)),
          ...);
       },
       R::fields());

@@ -30,7 +30,8 @@ class ErrorModel {
   static constexpr std::string_view kNoModelMessage = "Server model is nil";
 
   ErrorModel(std::optional<std::int64_t> code, std::optional<std::string> message)
-      : eCode(code.value_or(kUnknownCode)), eMessage(message ? std::move(*message) : std::string(kUnknownMessage)) {}
+      : eCode(code.value_or(kUnknownCode)),
+        eMessage(message ? std::move(*message) : std::string(kUnknownMessage)) {}
 
   std::int64_t eCode;
   std::string eMessage;
@@ -120,7 +121,8 @@ ListReply<R> parseArr(const J& body) {
     std::vector<R> list;
     list.reserve(result->size());
     for (const auto& element : *result) {
-      if (!element.is_object()) return {std::nullopt, ErrorModel(-1, std::string(ErrorModel::kNoModelMessage))};
+      if (!element.is_object())
+        return {std::nullopt, ErrorModel(-1, std::string(ErrorModel::kNoModelMessage))};
       R r{};
       fill(r, element);
       list.push_back(std::move(r));

@@ -22,8 +22,8 @@ HttpSessionConfig defaultSessionConfig() {
   HttpSessionConfig config;
   const bool strict = cloudEnvironment()->boolValue(kCertificateCheckKey);
   const CloudConfig& cloud = CloudConfig::current();
-  config.trust = RizavidarServerTrustPolicyManager::forCloud(cloud.domain, resourcesDirectory() / "certificates",
-                                                             strict, cloud.pinnedKeys);
+  config.trust = RizavidarServerTrustPolicyManager::forCloud(
+      cloud.domain, resourcesDirectory() / "certificates", strict, cloud.pinnedKeys);
   if (const char* ca = std::getenv("NORVALE_CA_FILE"); ca && *ca) config.caFile = ca;
   if (const char* to = std::getenv("NORVALE_CONNECT_TO"); to && *to) {
     std::stringstream list(to);

@@ -15,7 +15,6 @@
 
 namespace norvale::cloud {
 
-
 HttpSessionConfig defaultSessionConfig();
 
 // Replaces what defaultSessionConfig() returns (tests); none restores it.

@@ -12,10 +12,10 @@ namespace norvale {
 namespace {
 
 constexpr std::array<std::string_view, 20> kTopicNames = {
-    "StorNoSale",     "StorExpiredTrial", "StorExpiredPay",     "StorInUsePay",  "StorInUseTrial",
-    "StorNoSaleBattery", "StorInUseBattery", "StorExpiredBattery", "StorCancel", "StorCancelBattery",
-    "Notices",        "Marketing",        "DevNotOutdoor",      "DevNotDoorbell", "DevNotInDoor",
-    "DevNotBattery",  "DevHasOutdoor",    "DevHasDoorbell",     "DevHasInDoor",  "DevHasBattery",
+    "StorNoSale",        "StorExpiredTrial", "StorExpiredPay",     "StorInUsePay",   "StorInUseTrial",
+    "StorNoSaleBattery", "StorInUseBattery", "StorExpiredBattery", "StorCancel",     "StorCancelBattery",
+    "Notices",           "Marketing",        "DevNotOutdoor",      "DevNotDoorbell", "DevNotInDoor",
+    "DevNotBattery",     "DevHasOutdoor",    "DevHasDoorbell",     "DevHasInDoor",   "DevHasBattery",
 };
 
 constexpr std::string_view kBuiltInMarketCountries = "US,GB,DE,FR,IT,ES,JP,CN";
@@ -64,10 +64,10 @@ std::optional<SubscribeTopicName> subscribeTopicFromRaw(std::string_view raw) {
 const std::array<SubscribeTopicName, 17>& allValues() {
   using T = SubscribeTopicName;
   static constexpr std::array<T, 17> kAll = {
-      T::StorNoSale,    T::StorExpiredTrial, T::StorExpiredPay, T::StorInUsePay,  T::StorInUseTrial,
-      T::StorNoSaleBattery, T::StorInUseBattery, T::StorExpiredBattery, T::Notices, T::DevNotOutdoor,
-      T::DevNotDoorbell, T::DevNotInDoor,    T::DevNotBattery,  T::DevHasOutdoor, T::DevHasDoorbell,
-      T::DevHasInDoor,  T::DevHasBattery,
+      T::StorNoSale,        T::StorExpiredTrial, T::StorExpiredPay,     T::StorInUsePay,  T::StorInUseTrial,
+      T::StorNoSaleBattery, T::StorInUseBattery, T::StorExpiredBattery, T::Notices,       T::DevNotOutdoor,
+      T::DevNotDoorbell,    T::DevNotInDoor,     T::DevNotBattery,      T::DevHasOutdoor, T::DevHasDoorbell,
+      T::DevHasInDoor,      T::DevHasBattery,
   };
   return kAll;
 }
@@ -94,7 +94,8 @@ std::string AppUtils::appVendorCode() {
 std::string AppUtils::appCountryCode() {
   if (const auto current = session(); current && current->isLogin()) {
     const auto region = current->accountRegion();
-    if (!CameraUtils::isEmptyStr(region ? std::optional<std::string_view>(*region) : std::nullopt)) return *region;
+    if (!CameraUtils::isEmptyStr(region ? std::optional<std::string_view>(*region) : std::nullopt))
+      return *region;
   }
   const std::string countries = marketCountryCodes().value_or(std::string(kBuiltInMarketCountries));
   const std::string region = icu::Locale::getDefault().getCountry();

@@ -18,10 +18,26 @@
 namespace norvale {
 
 enum class SubscribeTopicName {
-  StorNoSale, StorExpiredTrial, StorExpiredPay, StorInUsePay, StorInUseTrial, StorNoSaleBattery,
-  StorInUseBattery, StorExpiredBattery, StorCancel, StorCancelBattery, Notices, Marketing,
-  DevNotOutdoor, DevNotDoorbell, DevNotInDoor, DevNotBattery, DevHasOutdoor, DevHasDoorbell,
-  DevHasInDoor, DevHasBattery,
+  StorNoSale,
+  StorExpiredTrial,
+  StorExpiredPay,
+  StorInUsePay,
+  StorInUseTrial,
+  StorNoSaleBattery,
+  StorInUseBattery,
+  StorExpiredBattery,
+  StorCancel,
+  StorCancelBattery,
+  Notices,
+  Marketing,
+  DevNotOutdoor,
+  DevNotDoorbell,
+  DevNotInDoor,
+  DevNotBattery,
+  DevHasOutdoor,
+  DevHasDoorbell,
+  DevHasInDoor,
+  DevHasBattery,
 };
 
 // The case name; a topic from any other text is none (case-sensitive).

@@ -30,15 +30,21 @@ using Days = std::array<const char*, 7>;
 
 // The table of `lang`; English for a language without its own.
 template <class Table>
-const Table& ofLang(Lang lang, const Table& en, const Table& de, const Table& fr, const Table& it, const Table& ja,
-                    const Table& zh) {
+const Table& ofLang(Lang lang, const Table& en, const Table& de, const Table& fr, const Table& it,
+                    const Table& ja, const Table& zh) {
   switch (lang) {
-    case Lang::de: return de;
-    case Lang::fr: return fr;
-    case Lang::it: return it;
-    case Lang::ja: return ja;
-    case Lang::zh: return zh;
-    default: return en;
+    case Lang::de:
+      return de;
+    case Lang::fr:
+      return fr;
+    case Lang::it:
+      return it;
+    case Lang::ja:
+      return ja;
+    case Lang::zh:
+      return zh;
+    default:
+      return en;
   }
 }
 
@@ -49,20 +55,22 @@ const Months& fullMonths(Lang lang) {
                             "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
   static const Months fr = {"Janvier", "Février", "Mars",      "Avril",   "Mai",      "Juin",
                             "Juillet", "Août",    "Septembre", "Octobre", "Novembre", "Décembre"};
-  static const Months it = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
+  static const Months it = {"Gennaio", "Febbraio", "Marzo",     "Aprile",   "Maggio",   "Giugno",
                             "Luglio",  "Agosto",   "Settembre", "Ottombre", "Novembre", "Dicembre"};
-  static const Months cjk = {"1月", "2月", "3月", "4月", "5月", "6月", "7月", "8月", "9月", "10月", "11月", "12月"};
+  static const Months cjk = {"1月", "2月", "3月", "4月",  "5月",  "6月",
+                             "7月", "8月", "9月", "10月", "11月", "12月"};
   return ofLang(lang, en, de, fr, it, cjk, cjk);
 }
 
 const Months& shortMonths(Lang lang) {
   static const Months en = {"Jan.", "Feb.", "Mar.", "Apr.", "May.", "Jun.",
                             "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
-  static const Months de = {"Jan.", "Feb.", "März ", "Apr.", "Mai ", "Juni ",
+  static const Months de = {"Jan.",  "Feb.", "März ", "Apr.", "Mai ", "Juni ",
                             "Juli ", "Aug.", "Sept.", "Okt.", "Nov.", "Dez."};
-  static const Months fr = {"jan.", "fév.", "mars ", "avril ", "mai ", "juin ",
-                            "juillet ", "âout ", "sept.", "oct.", "nov.", "déc."};
-  static const Months it = {"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Aug", "Set", "Ott", "Nov", "Dic"};
+  static const Months fr = {"jan.",     "fév.",  "mars ", "avril ", "mai ", "juin ",
+                            "juillet ", "âout ", "sept.", "oct.",   "nov.", "déc."};
+  static const Months it = {"Gen", "Feb", "Mar", "Apr", "Mag", "Giu",
+                            "Lug", "Aug", "Set", "Ott", "Nov", "Dic"};
   static const Months cjk = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
   return ofLang(lang, en, de, fr, it, cjk, cjk);
 }
@@ -131,11 +139,17 @@ std::string CalenderUtil::dateDescAll(std::string_view date, std::string_view la
   const auto d = readDate(date, lang);
   if (!d) return {};
   switch (lang) {
-    case Lang::de: return d->day + "." + d->month_name + d->year;
-    case Lang::fr: return d->day + " " + d->month_name + d->year;
-    case Lang::it: return d->day + " " + d->month_name + " " + d->year;
-    case Lang::ja: case Lang::zh: return d->year + "年" + d->month_name + "月" + d->day + "日";
-    default: return d->month_name + d->day + "." + d->year;
+    case Lang::de:
+      return d->day + "." + d->month_name + d->year;
+    case Lang::fr:
+      return d->day + " " + d->month_name + d->year;
+    case Lang::it:
+      return d->day + " " + d->month_name + " " + d->year;
+    case Lang::ja:
+    case Lang::zh:
+      return d->year + "年" + d->month_name + "月" + d->day + "日";
+    default:
+      return d->month_name + d->day + "." + d->year;
   }
 }
 
@@ -144,10 +158,15 @@ std::string CalenderUtil::dateDescMonAndDay(std::string_view date, std::string_v
   const auto d = readDate(date, lang);
   if (!d) return {};
   switch (lang) {
-    case Lang::de: return d->day + "." + d->month_name;
-    case Lang::fr: return d->day + " " + d->month_name;
-    case Lang::ja: case Lang::zh: return d->month_name + "月" + d->day + "日";
-    default: return d->month_name + d->day;
+    case Lang::de:
+      return d->day + "." + d->month_name;
+    case Lang::fr:
+      return d->day + " " + d->month_name;
+    case Lang::ja:
+    case Lang::zh:
+      return d->month_name + "月" + d->day + "日";
+    default:
+      return d->month_name + d->day;
   }
 }
 
@@ -187,7 +206,9 @@ std::vector<std::string> CalenderUtil::MonStringWithLanguage(std::string_view co
 std::vector<std::string> CalenderUtil::MonshortWithLanguage(std::string_view code) {
   return toList(shortMonths(languageOf(code)));
 }
-std::vector<std::string> CalenderUtil::shortDayDesc(std::string_view code) { return toList(shortDays(languageOf(code))); }
+std::vector<std::string> CalenderUtil::shortDayDesc(std::string_view code) {
+  return toList(shortDays(languageOf(code)));
+}
 std::vector<std::string> CalenderUtil::singleDayDesc(std::string_view code) {
   return toList(singleDays(languageOf(code)));
 }
@@ -197,7 +218,8 @@ std::string CalenderUtil::getNextDayDateString(std::string_view date) {
   // daylight-saving change skips still reads and moves by one.
   thread_local std::unique_ptr<icu::SimpleDateFormat> formatter = [] {
     UErrorCode status = U_ZERO_ERROR;
-    auto f = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString("yyyyMMdd"), icu::Locale::getRoot(), status);
+    auto f = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString("yyyyMMdd"), icu::Locale::getRoot(),
+                                                     status);
     if (U_FAILURE(status)) return std::unique_ptr<icu::SimpleDateFormat>();
     f->adoptCalendar(new icu::GregorianCalendar(*icu::TimeZone::getGMT(), status));
     f->setLenient(false);

@@ -21,17 +21,20 @@ class CalenderUtil {
   CalenderUtil() = delete;
 
   // Date texts "yyyy-MM-dd" (split at "-", pieces verbatim) or "yyyyMMdd".
-  static std::string dateDescAll(std::string_view date, std::string_view language = CameraUtils::currentLanguage());
+  static std::string dateDescAll(std::string_view date,
+                                 std::string_view language = CameraUtils::currentLanguage());
   static std::string dateDescMonAndDay(std::string_view date,
                                        std::string_view language = CameraUtils::currentLanguage());
-  static std::string dateMonAndYear(std::string_view date, std::string_view language = CameraUtils::currentLanguage());
+  static std::string dateMonAndYear(std::string_view date,
+                                    std::string_view language = CameraUtils::currentLanguage());
 
   static std::string monthWithNumber(int64_t n, std::string_view language = CameraUtils::currentLanguage());
   static std::vector<std::string> currentMonList(std::string_view language = CameraUtils::currentLanguage());
   // Always the empty text.
   static std::string monthShortWithNumber(int64_t n);
   static std::string daysWithNumber(int64_t n, std::string_view language = CameraUtils::currentLanguage());
-  static std::string daysShortWithNumber(int64_t n, std::string_view language = CameraUtils::currentLanguage());
+  static std::string daysShortWithNumber(int64_t n,
+                                         std::string_view language = CameraUtils::currentLanguage());
   static std::vector<std::string> daysListShort(std::string_view language = CameraUtils::currentLanguage());
 
   static std::vector<std::string> MonStringWithLanguage(std::string_view code);

@@ -49,19 +49,36 @@ enum class SetupKind { wired, wiredSingle, stationBattery, singleBattery, doorbe
 SetupKind setupKind(ProductNameType p) {
   using P = ProductNameType;
   switch (p) {
-    case P::IndoorC1: case P::IndoorC1Plus: case P::IndoorC2: case P::IndoorPanTilt: case P::IndoorPanTiltPlus:
-    case P::OutdoorO1: case P::OutdoorO1Plus: case P::OutdoorO2: case P::OutdoorFloodlight:
-    case P::OutdoorSpotlight: case P::OutdoorBullet: case P::OutdoorDome: case P::OutdoorPanTilt:
+    case P::IndoorC1:
+    case P::IndoorC1Plus:
+    case P::IndoorC2:
+    case P::IndoorPanTilt:
+    case P::IndoorPanTiltPlus:
+    case P::OutdoorO1:
+    case P::OutdoorO1Plus:
+    case P::OutdoorO2:
+    case P::OutdoorFloodlight:
+    case P::OutdoorSpotlight:
+    case P::OutdoorBullet:
+    case P::OutdoorDome:
+    case P::OutdoorPanTilt:
       return SetupKind::wired;
-    case P::IndoorMini: case P::IndoorMiniPlus:
+    case P::IndoorMini:
+    case P::IndoorMiniPlus:
       return SetupKind::wiredSingle;
-    case P::WireFreeB1: case P::WireFreeB2: case P::WireFreeB2Pro:
+    case P::WireFreeB1:
+    case P::WireFreeB2:
+    case P::WireFreeB2Pro:
       return SetupKind::stationBattery;
-    case P::SoloBattery: case P::SoloBatteryPro: case P::SoloSolar:
+    case P::SoloBattery:
+    case P::SoloBatteryPro:
+    case P::SoloSolar:
       return SetupKind::singleBattery;
-    case P::VideoDoorbell: case P::WiredDoorbell:
+    case P::VideoDoorbell:
+    case P::WiredDoorbell:
       return SetupKind::doorbell;
-    case P::BaseStation: case P::BaseStationPro:
+    case P::BaseStation:
+    case P::BaseStationPro:
       return SetupKind::gateway;
     default:
       return SetupKind::other;
@@ -149,7 +166,8 @@ bool CameraUtils::settingNeedWakeUp(std::string_view device_id) {
 
 std::string CameraUtils::deviceTypeName(std::string_view device_id) {
   const auto type = typeOf(device_id);
-  if (type == DeviceModeType::wakeUpDoorbell || type == DeviceModeType::stationDoorbell) return L("common_doorbell");
+  if (type == DeviceModeType::wakeUpDoorbell || type == DeviceModeType::stationDoorbell)
+    return L("common_doorbell");
   if (type == DeviceModeType::gateway) return L("add_device_gateway");
   return L("Common_camera");
 }
@@ -160,20 +178,39 @@ ProductNameType CameraUtils::deviceModeToProdName(const std::optional<std::strin
   const O option = deviceModeOptionFromRaw(deviceMode.value_or(rawValue(kDefaultDeviceModeOption)))
                        .value_or(kDefaultDeviceModeOption);
   switch (option) {
-    case O::NVC100: case O::NVC110: return P::IndoorC1;
-    case O::NVC120: return P::IndoorC2;
-    case O::NVC200: case O::NVC210: return P::IndoorPanTilt;
-    case O::NVO100: case O::NVO110: case O::NVO200: return P::OutdoorO1;
-    case O::NVB100: return P::WireFreeB1;
-    case O::NVB110: return P::WireFreeB2;
-    case O::NVB200: return P::WireFreeB2Pro;
-    case O::NVS100: return P::SoloBattery;
-    case O::NVS110: return P::SoloBatteryPro;
-    case O::NVD100: return P::VideoDoorbell;
-    case O::NVD200: return P::WiredDoorbell;
-    case O::NVG100: return P::BaseStation;
-    case O::NVG200: return P::BaseStationPro;
-    case O::NVX100: case O::NVX200: return P::UnknownCamera;
+    case O::NVC100:
+    case O::NVC110:
+      return P::IndoorC1;
+    case O::NVC120:
+      return P::IndoorC2;
+    case O::NVC200:
+    case O::NVC210:
+      return P::IndoorPanTilt;
+    case O::NVO100:
+    case O::NVO110:
+    case O::NVO200:
+      return P::OutdoorO1;
+    case O::NVB100:
+      return P::WireFreeB1;
+    case O::NVB110:
+      return P::WireFreeB2;
+    case O::NVB200:
+      return P::WireFreeB2Pro;
+    case O::NVS100:
+      return P::SoloBattery;
+    case O::NVS110:
+      return P::SoloBatteryPro;
+    case O::NVD100:
+      return P::VideoDoorbell;
+    case O::NVD200:
+      return P::WiredDoorbell;
+    case O::NVG100:
+      return P::BaseStation;
+    case O::NVG200:
+      return P::BaseStationPro;
+    case O::NVX100:
+    case O::NVX200:
+      return P::UnknownCamera;
   }
   return P::UnknownCamera;
 }
@@ -189,11 +226,13 @@ ProductNameType CameraUtils::stringToProdNameType(std::string_view code) {
   // Prefix tests first, a longer prefix before the shorter one it extends;
   // the equality tests only see codes that no prefix caught.
   static constexpr std::pair<std::string_view, P> kPrefixes[] = {
-      {"BSP", P::BaseStationPro}, {"BS", P::BaseStation},   {"DBW", P::WiredDoorbell}, {"DB", P::VideoDoorbell},
-      {"SB", P::SoloBattery},     {"SS", P::SoloSolar},     {"WF", P::WireFreeB1},     {"W", P::WireFreeB1},
-      {"O", P::OutdoorO1},        {"PT", P::IndoorPanTilt}, {"P", P::IndoorPanTilt},   {"C", P::IndoorC1},
+      {"BSP", P::BaseStationPro}, {"BS", P::BaseStation},  {"DBW", P::WiredDoorbell},
+      {"DB", P::VideoDoorbell},   {"SB", P::SoloBattery},  {"SS", P::SoloSolar},
+      {"WF", P::WireFreeB1},      {"W", P::WireFreeB1},    {"O", P::OutdoorO1},
+      {"PT", P::IndoorPanTilt},   {"P", P::IndoorPanTilt}, {"C", P::IndoorC1},
   };
-  static constexpr std::pair<std::string_view, P> kExact[] = {{"M1", P::IndoorMini}, {"CHIME", P::SmartChime}};
+  static constexpr std::pair<std::string_view, P> kExact[] = {{"M1", P::IndoorMini},
+                                                              {"CHIME", P::SmartChime}};
   for (const auto& [prefix, product] : kPrefixes)
     if (code.starts_with(prefix)) return product;
   for (const auto& [exact, product] : kExact)
@@ -204,21 +243,35 @@ ProductNameType CameraUtils::stringToProdNameType(std::string_view code) {
 DeviceModeType CameraUtils::deviceModeType(ProductNameType product) {
   using P = ProductNameType;
   switch (product) {
-    case P::WireFreeB1: case P::WireFreeB2: case P::WireFreeB2Pro: return DeviceModeType::stationBattery;
-    case P::SoloBattery: case P::SoloBatteryPro: return DeviceModeType::wakeUpBattery;
-    case P::BaseStation: return DeviceModeType::gateway;
-    case P::VideoDoorbell: return DeviceModeType::wakeUpDoorbell;
-    default: return DeviceModeType::camera;
+    case P::WireFreeB1:
+    case P::WireFreeB2:
+    case P::WireFreeB2Pro:
+      return DeviceModeType::stationBattery;
+    case P::SoloBattery:
+    case P::SoloBatteryPro:
+      return DeviceModeType::wakeUpBattery;
+    case P::BaseStation:
+      return DeviceModeType::gateway;
+    case P::VideoDoorbell:
+      return DeviceModeType::wakeUpDoorbell;
+    default:
+      return DeviceModeType::camera;
   }
 }
 
-bool CameraUtils::deviceSupportTrialCloud(ProductNameType product) { return product != ProductNameType::SmartChime; }
+bool CameraUtils::deviceSupportTrialCloud(ProductNameType product) {
+  return product != ProductNameType::SmartChime;
+}
 
 bool CameraUtils::supportSoftApConfiguration(ProductNameType product) {
   using P = ProductNameType;
   switch (product) {
-    case P::WireFreeB1: case P::WireFreeB2: case P::WireFreeB2Pro:
-    case P::BaseStation: case P::BaseStationPro: case P::SmartChime:
+    case P::WireFreeB1:
+    case P::WireFreeB2:
+    case P::WireFreeB2Pro:
+    case P::BaseStation:
+    case P::BaseStationPro:
+    case P::SmartChime:
       return false;
     default:
       return true;
@@ -235,18 +288,25 @@ std::string CameraUtils::deviceTypeName(ProductNameType product) {
 
 std::string CameraUtils::batteryPowerOn(ProductNameType product) {
   switch (setupKind(product)) {
-    case SetupKind::singleBattery: return L("add_single_battery_power");
-    case SetupKind::stationBattery: return L("add_check_flash_other_tips");
-    case SetupKind::doorbell: return L("add_start_doorbell");
-    default: return L("add_check_flash_tips");
+    case SetupKind::singleBattery:
+      return L("add_single_battery_power");
+    case SetupKind::stationBattery:
+      return L("add_check_flash_other_tips");
+    case SetupKind::doorbell:
+      return L("add_start_doorbell");
+    default:
+      return L("add_check_flash_tips");
   }
 }
 
 std::string CameraUtils::batteryPowerOnTips(ProductNameType product) {
   switch (setupKind(product)) {
-    case SetupKind::singleBattery: return L("add_single_battery_power_tips");
-    case SetupKind::doorbell: return L("add_start_doorbell_detial_tips");
-    default: return L("add_confirm_power_tips");
+    case SetupKind::singleBattery:
+      return L("add_single_battery_power_tips");
+    case SetupKind::doorbell:
+      return L("add_start_doorbell_detial_tips");
+    default:
+      return L("add_confirm_power_tips");
   }
 }
 
@@ -268,26 +328,36 @@ std::string CameraUtils::confirmPowerOnDetail(ProductNameType product) {
 
 std::string CameraUtils::checkFlashIndicatorExplain(ProductNameType product) {
   switch (setupKind(product)) {
-    case SetupKind::stationBattery: return L("add_check_flash_tips");
-    case SetupKind::singleBattery: return L("add_single_battery_pair");
-    case SetupKind::doorbell: return L("add_check_flash_other_tips");
-    default: return L("add_check_flash_w_single_tips");
+    case SetupKind::stationBattery:
+      return L("add_check_flash_tips");
+    case SetupKind::singleBattery:
+      return L("add_single_battery_pair");
+    case SetupKind::doorbell:
+      return L("add_check_flash_other_tips");
+    default:
+      return L("add_check_flash_w_single_tips");
   }
 }
 
 std::string CameraUtils::checkFlashPowerOn(ProductNameType product) {
   switch (setupKind(product)) {
-    case SetupKind::singleBattery: return L("add_single_battery_pair_tips");
-    case SetupKind::stationBattery: return L("add_press_until_led_flash");
-    default: return L("add_confirm_power_tips");
+    case SetupKind::singleBattery:
+      return L("add_single_battery_pair_tips");
+    case SetupKind::stationBattery:
+      return L("add_press_until_led_flash");
+    default:
+      return L("add_confirm_power_tips");
   }
 }
 
 std::string CameraUtils::checkWireLEDIndicatorExplain(ProductNameType product) {
   switch (setupKind(product)) {
-    case SetupKind::wired: return L("add_check_led_flashing");
-    case SetupKind::wiredSingle: return L("add_check_flash_w_single_tips");
-    default: return L("add_check_flash_other_tips");
+    case SetupKind::wired:
+      return L("add_check_led_flashing");
+    case SetupKind::wiredSingle:
+      return L("add_check_flash_w_single_tips");
+    default:
+      return L("add_check_flash_other_tips");
   }
 }
 
@@ -308,9 +378,12 @@ std::string CameraUtils::zqNotFlashExplain(ProductNameType product) {
     return fillTextPlaceholders(L("add_battery_flashing_1"), {what}) + "\n\n" + L("add_battery_flashing_2");
   }
   switch (setupKind(product)) {
-    case SetupKind::wired: return L("add_not_flashing_tips_1_w");
-    case SetupKind::wiredSingle: return L("add_not_flashing_tips_1_w_single");
-    default: return L("add_not_flashing_tips_1");
+    case SetupKind::wired:
+      return L("add_not_flashing_tips_1_w");
+    case SetupKind::wiredSingle:
+      return L("add_not_flashing_tips_1_w_single");
+    default:
+      return L("add_not_flashing_tips_1");
   }
 }
 
@@ -328,18 +401,24 @@ std::string CameraUtils::qrNotHeardOrNotSeeTitle(ProductNameType product) {
 
 std::string CameraUtils::powerAndCheckLEDFlash(ProductNameType product) {
   switch (setupKind(product)) {
-    case SetupKind::gateway: return L("add_gateway_power_confirm");
-    case SetupKind::wiredSingle: return L("add_w_single_power_confirm");
-    default: return L("add_w_power_confirm");
+    case SetupKind::gateway:
+      return L("add_gateway_power_confirm");
+    case SetupKind::wiredSingle:
+      return L("add_w_single_power_confirm");
+    default:
+      return L("add_w_power_confirm");
   }
 }
 
 std::string CameraUtils::notFlashTips1(ProductNameType product) {
   if (product == ProductNameType::SoloBattery) return "1." + L("add_single_battery_not_pair");
   switch (setupKind(product)) {
-    case SetupKind::wired: return L("add_not_flashing_tips_1_w");
-    case SetupKind::wiredSingle: return L("add_not_flashing_tips_1_w_single");
-    default: return L("add_not_flashing_tips_1");
+    case SetupKind::wired:
+      return L("add_not_flashing_tips_1_w");
+    case SetupKind::wiredSingle:
+      return L("add_not_flashing_tips_1_w_single");
+    default:
+      return L("add_not_flashing_tips_1");
   }
 }
 

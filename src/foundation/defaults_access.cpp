@@ -19,7 +19,8 @@ Slot& slot() {
 
 std::shared_ptr<DefaultsAccess> defaultsAccess() {
   std::lock_guard lock(slot().mutex);
-  if (!slot().access) slot().access = std::make_shared<UserDefaultsAccess>(platform::UserDefaults::standard());
+  if (!slot().access)
+    slot().access = std::make_shared<UserDefaultsAccess>(platform::UserDefaults::standard());
   return slot().access;
 }
 

@@ -33,7 +33,9 @@ class DefaultsAccess {
 class UserDefaultsAccess final : public DefaultsAccess {
  public:
   explicit UserDefaultsAccess(platform::UserDefaults& store) : store_(store) {}
-  std::optional<platform::Value> objectForKey(std::string_view key) const override { return store_.object(key); }
+  std::optional<platform::Value> objectForKey(std::string_view key) const override {
+    return store_.object(key);
+  }
   void setString(std::string_view key, std::optional<std::string> value) override {
     if (value)
       store_.set(key, platform::Value(std::move(*value)));

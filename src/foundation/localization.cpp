@@ -16,7 +16,8 @@ namespace {
 const std::unordered_map<std::string, std::string>& table() {
   static const auto* entries = [] {
     auto* map = new std::unordered_map<std::string, std::string>();
-    const auto json = nlohmann::json::parse(detail::kLocalizationTableEn, nullptr, /*allow_exceptions=*/false);
+    const auto json =
+        nlohmann::json::parse(detail::kLocalizationTableEn, nullptr, /*allow_exceptions=*/false);
     if (json.is_object())
       for (const auto& [key, value] : json.items())
         if (value.is_string()) map->emplace(key, value.get<std::string>());
@@ -39,7 +40,8 @@ std::string fillTextPlaceholders(std::string_view format, std::initializer_list<
   std::string out;
   auto next = args.begin();
   size_t pos = 0;
-  for (size_t at; (at = format.find("%@", pos)) != std::string_view::npos && next != args.end(); pos = at + 2) {
+  for (size_t at; (at = format.find("%@", pos)) != std::string_view::npos && next != args.end();
+       pos = at + 2) {
     out.append(format.substr(pos, at - pos));
     out.append(*next++);
   }

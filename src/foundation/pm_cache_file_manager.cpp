@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+
 #include <sys/stat.h>
 
 #include "foundation/path_component.h"
@@ -17,15 +18,16 @@ namespace fs = std::filesystem;
 namespace norvale {
 namespace {
 
-const std::vector<std::string> kVideo = {".avi", ".dat", ".mkv", ".flv", ".vob", ".mp4", ".m4v", ".mpg", ".mpeg",
-                                         ".mpe", ".3pg", ".mov", ".swf", ".wmv", ".asf", ".asx", ".rm", ".rmvb"};
-const std::vector<std::string> kAudio = {".wav", ".aif", ".au",   ".mp3", ".ram", ".wma", ".mmf",
+const std::vector<std::string> kVideo = {".avi", ".dat", ".mkv",  ".flv", ".vob", ".mp4",
+                                         ".m4v", ".mpg", ".mpeg", ".mpe", ".3pg", ".mov",
+                                         ".swf", ".wmv", ".asf",  ".asx", ".rm",  ".rmvb"};
+const std::vector<std::string> kAudio = {".wav", ".aif", ".au",   ".mp3",  ".ram", ".wma", ".mmf",
                                          ".amr", ".aac", ".flac", ".midi", ".mp3", ".oog", ".cd",
-                                         ".asf", ".rm",  ".real", ".ape", ".vqf"};
+                                         ".asf", ".rm",  ".real", ".ape",  ".vqf"};
 const std::vector<std::string> kImage = {".jpg", ".png", ".jpeg", ".gif", ".bmp"};
-const std::vector<std::string> kDocument = {".txt", ".sh",   ".doc", ".docx", ".xls", ".xlsx", ".pdf",
-                                            ".hlp", ".wps",  ".rtf", ".html", ".htm", ".iso",  ".rar",
-                                            ".zip", ".exe", ".mdf", ".ppt", ".pptx"};
+const std::vector<std::string> kDocument = {".txt", ".sh",  ".doc", ".docx", ".xls", ".xlsx", ".pdf",
+                                            ".hlp", ".wps", ".rtf", ".html", ".htm", ".iso",  ".rar",
+                                            ".zip", ".exe", ".mdf", ".ppt",  ".pptx"};
 
 fs::path toPath(std::string_view path) { return fs::path(std::string(path)); }
 
@@ -53,14 +55,21 @@ std::string sizeText(const char* format, double value) {
 }  // namespace
 
 std::string PMCacheFileManager::homeDirectoryPath() { return platform::folders::homeDirectory().string(); }
-std::string PMCacheFileManager::documentDirectoryPath() { return platform::folders::dataDirectory().string(); }
+std::string PMCacheFileManager::documentDirectoryPath() {
+  return platform::folders::dataDirectory().string();
+}
 std::string PMCacheFileManager::cacheDirectoryPath() { return platform::folders::cachesDirectory().string(); }
-std::string PMCacheFileManager::libraryDirectoryPath() { return platform::folders::configDirectory().string(); }
-std::string PMCacheFileManager::tmpDirectoryPath() { return platform::folders::temporaryDirectory().string(); }
+std::string PMCacheFileManager::libraryDirectoryPath() {
+  return platform::folders::configDirectory().string();
+}
+std::string PMCacheFileManager::tmpDirectoryPath() {
+  return platform::folders::temporaryDirectory().string();
+}
 
 bool PMCacheFileManager::isFileSystemWithFilePath(std::string_view path) {
-  static constexpr std::string_view kSuffixes[] = {"/tmp", "/Library/Preferences", "/Library/Caches/Snapshots",
-                                                   "/Library/Caches", "/Library", "/Documents"};
+  static constexpr std::string_view kSuffixes[] = {
+      "/tmp",      "/Library/Preferences", "/Library/Caches/Snapshots", "/Library/Caches", "/Library",
+      "/Documents"};
   return std::any_of(std::begin(kSuffixes), std::end(kSuffixes),
                      [&](std::string_view suffix) { return path.ends_with(suffix); });
 }
@@ -106,7 +115,8 @@ int64_t PMCacheFileManager::fileTypeReadWithFilePath(std::string_view path) {
 const std::vector<std::string>& PMCacheFileManager::fileTypeArray() {
   static const std::vector<std::string> all = [] {
     std::vector<std::string> joined;
-    for (const auto* list : {&kVideo, &kAudio, &kImage, &kDocument}) joined.insert(joined.end(), list->begin(), list->end());
+    for (const auto* list : {&kVideo, &kAudio, &kImage, &kDocument})
+      joined.insert(joined.end(), list->begin(), list->end());
     return joined;
   }();
   return all;
@@ -184,7 +194,8 @@ std::optional<std::vector<uint8_t>> PMCacheFileManager::readFileWithFilePath(std
 bool PMCacheFileManager::writeFileWithFilePath(std::string_view path, std::span<const uint8_t> data) {
   const fs::path target = toPath(path);
   std::error_code ec;
-  if (path.empty() || !fs::is_directory(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec) ||
+  if (path.empty() ||
+      !fs::is_directory(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec) ||
       fs::is_directory(target, ec))
     return false;
   return platform::writeFileAtomically(
@@ -197,7 +208,8 @@ std::optional<PMFileAttributes> PMCacheFileManager::fileAttributesWithFilePath(s
   return PMFileAttributes{static_cast<uint64_t>(st->st_size), S_ISDIR(st->st_mode)};
 }
 
-std::optional<std::string> PMCacheFileManager::newFilePathWithPath(std::string_view path, std::string_view name) {
+std::optional<std::string> PMCacheFileManager::newFilePathWithPath(std::string_view path,
+                                                                   std::string_view name) {
   if (!isSafePathComponent(name)) {
     systemLog("create dir error: unsafe folder name");
     return std::nullopt;
@@ -231,7 +243,9 @@ bool PMCacheFileManager::deleteFileWithFilePath(std::string_view path) {
   return !ec;
 }
 
-bool PMCacheFileManager::deleteFileWithDirectory(std::string_view path) { return deleteFileWithFilePath(path); }
+bool PMCacheFileManager::deleteFileWithDirectory(std::string_view path) {
+  return deleteFileWithFilePath(path);
+}
 
 void PMCacheFileManager::deleSubFileItemWithDirectory(std::string_view path) {
   for (const auto& name : subfilesWithFilePath(path)) deleteFileWithFilePath(joinPath(path, name));

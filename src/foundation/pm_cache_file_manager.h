@@ -22,8 +22,13 @@ namespace norvale {
 class PMCacheFileModel;
 
 // File type codes.
-enum PMFileType : int64_t { PMFileTypeOther = 0, PMFileTypeVideo = 1, PMFileTypeAudio = 2, PMFileTypeImage = 3,
-                            PMFileTypeDocument = 4 };
+enum PMFileType : int64_t {
+  PMFileTypeOther = 0,
+  PMFileTypeVideo = 1,
+  PMFileTypeAudio = 2,
+  PMFileTypeImage = 3,
+  PMFileTypeDocument = 4
+};
 
 struct PMFileAttributes {
   uint64_t fileSize = 0;  // bytes (a folder's own entry size for folders)
@@ -47,10 +52,10 @@ class PMCacheFileManager {
   static bool isFileDirectoryWithFilePath(std::string_view path);
 
   // Each is none when nothing exists at the path.
-  static std::optional<std::string> fileNameWithFilePath(std::string_view path);       // after the last "/"
-  static std::optional<std::string> fileTypeWithFilePath(std::string_view path);       // from the last "."
+  static std::optional<std::string> fileNameWithFilePath(std::string_view path);  // after the last "/"
+  static std::optional<std::string> fileTypeWithFilePath(std::string_view path);  // from the last "."
   static std::optional<std::string> fileTypeExtensionWithFilePath(std::string_view path);
-  static int64_t fileTypeReadWithFilePath(std::string_view path);                      // 0 when nothing exists
+  static int64_t fileTypeReadWithFilePath(std::string_view path);  // 0 when nothing exists
 
   // Video, audio, image and document extensions in that order (61, duplicates kept).
   static const std::vector<std::string>& fileTypeArray();

@@ -11,20 +11,58 @@ constexpr std::array<std::string_view, kDeviceModeOptionCount> kModeCodes = {
 };
 
 constexpr std::array<std::string_view, kProductNameTypeCount> kProductNames = {
-    "Indoor Classic", "Outdoor Classic", "Indoor C1", "Indoor C1 Plus", "Indoor C2", "Indoor Pan-Tilt",
-    "Indoor Pan-Tilt Plus", "Indoor Mini", "Indoor Mini Plus", "Baby Monitor", "Outdoor O1", "Outdoor O1 Plus",
-    "Outdoor O2", "Outdoor Floodlight", "Outdoor Spotlight", "Outdoor Bullet", "Outdoor Dome",
-    "Outdoor Pan-Tilt", "Wire-Free B1", "Wire-Free B2", "Wire-Free B2 Pro", "Solo Battery",
-    "Solo Battery Pro", "Solo Solar", "Video Doorbell", "Wired Doorbell", "Base Station", "Base Station Pro",
-    "Smart Chime", "Pet Camera", "Car Camera", "Dash Camera", "4G Camera", "4G Solar", "Starlight Camera",
-    "Night Owl Camera", "Dual Lens Camera", "Zoom Camera", "Camera",
+    "Indoor Classic",
+    "Outdoor Classic",
+    "Indoor C1",
+    "Indoor C1 Plus",
+    "Indoor C2",
+    "Indoor Pan-Tilt",
+    "Indoor Pan-Tilt Plus",
+    "Indoor Mini",
+    "Indoor Mini Plus",
+    "Baby Monitor",
+    "Outdoor O1",
+    "Outdoor O1 Plus",
+    "Outdoor O2",
+    "Outdoor Floodlight",
+    "Outdoor Spotlight",
+    "Outdoor Bullet",
+    "Outdoor Dome",
+    "Outdoor Pan-Tilt",
+    "Wire-Free B1",
+    "Wire-Free B2",
+    "Wire-Free B2 Pro",
+    "Solo Battery",
+    "Solo Battery Pro",
+    "Solo Solar",
+    "Video Doorbell",
+    "Wired Doorbell",
+    "Base Station",
+    "Base Station Pro",
+    "Smart Chime",
+    "Pet Camera",
+    "Car Camera",
+    "Dash Camera",
+    "4G Camera",
+    "4G Solar",
+    "Starlight Camera",
+    "Night Owl Camera",
+    "Dual Lens Camera",
+    "Zoom Camera",
+    "Camera",
 };
 
 }  // namespace
 
 std::optional<DeviceModeType> deviceModeTypeFromRaw(int64_t raw) {
   switch (raw) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 8:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
       return static_cast<DeviceModeType>(raw);
     default:
       return std::nullopt;

@@ -21,7 +21,8 @@ std::optional<std::set<std::string>> ipv4Defaults(const std::filesystem::path& f
   while (std::getline(in, line)) {
     std::istringstream fields(line);
     std::string iface, destination, gateway, flags_hex, refcnt, use, metric, mask;
-    if (!(fields >> iface >> destination >> gateway >> flags_hex >> refcnt >> use >> metric >> mask)) continue;
+    if (!(fields >> iface >> destination >> gateway >> flags_hex >> refcnt >> use >> metric >> mask))
+      continue;
     const unsigned long flags = std::stoul(flags_hex, nullptr, 16);
     if (destination == "00000000" && mask == "00000000" && (flags & kRouteUp) && !(flags & kRouteReject))
       names.insert(iface);
@@ -58,7 +59,8 @@ bool isCellular(const std::filesystem::path& sys_root, const std::string& iface)
 
 }  // namespace
 
-RouteTableReachability::RouteTableReachability(std::filesystem::path proc_root, std::filesystem::path sys_root)
+RouteTableReachability::RouteTableReachability(std::filesystem::path proc_root,
+                                               std::filesystem::path sys_root)
     : proc_root_(std::move(proc_root)), sys_root_(std::move(sys_root)) {}
 
 std::optional<ReachabilityStatus> RouteTableReachability::currentStatus() const {

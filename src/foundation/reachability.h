@@ -10,8 +10,8 @@
 namespace norvale {
 
 struct ReachabilityStatus {
-  bool wwan = false;             // a default route over a cellular interface
-  bool ethernetOrWiFi = false;   // a default route over any other interface
+  bool wwan = false;            // a default route over a cellular interface
+  bool ethernetOrWiFi = false;  // a default route over any other interface
 };
 
 class ReachabilityMonitor {
@@ -26,7 +26,8 @@ using ReachabilityFactory = std::function<std::unique_ptr<ReachabilityMonitor>()
 
 class RouteTableReachability final : public ReachabilityMonitor {
  public:
-  explicit RouteTableReachability(std::filesystem::path proc_root = "/proc", std::filesystem::path sys_root = "/sys");
+  explicit RouteTableReachability(std::filesystem::path proc_root = "/proc",
+                                  std::filesystem::path sys_root = "/sys");
   std::optional<ReachabilityStatus> currentStatus() const override;
 
  private:

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
-#include <locale.h>
 #include <vector>
 
+#include <locale.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -128,9 +128,8 @@ std::string trimString(std::string_view text, std::string_view set) {
     U8_NEXT(s, i, length, c);
     if (c >= 0) members.push_back(c);
   }
-  return trimWhere(text, [&](UChar32 c) {
-    return std::find(members.begin(), members.end(), c) != members.end();
-  });
+  return trimWhere(text,
+                   [&](UChar32 c) { return std::find(members.begin(), members.end(), c) != members.end(); });
 }
 
 std::string trimWhiteSpace(std::string_view text) { return trimWhere(text, isWhiteSpace); }
@@ -211,11 +210,13 @@ std::optional<int64_t> toInt(std::string_view text) {
 }
 
 std::optional<float> toFloat(std::string_view text) {
-  return parseReal<float>(text, [](const char* s, char** end, locale_t loc) { return strtof_l(s, end, loc); });
+  return parseReal<float>(text,
+                          [](const char* s, char** end, locale_t loc) { return strtof_l(s, end, loc); });
 }
 
 std::optional<double> toDouble(std::string_view text) {
-  return parseReal<double>(text, [](const char* s, char** end, locale_t loc) { return strtod_l(s, end, loc); });
+  return parseReal<double>(text,
+                           [](const char* s, char** end, locale_t loc) { return strtod_l(s, end, loc); });
 }
 
 std::string urlEncoded(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "foundation/system_log.h"
 
 #include <mutex>
+
 #include <syslog.h>
 
 namespace norvale {

@@ -25,10 +25,10 @@ extern "C" {
 #define ERROR_SE_BUFFER_TOO_SMALL -23
 
 typedef struct {
-  int skt;                        // the session's socket
-  uint8_t bCorD;                  // 0 client, 1 device
-  uint8_t bMode;                  // 0 P2P, 1 relay
-  int ConnectTime;                // seconds since the session became ready
+  int skt;          // the session's socket
+  uint8_t bCorD;    // 0 client, 1 device
+  uint8_t bMode;    // 0 P2P, 1 relay
+  int ConnectTime;  // seconds since the session became ready
   struct sockaddr_in RemoteAddr;
   struct sockaddr_in MyLocalAddr;
   struct sockaddr_in MyWanAddr;
@@ -76,7 +76,8 @@ int SE_GetP2PBufSizeUsed(int handle, int direction);
 // Channels 1 to 3 (-5 for channel 0): raw sends; reads framed packets when a
 // timeout or a kind output is given, else raw bytes without waiting.
 int SE_SendWithChannel(int handle, uint8_t channel, const char* data, int size);
-int SE_RecvWithChannel(int handle, uint8_t channel, char* buffer, int* size, uint32_t timeout_ms, uint8_t* kind);
+int SE_RecvWithChannel(int handle, uint8_t channel, char* buffer, int* size, uint32_t timeout_ms,
+                       uint8_t* kind);
 int SE_GetP2PBufSizeUsedWithChannel(int handle, uint8_t channel, int direction);
 
 // The transport's self-test behind SE_testStart and SE_testStop.

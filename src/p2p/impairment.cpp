@@ -1,7 +1,5 @@
 #include "p2p/impairment.h"
 
-#include <sys/socket.h>
-
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -9,6 +7,8 @@
 #include <mutex>
 #include <random>
 #include <vector>
+
+#include <sys/socket.h>
 
 #include "p2p/net_utils.h"
 

@@ -6,18 +6,18 @@
 //
 // Thread safety: any thread; the per-socket state is guarded by one mutex.
 // Clear a socket's impairment before closing it.
-#include <netinet/in.h>
-
 #include <cstddef>
 #include <cstdint>
+
+#include <netinet/in.h>
 
 namespace norvale::p2p {
 
 struct Impairment {
-  double drop = 0;       // probability a sent datagram is lost
-  double duplicate = 0;  // probability a sent datagram goes out twice
-  double truncate = 0;   // probability a sent datagram loses its last byte
-  double reorder = 0;    // probability a received datagram is held back 1 to 20 ms
+  double drop = 0;        // probability a sent datagram is lost
+  double duplicate = 0;   // probability a sent datagram goes out twice
+  double truncate = 0;    // probability a sent datagram loses its last byte
+  double reorder = 0;     // probability a received datagram is held back 1 to 20 ms
   uint32_t delay_ms = 0;  // every received datagram is held this long
   uint32_t seed = 1;
 };

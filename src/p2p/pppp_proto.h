@@ -176,8 +176,8 @@ int PPPP_Proto_Read_DevLgn(const uint8_t* p, uint16_t len, char* prefix, uint32_
                            int8_t* nat_type, uint8_t* version3, struct sockaddr_in* local);
 void PPPP_Proto_Write_RSLgn(uint8_t* rec, const char* prefix, uint32_t num, const char* did, uint32_t v1,
                             uint32_t v2);
-int PPPP_Proto_Read_RSLgn(const uint8_t* p, uint16_t len, char* prefix, uint32_t* num, char* did, uint32_t* v1,
-                          uint32_t* v2);
+int PPPP_Proto_Read_RSLgn(const uint8_t* p, uint16_t len, char* prefix, uint32_t* num, char* did,
+                          uint32_t* v1, uint32_t* v2);
 void PPPP_Proto_Write_MGMRemoteManagement(uint8_t* head, uint8_t code1, uint8_t code2, uint8_t index,
                                           uint8_t count, uint16_t size);
 // 0, or -1 when byte 0 is not 0xF1.
@@ -186,21 +186,23 @@ int PPPP_Proto_Read_MGMRemoteManagement(const uint8_t* head, uint8_t* code1, uin
 
 // ---- senders (socket, destination, fields) ----
 // Those marked (*) send nothing and return -1 when the destination address is 0.0.0.0.
-int PPPP_Proto_Send_Hello(int skt, struct sockaddr_in* to);                                      // (*)
-int PPPP_Proto_Send_HelloAck(int skt, struct sockaddr_in* to, const struct sockaddr_in* addr);   // (*)
+int PPPP_Proto_Send_Hello(int skt, struct sockaddr_in* to);                                     // (*)
+int PPPP_Proto_Send_HelloAck(int skt, struct sockaddr_in* to, const struct sockaddr_in* addr);  // (*)
 int PPPP_Proto_Send_P2PReq(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num, const char* did,
                            uint8_t variant, const struct sockaddr_in* local);  // (*)
 int PPPP_Proto_Send_P2PReqAck(int skt, struct sockaddr_in* to, int8_t result);
 int PPPP_Proto_Send_PunchTo(int skt, struct sockaddr_in* to, const struct sockaddr_in* peer);
 int PPPP_Proto_Send_PunchPkt(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num,
                              const char* did);  // (*)
-int PPPP_Proto_Send_PunchPkt1(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num, const char* did,
+int PPPP_Proto_Send_PunchPkt1(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num,
+                              const char* did,
                               uint8_t algo);  // (*)
 int PPPP_Proto_Send_PunchPkt1_dmcast(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num,
                                      const char* did, uint8_t algo);  // (*)
 int PPPP_Proto_Send_P2PRdy(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num,
                            const char* did);  // (*)
-int PPPP_Proto_Send_P2PRdy1(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num, const char* did,
+int PPPP_Proto_Send_P2PRdy1(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num,
+                            const char* did,
                             uint8_t algo);  // (*)
 int PPPP_Proto_Send_LanMReqSerch(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num,
                                  const char* did, uint8_t algo);
@@ -208,7 +210,8 @@ int PPPP_Proto_Send_ListReq1(int skt, struct sockaddr_in* to, const char* prefix
                              const char* did);  // (*)
 int PPPP_Proto_Send_ListReq(int skt, struct sockaddr_in* to);
 // -2 when more than 79 addresses, -3 when the datagram cannot be allocated.
-int PPPP_Proto_Send_ListReqAck(int skt, struct sockaddr_in* to, uint8_t count, const struct sockaddr_in* relays);
+int PPPP_Proto_Send_ListReqAck(int skt, struct sockaddr_in* to, uint8_t count,
+                               const struct sockaddr_in* relays);
 int PPPP_Proto_Send_RlyHello(int skt, struct sockaddr_in* to);  // (*)
 int PPPP_Proto_Send_RlyHelloAck(int skt, struct sockaddr_in* to);
 int PPPP_Proto_Send_RlyPort(int skt, struct sockaddr_in* to);
@@ -221,13 +224,15 @@ int PPPP_Proto_Send_RlyReqAck(int skt, struct sockaddr_in* to, int8_t result);
 int PPPP_Proto_Send_RlyTo(int skt, struct sockaddr_in* to, const struct sockaddr_in* relay, uint32_t magic);
 int PPPP_Proto_Send_RlyPkt(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num, const char* did,
                            int8_t role, uint32_t magic, uint8_t algo);  // (*)
-int PPPP_Proto_Send_RlyRdy(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num, const char* did);
-int PPPP_Proto_Send_RlyRdy1(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num, const char* did,
-                            uint8_t algo);
+int PPPP_Proto_Send_RlyRdy(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num,
+                           const char* did);
+int PPPP_Proto_Send_RlyRdy1(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num,
+                            const char* did, uint8_t algo);
 // -1 as well for data over 1024 bytes or a count over 81.
 int PPPP_DRW_Send(int skt, struct sockaddr_in* to, uint8_t channel, uint16_t index, const uint8_t* data,
                   uint16_t size);
-int PPPP_DRWAck_Send(int skt, struct sockaddr_in* to, uint8_t channel, const uint16_t* indexes, uint16_t count);
+int PPPP_DRWAck_Send(int skt, struct sockaddr_in* to, uint8_t channel, const uint16_t* indexes,
+                     uint16_t count);
 int PPPP_Proto_Send_Alive(int skt, struct sockaddr_in* to);
 int PPPP_Proto_Send_AliveAck(int skt, struct sockaddr_in* to);
 int PPPP_Proto_Send_Close(int skt, struct sockaddr_in* to);
@@ -244,16 +249,17 @@ int PPPP_Proto_Send_QueryDIDAck(int skt, struct sockaddr_in* to, const char* tex
 int PPPP_Proto_Send_DevLgn(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num, const char* did,
                            int8_t nat_type, const uint8_t* version3, const struct sockaddr_in* local);
 int PPPP_Proto_Send_DevLgnAck(int skt, struct sockaddr_in* to, int8_t result);
-int PPPP_Proto_Send_DevLgn_CRC(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num, const char* did,
-                               int8_t nat_type, const uint8_t* version3, const struct sockaddr_in* local,
-                               const char* key);
+int PPPP_Proto_Send_DevLgn_CRC(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num,
+                               const char* did, int8_t nat_type, const uint8_t* version3,
+                               const struct sockaddr_in* local, const char* key);
 int PPPP_Proto_Send_DevLgnAck_CRC(int skt, struct sockaddr_in* to, int8_t result, const char* key);
 int PPPP_Proto_Send_RSLgn(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num, const char* did,
                           uint32_t v1, uint32_t v2);
 int PPPP_Proto_Send_RSLgnAck(int skt, struct sockaddr_in* to, int8_t result);
 int PPPP_Proto_Send_ByteCount(int skt, struct sockaddr_in* to, uint32_t count);
 int PPPP_Proto_Send_SDevRun(int skt, struct sockaddr_in* to);
-int PPPP_Proto_Send_SDevLgn(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num, const char* did);
+int PPPP_Proto_Send_SDevLgn(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num,
+                            const char* did);
 int PPPP_Proto_Send_SDevLgnAck(int skt, struct sockaddr_in* to, const struct sockaddr_in* addr);
 int PPPP_Proto_Send_SDevLgn_CRC(int skt, struct sockaddr_in* to, const char* prefix, uint32_t num,
                                 const char* did, const char* key);

@@ -183,8 +183,8 @@ void PPPP_Proto_Write_RlyPkt(uint8_t* rec, const char* prefix, uint32_t num, con
   rec[81] = algo;
 }
 
-int PPPP_Proto_Read_RlyPkt(const uint8_t* p, uint16_t len, char* prefix, uint32_t* num, char* did, int8_t* role,
-                           uint32_t* magic, uint8_t* algo) {
+int PPPP_Proto_Read_RlyPkt(const uint8_t* p, uint16_t len, char* prefix, uint32_t* num, char* did,
+                           int8_t* role, uint32_t* magic, uint8_t* algo) {
   if (p == nullptr || len != PPPP_RLY_PKT_SIZE) return -1;
   if (magic != nullptr) *magic = GetBE32(p);
   GetText(prefix, p + 4, kPrefixChars);
@@ -293,8 +293,8 @@ void PPPP_Proto_Write_RSLgn(uint8_t* rec, const char* prefix, uint32_t num, cons
   PutBE32(rec + 80, v2);
 }
 
-int PPPP_Proto_Read_RSLgn(const uint8_t* p, uint16_t len, char* prefix, uint32_t* num, char* did, uint32_t* v1,
-                          uint32_t* v2) {
+int PPPP_Proto_Read_RSLgn(const uint8_t* p, uint16_t len, char* prefix, uint32_t* num, char* did,
+                          uint32_t* v1, uint32_t* v2) {
   if (len < PPPP_RS_LGN_SIZE || ReadDidRecord(p, len, prefix, num, did) != 0) return -1;
   if (v1 != nullptr) *v1 = GetBE32(p + 76);
   if (v2 != nullptr) *v2 = GetBE32(p + 80);

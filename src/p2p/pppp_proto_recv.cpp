@@ -31,8 +31,8 @@ int PPPP_Proto_Recv_ALL_FromSkts(int skt1, int skt2, int skt3, int* out_skt, soc
                                  uint32_t timeout_ms, uint8_t* type, uint16_t* payload_len, uint8_t* buf,
                                  uint16_t buf_size) {
   std::array<uint8_t, PPPP_RECV_BUFFER_SIZE> datagram;
-  const int n = over_time_receive_skts(skt1, skt2, skt3, out_skt, datagram.data(), datagram.size(), from,
-                                       timeout_ms);
+  const int n =
+      over_time_receive_skts(skt1, skt2, skt3, out_skt, datagram.data(), datagram.size(), from, timeout_ms);
   if (n < 0) return -2;
   if (n == 0) return -1;
   return PPPP_Proto_Check_Datagram(datagram.data(), n, type, payload_len, buf, buf_size);
@@ -40,7 +40,8 @@ int PPPP_Proto_Recv_ALL_FromSkts(int skt1, int skt2, int skt3, int* out_skt, soc
 
 int PPPP_Proto_Recv_ALL(int skt, sockaddr_in* from, uint32_t timeout_ms, uint8_t* type, uint16_t* payload_len,
                         uint8_t* buf, uint16_t buf_size) {
-  return PPPP_Proto_Recv_ALL_FromSkts(skt, -1, -1, nullptr, from, timeout_ms, type, payload_len, buf, buf_size);
+  return PPPP_Proto_Recv_ALL_FromSkts(skt, -1, -1, nullptr, from, timeout_ms, type, payload_len, buf,
+                                      buf_size);
 }
 
 }  // extern "C"

@@ -1,10 +1,10 @@
 // Senders of the connect-path and reliable-channel messages.
-#include <arpa/inet.h>
-
 #include <array>
 #include <cstring>
 #include <memory>
 #include <new>
+
+#include <arpa/inet.h>
 
 #include "p2p/net_utils.h"
 #include "p2p/pppp_proto.h"
@@ -102,8 +102,8 @@ int PPPP_Proto_Send_PunchPkt1(int skt, sockaddr_in* to, const char* prefix, uint
   return SendDidRecord1(skt, to, MSG_PUNCH_PKT, prefix, num, did, algo);
 }
 
-int PPPP_Proto_Send_PunchPkt1_dmcast(int skt, sockaddr_in* to, const char* prefix, uint32_t num, const char* did,
-                                     uint8_t algo) {
+int PPPP_Proto_Send_PunchPkt1_dmcast(int skt, sockaddr_in* to, const char* prefix, uint32_t num,
+                                     const char* did, uint8_t algo) {
   if (IsZeroAddress(to)) return -1;
   return SendDidRecord1(skt, to, MSG_PUNCH_PKT_DMCAST, prefix, num, did, algo);
 }
@@ -163,8 +163,8 @@ int PPPP_Proto_Send_RlyPortAck(int skt, sockaddr_in* to, uint32_t magic, uint16_
   return d.Send(skt, to, MSG_RLY_PORT_ACK, PPPP_RLY_PORT_ACK_SIZE);
 }
 
-int PPPP_Proto_Send_RlyP2PRdyNotif(int skt, sockaddr_in* to, const char* prefix, uint32_t num, const char* did,
-                                   uint32_t magic) {
+int PPPP_Proto_Send_RlyP2PRdyNotif(int skt, sockaddr_in* to, const char* prefix, uint32_t num,
+                                   const char* did, uint32_t magic) {
   if (IsZeroAddress(to)) return -1;
   Small d;
   uint8_t* p = d.payload();

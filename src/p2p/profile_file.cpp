@@ -1,8 +1,5 @@
 #include "p2p/profile_file.h"
 
-#include <strings.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -11,6 +8,9 @@
 #include <ctime>
 #include <memory>
 #include <string>
+
+#include <strings.h>
+#include <unistd.h>
 
 namespace norvale::p2p {
 
@@ -90,7 +90,8 @@ bool ReplaceWith(const std::string& temp, const char* path) {
   bool ok = in && out;
   char buf[4096];
   size_t n;
-  while (ok && (n = std::fread(buf, 1, sizeof(buf), in.get())) > 0) ok = std::fwrite(buf, 1, n, out.get()) == n;
+  while (ok && (n = std::fread(buf, 1, sizeof(buf), in.get())) > 0)
+    ok = std::fwrite(buf, 1, n, out.get()) == n;
   unlink(temp.c_str());
   return ok;
 }
@@ -215,9 +216,9 @@ void PPPP_Log(const char* folder, const char* format, ...) {
   char path[512];
   std::snprintf(path, sizeof(path), "%s/%02d%02d.log", folder, local.tm_mday, local.tm_hour);
   char line[256];
-  const int head = std::snprintf(line, sizeof(line), "[%04d-%02d-%02d %02d:%02d:%02d]Loging - ",
-                                 local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                 local.tm_min, local.tm_sec);
+  const int head =
+      std::snprintf(line, sizeof(line), "[%04d-%02d-%02d %02d:%02d:%02d]Loging - ", local.tm_year + 1900,
+                    local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   va_list args;
   va_start(args, format);
   std::vsnprintf(line + head, sizeof(line) - static_cast<size_t>(head), format, args);

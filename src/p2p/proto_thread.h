@@ -1,10 +1,10 @@
 #pragma once
 // The connect-time protocol thread of a connect or listen and its helpers.
 // Library-internal.
-#include <netinet/in.h>
-
 #include <cstddef>
 #include <cstdint>
+
+#include <netinet/in.h>
 
 namespace norvale::p2p {
 

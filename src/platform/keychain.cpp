@@ -88,15 +88,16 @@ std::vector<std::string> SecretServiceKeychain::accounts(std::string_view servic
   const std::string s(service);
   GError* error = nullptr;
   // Every item of the service, locked ones too: only the attributes are read.
-  GList* items = secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &error, "service", s.c_str(),
-                                             nullptr);
+  GList* items = secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &error, "service",
+                                             s.c_str(), nullptr);
   std::vector<std::string> out;
   if (error) g_error_free(error);
   for (GList* l = items; l; l = l->next) {
     auto* retrievable = static_cast<SecretRetrievable*>(l->data);
     GHashTable* found = secret_retrievable_get_attributes(retrievable);
     if (found) {
-      if (auto* account = static_cast<const char*>(g_hash_table_lookup(found, "account"))) out.emplace_back(account);
+      if (auto* account = static_cast<const char*>(g_hash_table_lookup(found, "account")))
+        out.emplace_back(account);
       g_hash_table_unref(found);
     }
   }

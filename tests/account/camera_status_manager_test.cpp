@@ -20,7 +20,9 @@ class CameraStatusManagerTest : public ::testing::Test {
   CameraStatusEnvironment env() {
     return {[this] { return user_; }, [this] { return dir_.path() / "data"; }};
   }
-  fs::path file(const std::string& user) const { return dir_.path() / "data" / "CameraStatus" / (user + ".plist"); }
+  fs::path file(const std::string& user) const {
+    return dir_.path() / "data" / "CameraStatus" / (user + ".plist");
+  }
   std::optional<PlistDict> onDisk(const std::string& user) const {
     auto v = readPropertyList(test::fileText(file(user)));
     if (!v || !v->get<PlistDict>()) return std::nullopt;
@@ -81,7 +83,8 @@ TEST_F(CameraStatusManagerTest, ValuesOfOtherKindsReadAsNothingAndSurviveRewrite
   EXPECT_FALSE(store.readResolutionWithDid("CAM-1"));
   EXPECT_EQ(store.readResolutionWithDid("CAM-2"), "1");
   store.updateResolution("3", "CAM-3");
-  EXPECT_EQ(onDisk("ann@example.com"), (PlistDict{{"CAM-1", std::int64_t{2}}, {"CAM-2", "1"}, {"CAM-3", "3"}}));
+  EXPECT_EQ(onDisk("ann@example.com"),
+            (PlistDict{{"CAM-1", std::int64_t{2}}, {"CAM-2", "1"}, {"CAM-3", "3"}}));
 }
 
 TEST_F(CameraStatusManagerTest, UnreadableFileIsSetAsideAndTheStoreStartsEmpty) {
@@ -121,13 +124,16 @@ TEST_F(CameraStatusManagerTest, PlistlibReadsTheStoreAndTheStoreReadsPlistlib) {
   store.loadCameraStatus();
   store.updateResolution("2", "CAM-\xC3\xA9");
   // plistlib rewrites our file as binary with one more entry; we read it back.
-  const std::string script = "import plistlib,sys\np=sys.argv[1]\nd=plistlib.load(open(p,'rb'))\n"
-                             "assert d=={'CAM-\\u00e9':'2'}, d\nd['CAM-2']='1'\n"
-                             "plistlib.dump(d,open(p,'wb'),fmt=plistlib.FMT_BINARY)\n";
+  const std::string script =
+      "import plistlib,sys\np=sys.argv[1]\nd=plistlib.load(open(p,'rb'))\n"
+      "assert d=={'CAM-\\u00e9':'2'}, d\nd['CAM-2']='1'\n"
+      "plistlib.dump(d,open(p,'wb'),fmt=plistlib.FMT_BINARY)\n";
   const fs::path py = dir_.path() / "edit.py";
   std::ofstream(py) << script;
-  ASSERT_EQ(std::system(("/usr/bin/python3 '" + py.string() + "' '" + file("ann@example.com").string() + "'").c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          ("/usr/bin/python3 '" + py.string() + "' '" + file("ann@example.com").string() + "'").c_str()),
+      0);
   store.loadCameraStatus();
   EXPECT_EQ(store.readResolutionWithDid("CAM-\xC3\xA9"), "2");
   EXPECT_EQ(store.readResolutionWithDid("CAM-2"), "1");

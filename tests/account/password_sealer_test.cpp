@@ -1,13 +1,12 @@
 #include "account/password_sealer.h"
 
-#include <sodium.h>
-
 #include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
 namespace norvale::account {
 namespace {
@@ -123,9 +122,11 @@ TEST(PasswordSealer, UnusableKeysSealNothing) {
       {"padding missing", unpadded},
       {"trailing blank", good + " "},
   };
-  ASSERT_TRUE(encryptedMessage("pw", markedText, client.secText(), makeNonce()));  // the marked key itself is fine
+  ASSERT_TRUE(
+      encryptedMessage("pw", markedText, client.secText(), makeNonce()));  // the marked key itself is fine
   for (const auto& c : cases) {
-    EXPECT_EQ(encryptedMessage("pw", c.key, client.secText(), makeNonce()), std::nullopt) << "server key " << c.what;
+    EXPECT_EQ(encryptedMessage("pw", c.key, client.secText(), makeNonce()), std::nullopt)
+        << "server key " << c.what;
     EXPECT_EQ(encryptedMessage("pw", good, c.key, makeNonce()), std::nullopt) << "client key " << c.what;
   }
 }

@@ -97,15 +97,15 @@ TEST(PropertyListTest, MalformedInputReadsAsNothing) {
   const std::string cases[] = {
       "",
       "not a plist",
-      ok.substr(0, ok.size() - 10),                                       // cut short
-      "<plist><dict><key>a</key></dict></plist>",                         // key without value
-      "<plist><dict><string>a</string></dict></plist>",                   // value without key
-      "<plist><string>a &bogus; b</string></plist>",                      // unknown entity
-      "<plist><string>\xC3</string></plist>",                             // broken UTF-8
+      ok.substr(0, ok.size() - 10),                      // cut short
+      "<plist><dict><key>a</key></dict></plist>",        // key without value
+      "<plist><dict><string>a</string></dict></plist>",  // value without key
+      "<plist><string>a &bogus; b</string></plist>",     // unknown entity
+      "<plist><string>\xC3</string></plist>",            // broken UTF-8
       "<plist><integer>12x</integer></plist>",
       "<plist><dict/></plist>trailing",
-      "bplist00",                                                         // no trailer
-      std::string("bplist00\xD1\x01\x01", 11) + std::string(32, '\0'),    // zero objects
+      "bplist00",                                                       // no trailer
+      std::string("bplist00\xD1\x01\x01", 11) + std::string(32, '\0'),  // zero objects
   };
   for (const auto& text : cases) {
     SCOPED_TRACE(text);

@@ -1,8 +1,5 @@
 #include "account/pwd_manager.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "account/bundle_identifier.h"
 #include "foundation/system_log.h"
@@ -46,7 +45,9 @@ void checkRoundTrip(const std::shared_ptr<platform::Keychain>& keychain) {
   EXPECT_EQ(manager.getPasswordWithAccount("missing"), std::nullopt);
 }
 
-TEST(PWDManager, RoundTripOverTheMemoryKeychain) { checkRoundTrip(std::make_shared<platform::MemoryKeychain>()); }
+TEST(PWDManager, RoundTripOverTheMemoryKeychain) {
+  checkRoundTrip(std::make_shared<platform::MemoryKeychain>());
+}
 
 TEST(PWDManager, RemoveAllLogsTheListedAccounts) {
   std::vector<std::string> lines;
@@ -88,11 +89,12 @@ TEST(PWDManagerGnomeKeyring, RoundTrip) {
   // GLib keeps type and bus singletons for the life of the process; under
   // LeakSanitizer those are not our leaks.
   const auto suppressions = home.path() / "lsan.supp";
-  std::ofstream(suppressions) << "leak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgio-2.0.so\nleak:libsecret-1.so\n";
+  std::ofstream(suppressions)
+      << "leak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgio-2.0.so\nleak:libsecret-1.so\n";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string script =
-      "echo -n test-password | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec \"" + self +
-      "\" --gtest_filter=PWDManagerGnomeKeyring.RoundTrip";
+      "echo -n test-password | gnome-keyring-daemon --unlock --components=secrets >/dev/null && exec \"" +
+      self + "\" --gtest_filter=PWDManagerGnomeKeyring.RoundTrip";
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -102,7 +104,8 @@ TEST(PWDManagerGnomeKeyring, RoundTrip) {
     setenv("XDG_DATA_HOME", (home.path() / "data").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    execlp("dbus-run-session", "dbus-run-session", "--", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+    execlp("dbus-run-session", "dbus-run-session", "--", "sh", "-c", script.c_str(),
+           static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;

@@ -186,14 +186,22 @@ class CloudWorld {
 
   static std::string hostPrefix(cloud::CloudHost h) {
     switch (h) {
-      case cloud::CloudHost::sdcGlobal: return "sdc";
-      case cloud::CloudHost::sdcChina: return "sdc-cn";
-      case cloud::CloudHost::uac: return "uac";
-      case cloud::CloudHost::emcPortal: return "emc-portal";
-      case cloud::CloudHost::storePortal: return "store-portal";
-      case cloud::CloudHost::uacPortal: return "uac-portal";
-      case cloud::CloudHost::sdcPortal: return "sdc-portal";
-      default: return "other";
+      case cloud::CloudHost::sdcGlobal:
+        return "sdc";
+      case cloud::CloudHost::sdcChina:
+        return "sdc-cn";
+      case cloud::CloudHost::uac:
+        return "uac";
+      case cloud::CloudHost::emcPortal:
+        return "emc-portal";
+      case cloud::CloudHost::storePortal:
+        return "store-portal";
+      case cloud::CloudHost::uacPortal:
+        return "uac-portal";
+      case cloud::CloudHost::sdcPortal:
+        return "sdc-portal";
+      default:
+        return "other";
     }
   }
 

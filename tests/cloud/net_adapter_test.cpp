@@ -2,9 +2,9 @@
 // the headers, each checked by the simulated cloud's own verifier.
 #include "cloud/net_adapter.h"
 
-#include <gtest/gtest.h>
-
 #include <regex>
+
+#include <gtest/gtest.h>
 
 #include "cloud_test_support.h"
 #include "simcloud/signature_check.h"
@@ -14,7 +14,8 @@ namespace {
 
 std::string fromHex(std::string_view hex) {
   std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
   return out;
 }
 
@@ -44,7 +45,8 @@ TEST(NetAdapterDigests, MatchRfc4231AndFips180) {
   const std::vector<Vector> vectors = {
       {fromHex("0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b"), "Hi There",
        "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
-      {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+      {"Jefe", "what do ya want for nothing?",
+       "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
       {std::string(20, '\xaa'), std::string(50, '\xdd'),
        "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
       {fromHex("0102030405060708090a0b0c0d0e0f10111213141516171819"), std::string(50, '\xcd'),
@@ -52,7 +54,8 @@ TEST(NetAdapterDigests, MatchRfc4231AndFips180) {
       {std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
        "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
       {std::string(131, '\xaa'),
-       "This is a test using a larger than block-size key and a larger than block-size data. The key needs to be "
+       "This is a test using a larger than block-size key and a larger than block-size data. The key needs "
+       "to be "
        "hashed before being used by the HMAC algorithm.",
        "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
   };
@@ -79,12 +82,26 @@ TEST(NetAdapterCanonical, FollowsTheSigningRules) {
   };
   const std::string emptyBodyHash = NetAdapter::sha256("{}");
   const std::vector<Case> cases = {
-      {"post without query or body", NetHTTPMethod::post, std::nullopt, {}, "POST\n/api/v1/x\n" + emptyBodyHash + "\n"},
-      {"query sorted and encoded", NetHTTPMethod::post, std::nullopt, {{"b", "2"}, {"a", "x y"}},
+      {"post without query or body",
+       NetHTTPMethod::post,
+       std::nullopt,
+       {},
+       "POST\n/api/v1/x\n" + emptyBodyHash + "\n"},
+      {"query sorted and encoded",
+       NetHTTPMethod::post,
+       std::nullopt,
+       {{"b", "2"}, {"a", "x y"}},
        "POST\n/api/v1/x\na=x%20y&b=2\n" + emptyBodyHash + "\n"},
-      {"code-point order", NetHTTPMethod::get, std::nullopt, {{"a", "1"}, {"B", "2"}}, "GET\n/api/v1/x\nB=2&a=1\n"},
+      {"code-point order",
+       NetHTTPMethod::get,
+       std::nullopt,
+       {{"a", "1"}, {"B", "2"}},
+       "GET\n/api/v1/x\nB=2&a=1\n"},
       {"get has no hash line", NetHTTPMethod::get, OrderedJson{{"k", "v"}}, {}, "GET\n/api/v1/x\n"},
-      {"slash hashed plainly", NetHTTPMethod::post, OrderedJson{{"p", "a/b"}}, {},
+      {"slash hashed plainly",
+       NetHTTPMethod::post,
+       OrderedJson{{"p", "a/b"}},
+       {},
        "POST\n/api/v1/x\n" + NetAdapter::sha256(R"({"p":"a/b"})") + "\n"},
   };
   for (const auto& c : cases) {
@@ -101,8 +118,7 @@ TEST(NetAdapterCanonical, FollowsTheSigningRules) {
 TEST(NetAdapterHeaders, LanguagesAreWeightedAndCutAtSix) {
   EXPECT_EQ(NetAdapter::acceptLanguage({"en-US", "de-DE"}), "en-US;q=1.0, de-DE;q=0.9");
   EXPECT_EQ(NetAdapter::acceptLanguage({}), "");
-  const std::string eight =
-      NetAdapter::acceptLanguage({"a", "b", "c", "d", "e", "f", "g", "h"});
+  const std::string eight = NetAdapter::acceptLanguage({"a", "b", "c", "d", "e", "f", "g", "h"});
   EXPECT_EQ(eight, "a;q=1.0, b;q=0.9, c;q=0.8, d;q=0.7, e;q=0.6, f;q=0.5");
 }
 
@@ -138,11 +154,19 @@ TEST(NetAdapterHeaders, SignedRequestsVerifyIndependently) {
   };
   const std::vector<Case> cases = {
       {"before any sign-in", std::nullopt, std::nullopt, NetHTTPMethod::post, OrderedJson::object(), {}, ""},
-      {"signed in", "sign-key", "access-1", NetHTTPMethod::post,
+      {"signed in",
+       "sign-key",
+       "access-1",
+       NetHTTPMethod::post,
        OrderedJson{{"meta", {{"b", 1}}}, {"data", {{"url", "https://x/y"}, {"n", 1.5}, {"t", "\xc3\xa9"}}}},
        {},
        ""},
-      {"with query", "sign-key", "access-1", NetHTTPMethod::post, OrderedJson::object(), {{"proxy", "10.0.0.2/x"}},
+      {"with query",
+       "sign-key",
+       "access-1",
+       NetHTTPMethod::post,
+       OrderedJson::object(),
+       {{"proxy", "10.0.0.2/x"}},
        "proxy=10.0.0.2/x"},
       {"get", "k", "a", NetHTTPMethod::get, std::nullopt, {}, ""},
   };

@@ -40,24 +40,24 @@ TEST_P(Envelope, ParseFollowsTheRulesInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Envelope,
-    ::testing::Values(
-        EnvelopeCase{R"({"status":"ok","result":{"value":true}})", false, 0, "", true, true},
-        EnvelopeCase{R"({"status":"ok","result":{}})", false, 0, "", true, false},
-        EnvelopeCase{R"({"status":"ok"})", false, 0, "", false, false},
-        EnvelopeCase{R"({"status":"ok","result":[]})", false, 0, "", false, false},
-        EnvelopeCase{R"({"status":"ok","result":"x","code":5})", false, 0, "", false, false},
-        EnvelopeCase{R"({"status":"OK","ok":1})", false, 0, "", false, false},
-        EnvelopeCase{R"({"ok":1,"code":1008,"message":"m"})", false, 0, "", false, false},
-        EnvelopeCase{R"({"ok":1.0})", false, 0, "", false, false},
-        EnvelopeCase{R"({"ok":true})", true, -1, "server internal error", false, false},
-        EnvelopeCase{R"({"status":"fail","code":1008,"message":"token invalid"})", true, 1008, "token invalid",
-                     false, false},
-        EnvelopeCase{R"({"code":"1008"})", true, -1, "server internal error", false, false},
-        EnvelopeCase{R"({"code":1.5,"message":7})", true, -1, "server internal error", false, false},
-        EnvelopeCase{R"({})", true, -1, "server internal error", false, false},
-        EnvelopeCase{R"([])", true, -1, "Server model is nil", false, false},
-        EnvelopeCase{R"("ok")", true, -1, "Server model is nil", false, false},
-        EnvelopeCase{R"(null)", true, -1, "Server model is nil", false, false}));
+    ::testing::Values(EnvelopeCase{R"({"status":"ok","result":{"value":true}})", false, 0, "", true, true},
+                      EnvelopeCase{R"({"status":"ok","result":{}})", false, 0, "", true, false},
+                      EnvelopeCase{R"({"status":"ok"})", false, 0, "", false, false},
+                      EnvelopeCase{R"({"status":"ok","result":[]})", false, 0, "", false, false},
+                      EnvelopeCase{R"({"status":"ok","result":"x","code":5})", false, 0, "", false, false},
+                      EnvelopeCase{R"({"status":"OK","ok":1})", false, 0, "", false, false},
+                      EnvelopeCase{R"({"ok":1,"code":1008,"message":"m"})", false, 0, "", false, false},
+                      EnvelopeCase{R"({"ok":1.0})", false, 0, "", false, false},
+                      EnvelopeCase{R"({"ok":true})", true, -1, "server internal error", false, false},
+                      EnvelopeCase{R"({"status":"fail","code":1008,"message":"token invalid"})", true, 1008,
+                                   "token invalid", false, false},
+                      EnvelopeCase{R"({"code":"1008"})", true, -1, "server internal error", false, false},
+                      EnvelopeCase{R"({"code":1.5,"message":7})", true, -1, "server internal error", false,
+                                   false},
+                      EnvelopeCase{R"({})", true, -1, "server internal error", false, false},
+                      EnvelopeCase{R"([])", true, -1, "Server model is nil", false, false},
+                      EnvelopeCase{R"("ok")", true, -1, "Server model is nil", false, false},
+                      EnvelopeCase{R"(null)", true, -1, "Server model is nil", false, false}));
 
 TEST(Envelope, ParseArrKeepsOrderAndFailsOnABadElement) {
   auto two = parseArr<Item>(Json::parse(R"({"status":"ok","result":[{"name":"a"},{"name":"b"}]})"));

@@ -17,7 +17,11 @@ using simcloud::FaultKind;
 
 class GateTest : public ::testing::Test {
  protected:
-  GateTest() : gate(world.sessionConfig(), *world.api, [this] { ++logouts; world.session->doLogout(); }) {}
+  GateTest()
+      : gate(world.sessionConfig(), *world.api, [this] {
+          ++logouts;
+          world.session->doLogout();
+        }) {}
 
   struct Probe {
     std::vector<std::string>* log;
@@ -28,7 +32,8 @@ class GateTest : public ::testing::Test {
   void ask(const std::string& name, std::string path = "v1/op") {
     DynamicUrlNetRequest<ResultModel> request(world.url("sdc"), std::move(path), OrderedJson::object());
     gate.shouldRetry(
-        request, [this, name](bool ok, double delay) {
+        request,
+        [this, name](bool ok, double delay) {
           EXPECT_EQ(delay, 0);
           events.push_back(name + (ok ? ":1" : ":0"));
         },
@@ -216,7 +221,8 @@ TEST_F(GateTest, ACallbackMayAskTheGateAgain) {
   gate.shouldRetry(
       request,
       [&](bool, double) {
-        gate.shouldRetry(request, [&](bool, double) { inner = true; }, nullptr);
+        gate.shouldRetry(
+            request, [&](bool, double) { inner = true; }, nullptr);
       },
       nullptr);
   ASSERT_TRUE(cloudtest::pumpUntil(world.queue, [&] { return inner; }));

@@ -1,9 +1,6 @@
 // Sign-in against the simulated cloud, the session kept in the defaults
 // file, restored by a second process whose clock has passed the access mark
 // (so the request gate refreshes the token first), and a local sign-out.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -11,6 +8,8 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "account/login.h"
 #include "account/uac_net_manager.h"
@@ -25,8 +24,8 @@
 namespace norvale {
 namespace {
 
-using e2e::ClientSide;
 using cloudtest::pumpUntil;
+using e2e::ClientSide;
 using e2e::kPumpLimit;
 
 constexpr const char* kAccount = "ann@example.test";
@@ -58,7 +57,8 @@ TEST(AccountSessionSecondProcess, RestoresRefreshesAndSignsOut) {
     error = std::move(e);
     done = true;
   });
-  ASSERT_TRUE(pumpUntil(client.queue(), [&] { return done; }, kPumpLimit));
+  ASSERT_TRUE(pumpUntil(
+      client.queue(), [&] { return done; }, kPumpLimit));
   ASSERT_FALSE(error) << error->eMessage;
   ASSERT_TRUE(list);
 
@@ -101,7 +101,8 @@ TEST(AccountSession, SignInRestoreInANewProcessRefreshAndSignOut) {
                       node = std::move(n);
                       done = true;
                     });
-    ASSERT_TRUE(pumpUntil(client.queue(), [&] { return done; }, kPumpLimit));
+    ASSERT_TRUE(pumpUntil(
+        client.queue(), [&] { return done; }, kPumpLimit));
     ASSERT_TRUE(node);
     ASSERT_TRUE(client.api().setAccessNode(*node));
     account::Login::saveUacNode(kAccount, *node);
@@ -112,7 +113,8 @@ TEST(AccountSession, SignInRestoreInANewProcessRefreshAndSignOut) {
       error = std::move(e);
       done = true;
     });
-    ASSERT_TRUE(pumpUntil(client.queue(), [&] { return done; }, kPumpLimit));
+    ASSERT_TRUE(pumpUntil(
+        client.queue(), [&] { return done; }, kPumpLimit));
     ASSERT_FALSE(error) << error->eMessage;
     account::Login::doLogin(kAccount, kPassword);
 
@@ -137,7 +139,8 @@ TEST(AccountSession, SignInRestoreInANewProcessRefreshAndSignOut) {
     setenv("NORVALE_E2E_CA", caFile.c_str(), 1);
     setenv("NORVALE_E2E_DEFAULTS", defaultsFile.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir.path() / "xdg").c_str(), 1);
-    execl(self.c_str(), self.c_str(), "--gtest_filter=AccountSessionSecondProcess.*", static_cast<char*>(nullptr));
+    execl(self.c_str(), self.c_str(), "--gtest_filter=AccountSessionSecondProcess.*",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;

@@ -5,9 +5,9 @@
 // 1008 ends the session.
 #include <gtest/gtest.h>
 
+#include "cloud/cloud_test_support.h"
 #include "cloud/net_manager.h"
 #include "cloud/sdc_portal_net_manager.h"
-#include "cloud/cloud_test_support.h"
 #include "foundation/app_variable.h"
 
 namespace norvale::cloud {
@@ -20,7 +20,9 @@ TEST(CloudWire, SignedGatedRefreshedResentAndEnded) {
   cloudtest::CloudWorld world;
   world.cloud->setStartUp({{"appConfig", {{"wanIp", "203.0.113.7"}}}});
   world.cloud->setUacNode(world.url("uac-eu"));
-  world.cloud->route("/api/v1/dev-config", [](const simcloud::Recorded&) { return Reply::ok({{"value", true}}); });
+  world.cloud->route("/api/v1/dev-config", [](const simcloud::Recorded&) {
+    return Reply::ok({{"value", true}});
+  });
   world.cloud->presentFor("sdc.cloud.test", simcloud::issue({"rogue", {"sdc.cloud.test"}}, nullptr));
   world.session->signIn(world.cloud->tokens(), world.now_s(), -60);
 
@@ -28,7 +30,8 @@ TEST(CloudWire, SignedGatedRefreshedResentAndEnded) {
   int calls = 0;
   std::shared_ptr<SuccessResultModel> record;
   std::optional<ErrorModel> error;
-  sender.send(SDCNetRequest<SuccessResultModel>(*world.api, "v1/dev-config", OrderedJson{{"data", {{"id", "cam/1"}}}}),
+  sender.send(SDCNetRequest<SuccessResultModel>(*world.api, "v1/dev-config",
+                                                OrderedJson{{"data", {{"id", "cam/1"}}}}),
               SendCompletion<SDCNetRequest<SuccessResultModel>>([&](auto r, auto e) {
                 ++calls;
                 record = r;

@@ -1,11 +1,10 @@
 #include "foundation/app_utils.h"
 
 #include <gtest/gtest.h>
-
 #include <unicode/locid.h>
 
-#include "foundation/app_constants.h"
 #include "defaults_fixture.h"
+#include "foundation/app_constants.h"
 
 namespace norvale {
 namespace {
@@ -119,8 +118,8 @@ TEST(SubscribeTopicTest, RawValuesAndAllValues) {
     EXPECT_EQ(subscribeTopicFromRaw(rawValue(topic)), topic);
   }
   const auto& all = allValues();
-  for (auto left_out : {SubscribeTopicName::StorCancel, SubscribeTopicName::StorCancelBattery,
-                        SubscribeTopicName::Marketing})
+  for (auto left_out :
+       {SubscribeTopicName::StorCancel, SubscribeTopicName::StorCancelBattery, SubscribeTopicName::Marketing})
     EXPECT_EQ(std::find(all.begin(), all.end(), left_out), all.end());
   EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
   EXPECT_EQ(all.front(), SubscribeTopicName::StorNoSale);

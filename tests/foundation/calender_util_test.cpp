@@ -1,9 +1,9 @@
 #include "foundation/calender_util.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "time_zone_scope.h"
 
@@ -16,16 +16,11 @@ TEST(CalenderUtilTest, DateTextsInEveryLanguage) {
     std::string all, mon_day, mon_year;
   };
   const std::vector<Case> cases = {
-      {"en", "Mar.05.2024", "Mar.05", "Mar.2024"},
-      {"de", "05.März 2024", "05.März ", "März 2024"},
-      {"fr", "05 mars 2024", "05 mars ", "mars 2024"},
-      {"it", "05 Mar 2024", "Mar05", "Mar2024"},
-      {"ja", "2024年3月05日", "3月05日", "2024年3月"},
-      {"zh", "2024年3月05日", "3月05日", "2024年3月"},
-      {"zh-Hans", "2024年3月05日", "3月05日", "2024年3月"},
-      {"ZH", "Mar.05.2024", "Mar.05", "Mar.2024"},
-      {"en-US", "Mar.05.2024", "Mar.05", "Mar.2024"},
-      {"es", "Mar.05.2024", "Mar.05", "Mar.2024"},
+      {"en", "Mar.05.2024", "Mar.05", "Mar.2024"},          {"de", "05.März 2024", "05.März ", "März 2024"},
+      {"fr", "05 mars 2024", "05 mars ", "mars 2024"},      {"it", "05 Mar 2024", "Mar05", "Mar2024"},
+      {"ja", "2024年3月05日", "3月05日", "2024年3月"},      {"zh", "2024年3月05日", "3月05日", "2024年3月"},
+      {"zh-Hans", "2024年3月05日", "3月05日", "2024年3月"}, {"ZH", "Mar.05.2024", "Mar.05", "Mar.2024"},
+      {"en-US", "Mar.05.2024", "Mar.05", "Mar.2024"},       {"es", "Mar.05.2024", "Mar.05", "Mar.2024"},
   };
   for (const auto& c : cases) {
     for (const char* date : {"2024-03-05", "20240305"}) {  // both forms give the same texts
@@ -46,8 +41,8 @@ TEST(CalenderUtilTest, PiecesAreUsedVerbatim) {
 }
 
 TEST(CalenderUtilTest, UnreadableDatesGiveTheEmptyText) {
-  for (const char* date : {"2024-00-05", "2024-13-05", "20240005", "20241305", "2024-03", "2024030",
-                           "", "2024-xx-05", "2024--05"}) {
+  for (const char* date : {"2024-00-05", "2024-13-05", "20240005", "20241305", "2024-03", "2024030", "",
+                           "2024-xx-05", "2024--05"}) {
     EXPECT_EQ(CalenderUtil::dateDescAll(date, "en"), "") << date;
     EXPECT_EQ(CalenderUtil::dateDescMonAndDay(date, "ja"), "") << date;
     EXPECT_EQ(CalenderUtil::dateMonAndYear(date, "de"), "") << date;
@@ -61,7 +56,8 @@ TEST(CalenderUtilTest, NumberedNamesAndTheirBounds) {
   EXPECT_EQ(CalenderUtil::monthWithNumber(3, "de"), "März");
   EXPECT_EQ(CalenderUtil::daysWithNumber(2, "zh-TW"), "周一");
   EXPECT_EQ(CalenderUtil::daysWithNumber(2, "ja"), "月");
-  for (int64_t n : std::vector<int64_t>{0, 13, -1, INT64_MAX}) EXPECT_EQ(CalenderUtil::monthWithNumber(n, "en"), "") << n;
+  for (int64_t n : std::vector<int64_t>{0, 13, -1, INT64_MAX})
+    EXPECT_EQ(CalenderUtil::monthWithNumber(n, "en"), "") << n;
   for (int64_t n : std::vector<int64_t>{0, 8, INT64_MIN}) {
     EXPECT_EQ(CalenderUtil::daysWithNumber(n, "en"), "") << n;
     EXPECT_EQ(CalenderUtil::daysShortWithNumber(n, "fr"), "") << n;
@@ -93,7 +89,8 @@ TEST(CalenderUtilTest, NextDay) {
   // 00:00 to 01:00); the day must still move by one.
   for (const char* zone : {"UTC", "America/Sao_Paulo", "Pacific/Kiritimati"}) {
     test::TimeZoneScope scope(zone);
-    for (const auto& [date, expected] : cases) EXPECT_EQ(CalenderUtil::getNextDayDateString(date), expected) << date;
+    for (const auto& [date, expected] : cases)
+      EXPECT_EQ(CalenderUtil::getNextDayDateString(date), expected) << date;
     EXPECT_EQ(CalenderUtil::getNextDayDateString("20181103"), "20181104") << zone;
     EXPECT_EQ(CalenderUtil::getNextDayDateString("20181104"), "20181105") << zone;
   }

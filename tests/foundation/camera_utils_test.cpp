@@ -1,13 +1,13 @@
 #include "foundation/camera_utils.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
 
@@ -48,13 +48,23 @@ TEST(CameraUtilsTest, GetCountryCodePadsToFour) {
 
 TEST(CameraUtilsTest, ConverFormatsByteCounts) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"1024", "1024.00 B"},        {"1025", "1.00 KB"},   {"1536", "1.50 KB"}, {"1048576", "1024.00 KB"},
-      {"abc", "0.00 B"},            {"", "0.00 B"},        {"0", "0.00 B"},     {"-5", "-5.00 B"},
-      {"1099511627776", "1024.00 GB"}, {"1125899906842625", "1.00 PB"},
+      {"1024", "1024.00 B"},
+      {"1025", "1.00 KB"},
+      {"1536", "1.50 KB"},
+      {"1048576", "1024.00 KB"},
+      {"abc", "0.00 B"},
+      {"", "0.00 B"},
+      {"0", "0.00 B"},
+      {"-5", "-5.00 B"},
+      {"1099511627776", "1024.00 GB"},
+      {"1125899906842625", "1.00 PB"},
       // Past petabytes the unit stays PB instead of turning into "MB".
-      {"1152921504606846976", "1024.00 PB"}, {"1e21", "888178.42 PB"},
+      {"1152921504606846976", "1024.00 PB"},
+      {"1e21", "888178.42 PB"},
       // Not finite: counts as no number instead of dividing forever.
-      {"inf", "0.00 B"}, {"-inf", "0.00 B"}, {"nan", "0.00 B"},
+      {"inf", "0.00 B"},
+      {"-inf", "0.00 B"},
+      {"nan", "0.00 B"},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(CameraUtils::conver(value), expected) << value;
 }
@@ -75,9 +85,9 @@ TEST_F(CameraUtilsDevices, TypeQueriesByDevice) {
     std::string name_key;
   };
   const std::vector<Case> cases = {
-      {1, false, false, 1, "Common_camera"}, {2, false, false, 1, "Common_camera"},
-      {3, true, false, 3, "Common_camera"},  {4, true, true, 3, "Common_camera"},
-      {5, true, true, 3, "common_doorbell"}, {6, true, false, 3, "common_doorbell"},
+      {1, false, false, 1, "Common_camera"},      {2, false, false, 1, "Common_camera"},
+      {3, true, false, 3, "Common_camera"},       {4, true, true, 3, "Common_camera"},
+      {5, true, true, 3, "common_doorbell"},      {6, true, false, 3, "common_doorbell"},
       {8, false, false, 1, "add_device_gateway"},
   };
   for (const auto& c : cases) {
@@ -88,7 +98,8 @@ TEST_F(CameraUtilsDevices, TypeQueriesByDevice) {
     EXPECT_EQ(CameraUtils::isBatteryType(std::string_view("cam")), c.battery) << c.raw;
     EXPECT_EQ(CameraUtils::settingNeedWakeUp("cam"), c.wake) << c.raw;
     EXPECT_EQ(CameraUtils::getSupportDevType("cam"), c.support) << c.raw;
-    EXPECT_EQ(CameraUtils::deviceTypeName(std::string_view("cam")), CameraLocalizedString(c.name_key)) << c.raw;
+    EXPECT_EQ(CameraUtils::deviceTypeName(std::string_view("cam")), CameraLocalizedString(c.name_key))
+        << c.raw;
   }
   EXPECT_FALSE(deviceModeTypeFromRaw(7));
   EXPECT_FALSE(deviceModeTypeFromRaw(0));
@@ -145,12 +156,19 @@ TEST(ProductCatalogTest, NamesRoundTripAndPredicatesHaveTheirSizes) {
 TEST(ProductCatalogTest, CodeTestsRunInOrder) {
   using P = ProductNameType;
   const std::vector<std::pair<std::string, P>> cases = {
-      {"BSP9", P::BaseStationPro}, {"BS1", P::BaseStation}, {"DBW2", P::WiredDoorbell}, {"DB1", P::VideoDoorbell},
-      {"W9", P::WireFreeB1},       {"M1", P::IndoorMini},   {"M2", P::IndoorC1},        {"", P::IndoorC1},
+      {"BSP9", P::BaseStationPro},
+      {"BS1", P::BaseStation},
+      {"DBW2", P::WiredDoorbell},
+      {"DB1", P::VideoDoorbell},
+      {"W9", P::WireFreeB1},
+      {"M1", P::IndoorMini},
+      {"M2", P::IndoorC1},
+      {"", P::IndoorC1},
       // A prefix test catches the code before the equality test could.
       {"CHIME", P::IndoorC1},
   };
-  for (const auto& [code, product] : cases) EXPECT_EQ(CameraUtils::stringToProdNameType(code), product) << code;
+  for (const auto& [code, product] : cases)
+    EXPECT_EQ(CameraUtils::stringToProdNameType(code), product) << code;
   EXPECT_TRUE(CameraUtils::isValidProdName("anything"));
   EXPECT_FALSE(CameraUtils::isValidProdName("null"));
 }
@@ -163,8 +181,10 @@ TEST(ProductCatalogTest, TipTextsAreLocalisedAndFilled) {
   EXPECT_EQ(CameraUtils::confirmPowerOn(P::IndoorC1).find("%@"), std::string::npos);
   EXPECT_EQ(CameraUtils::startSuitBattery(P::VideoDoorbell), CameraLocalizedString("add_start_doorbell"));
   EXPECT_EQ(CameraUtils::startSuitBattery(P::IndoorC1), std::nullopt);
-  EXPECT_EQ(CameraUtils::notFlashTips1(P::SoloBattery), "1." + CameraLocalizedString("add_single_battery_not_pair"));
-  EXPECT_EQ(CameraUtils::enterPairModeIndicatorExplain(P::IndoorC1).second, CameraLocalizedString("add_red_blue_LEDs"));
+  EXPECT_EQ(CameraUtils::notFlashTips1(P::SoloBattery),
+            "1." + CameraLocalizedString("add_single_battery_not_pair"));
+  EXPECT_EQ(CameraUtils::enterPairModeIndicatorExplain(P::IndoorC1).second,
+            CameraLocalizedString("add_red_blue_LEDs"));
   const std::string explain = CameraUtils::zqNotFlashExplain(P::WireFreeB1);
   EXPECT_NE(explain.find(CameraLocalizedString("add_device_battery")), std::string::npos);
   EXPECT_NE(explain.find("\n\n" + CameraLocalizedString("add_battery_flashing_2")), std::string::npos);
@@ -172,10 +192,11 @@ TEST(ProductCatalogTest, TipTextsAreLocalisedAndFilled) {
   for (int i = 0; i < kProductNameTypeCount; ++i) {
     const auto p = static_cast<P>(i);
     for (const std::string& text :
-         {CameraUtils::batteryPowerOn(p), CameraUtils::batteryPowerOnTips(p), CameraUtils::confirmPowerOnDetail(p),
-          CameraUtils::checkFlashIndicatorExplain(p), CameraUtils::checkFlashPowerOn(p),
-          CameraUtils::checkWireLEDIndicatorExplain(p), CameraUtils::enterPairModeIndicatorExplain(p).first,
-          CameraUtils::gatewayEnterPair(p), CameraUtils::zqNotFlashExplain(p), CameraUtils::qrScanHeardTips(p),
+         {CameraUtils::batteryPowerOn(p), CameraUtils::batteryPowerOnTips(p),
+          CameraUtils::confirmPowerOnDetail(p), CameraUtils::checkFlashIndicatorExplain(p),
+          CameraUtils::checkFlashPowerOn(p), CameraUtils::checkWireLEDIndicatorExplain(p),
+          CameraUtils::enterPairModeIndicatorExplain(p).first, CameraUtils::gatewayEnterPair(p),
+          CameraUtils::zqNotFlashExplain(p), CameraUtils::qrScanHeardTips(p),
           CameraUtils::qrNotHeardOrNotSee(p), CameraUtils::qrNotHeardOrNotSeeTitle(p),
           CameraUtils::powerAndCheckLEDFlash(p), CameraUtils::notFlashTips1(p)})
       EXPECT_EQ(text.find("add_"), std::string::npos) << text;
@@ -209,8 +230,10 @@ TEST_F(ReachabilityTest, DefaultRouteKinds) {
   };
   const std::vector<Case> cases = {
       {"eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", "", true, false, true},
-      {"wwan0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", "DEVTYPE=wwan\n", true, true, false},
-      {"eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n", "", false, false, false},  // no default
+      {"wwan0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n", "DEVTYPE=wwan\n", true, true,
+       false},
+      {"eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n", "", false, false,
+       false},  // no default
       {"eth0\t00000000\t0102A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n", "", false, false, false},  // not up
       {"", "", false, false, false},
   };

@@ -1,12 +1,12 @@
 #include "foundation/date_helpers.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "time_zone_scope.h"
 
@@ -22,17 +22,30 @@ constexpr double kFallBackUtc = 1730613600;
 
 TEST(TimeStampTest, TruncatesTowardZero) {
   const std::vector<std::pair<double, std::string>> cases = {
-      {1.9, "1"}, {-1.9, "-1"}, {0.1234, "0"}, {0, "0"}, {1700000000.999, "1700000000"},
-      {std::nan(""), ""}, {std::numeric_limits<double>::infinity(), ""}, {1e19, ""}, {-1e19, ""},
+      {1.9, "1"},
+      {-1.9, "-1"},
+      {0.1234, "0"},
+      {0, "0"},
+      {1700000000.999, "1700000000"},
+      {std::nan(""), ""},
+      {std::numeric_limits<double>::infinity(), ""},
+      {1e19, ""},
+      {-1e19, ""},
   };
   for (const auto& [seconds, expected] : cases) EXPECT_EQ(timeStamp(Date{seconds}), expected) << seconds;
 }
 
 TEST(MilliStampTest, RoundsHalfAwayFromZero) {
   const std::vector<std::pair<double, std::string>> cases = {
-      {0.0025, "3"},   {-0.0025, "-3"},  {0.0024, "2"},           {0.1234, "123"},
-      {1.9, "1900"},   {-0.0004, "0"},   {1700000000.1235, "1700000000124"},
-      {std::nan(""), ""}, {1e17, ""},
+      {0.0025, "3"},
+      {-0.0025, "-3"},
+      {0.0024, "2"},
+      {0.1234, "123"},
+      {1.9, "1900"},
+      {-0.0004, "0"},
+      {1700000000.1235, "1700000000124"},
+      {std::nan(""), ""},
+      {1e17, ""},
   };
   for (const auto& [seconds, expected] : cases) EXPECT_EQ(milliStamp(Date{seconds}), expected) << seconds;
 }
@@ -72,9 +85,9 @@ TEST(PostponeTest, ClampsMonthEndsAndKeepsLocalTimeOverDaylightSaving) {
     std::string expected;
   };
   const char* kPattern = "yyyy-MM-dd HH:mm";
-  const double jan31_2023 = 1675166400;  // 2023-01-31 12:00 UTC
-  const double jan31_2024 = 1706702400;  // 2024-01-31 12:00 UTC
-  const double mar31_2024 = 1711886400;  // 2024-03-31 12:00 UTC
+  const double jan31_2023 = 1675166400;     // 2023-01-31 12:00 UTC
+  const double jan31_2024 = 1706702400;     // 2024-01-31 12:00 UTC
+  const double mar31_2024 = 1711886400;     // 2024-03-31 12:00 UTC
   const double ny_mar09_noon = 1710003600;  // 2024-03-09 12:00 EST
   const std::vector<Case> cases = {
       {"UTC", jan31_2023, 0, 0, 0, "2023-01-31 12:00"},
@@ -116,7 +129,8 @@ TEST(ToDateTest, SecondsAndMillisecondsTexts) {
       {"nan", "yyyy", std::nullopt},
       {"1e300", "yyyy", std::nullopt},
   };
-  for (const auto& [text, pattern, expected] : seconds_cases) EXPECT_EQ(toDate(text, pattern), expected) << text;
+  for (const auto& [text, pattern, expected] : seconds_cases)
+    EXPECT_EQ(toDate(text, pattern), expected) << text;
 
   const std::vector<std::tuple<std::string, Opt>> milli_cases = {
       {"999", toDate("0", "HH:mm:ss")},
@@ -128,7 +142,8 @@ TEST(ToDateTest, SecondsAndMillisecondsTexts) {
       {"-nan", std::nullopt},
       {"1e30", std::nullopt},
   };
-  for (const auto& [text, expected] : milli_cases) EXPECT_EQ(milliStampToDate(text, "HH:mm:ss"), expected) << text;
+  for (const auto& [text, expected] : milli_cases)
+    EXPECT_EQ(milliStampToDate(text, "HH:mm:ss"), expected) << text;
   EXPECT_EQ(milliStampToDate("999", "ss.SSS"), Opt("00.000"));
 }
 

@@ -1,10 +1,10 @@
 #include "foundation/localization.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace norvale {
 namespace {
@@ -19,10 +19,13 @@ TEST(LocalizationTest, MissingKeyReturnsTheKey) {
 TEST(LocalizationTest, KeysOfTheWindowsAndRecordsAreInTheTable) {
   // A sample from every area that reads the table.
   const std::vector<std::string> keys = {
-      "play_preraring", "play_error_offline", "common_continue", "common_cancel", "common_confirm",
-      "Common_camera", "common_doorbell", "add_device_gateway", "login_network_error_proxy", "home_devices",
-      "quadScreen_group", "quadScreen_groups", "signout_confirm_msg", "dialog_new_version_1", "home_force_tips",
-      "set_meters", "cloud_days", "cloud_months", "setting_stay_time", "play_quality_hd",
+      "play_preraring",      "play_error_offline",   "common_continue",
+      "common_cancel",       "common_confirm",       "Common_camera",
+      "common_doorbell",     "add_device_gateway",   "login_network_error_proxy",
+      "home_devices",        "quadScreen_group",     "quadScreen_groups",
+      "signout_confirm_msg", "dialog_new_version_1", "home_force_tips",
+      "set_meters",          "cloud_days",           "cloud_months",
+      "setting_stay_time",   "play_quality_hd",
   };
   for (const auto& key : keys) {
     const std::string text = CameraLocalizedString(key);

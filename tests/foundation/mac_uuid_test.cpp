@@ -1,8 +1,8 @@
 #include "foundation/mac_uuid.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "platform/machine_id.h"
 #include "support/temp_dir.h"

@@ -1,10 +1,10 @@
 #include "foundation/pm_cache_file_manager.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "foundation/pm_cache_file_model.h"
 #include "foundation/system_log.h"
@@ -35,8 +35,8 @@ class FileManagerTest : public ::testing::Test {
 
 TEST(FileSizeTextTest, Thresholds) {
   const std::vector<std::pair<double, Opt>> cases = {
-      {1, "1.00B"},           {1024, "1024.00B"},        {1025, "1.00KB"},     {1048576, "1024.00KB"},
-      {1048577, "1.00M"},     {0, std::nullopt},         {-5, std::nullopt},   {5e12, "4768371.58M"},
+      {1, "1.00B"},       {1024, "1024.00B"}, {1025, "1.00KB"},   {1048576, "1024.00KB"},
+      {1048577, "1.00M"}, {0, std::nullopt},  {-5, std::nullopt}, {5e12, "4768371.58M"},
   };
   for (const auto& [bytes, expected] : cases)
     EXPECT_EQ(PMCacheFileManager::fileSizeStringConversionWithNumber(bytes), expected) << bytes;
@@ -58,7 +58,7 @@ TEST_F(FileManagerTest, TypesOfExistingFiles) {
   for (const char* name : {"clip.asf", "clip.MP4", "song.oog", "song.ogg", "pic.jpeg", "a.pptx", "b.c/file"})
     file(name);
   const std::vector<std::pair<std::string, int64_t>> cases = {
-      {"clip.asf", 1}, {"clip.MP4", 0}, {"song.oog", 2}, {"song.ogg", 0},
+      {"clip.asf", 1}, {"clip.MP4", 0}, {"song.oog", 2},    {"song.ogg", 0},
       {"pic.jpeg", 3}, {"a.pptx", 4},   {"missing.mp4", 0}, {"b.c/file", 0},
   };
   for (const auto& [name, type] : cases)

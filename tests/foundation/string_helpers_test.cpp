@@ -1,7 +1,5 @@
 #include "foundation/string_helpers.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
 
@@ -88,11 +88,16 @@ TEST(IgnoreCaseEqualTest, FoldsCaseAndHandlesAbsence) {
 
 TEST(TrimTest, WhiteSpaceLineBreaksAndSets) {
   EXPECT_EQ(trimWhiteSpace(" \tab \n"), "ab \n");  // trimming stops at the line break
-  EXPECT_EQ(trimWhiteSpace("\xC2\xA0" "ab\xE3\x80\x80"), "ab");  // no-break and ideographic space
+  EXPECT_EQ(trimWhiteSpace("\xC2\xA0"
+                           "ab\xE3\x80\x80"),
+            "ab");  // no-break and ideographic space
   EXPECT_EQ(trimWhiteSpace("\nab"), "\nab");
   EXPECT_EQ(trimWhiteSpace("   "), "");
   EXPECT_EQ(trimSpaceAndNewline(" \t\r\nab c\xE2\x80\xA8\xC2\x85\x0B\x0C"), "ab c");
-  EXPECT_EQ(trimSpaceAndNewline("\xE2\x80\x8B" "a"), "\xE2\x80\x8B" "a");  // zero-width space is no Zs
+  EXPECT_EQ(trimSpaceAndNewline("\xE2\x80\x8B"
+                                "a"),
+            "\xE2\x80\x8B"
+            "a");  // zero-width space is no Zs
   EXPECT_EQ(trimString("xxabcxyx", "xy"), "abc");
   EXPECT_EQ(trimString(std::string(kEmoji) + "a" + kEmoji, kEmoji), "a");
   EXPECT_EQ(trimString("abc", ""), "abc");
@@ -116,7 +121,7 @@ TEST(IsEmptyStrTest, OnlyBlanksAreEmpty) {
 TEST(SplitAllTest, EverySeparatorSplits) {
   using Parts = std::vector<std::string_view>;
   const std::vector<std::pair<std::string_view, Parts>> cases = {
-      {"2:SD,1:HD", {"2:SD", "1:HD"}}, {"", {""}},           {"a", {"a"}},
+      {"2:SD,1:HD", {"2:SD", "1:HD"}},    {"", {""}},      {"a", {"a"}},
       {",a,,b,", {"", "a", "", "b", ""}}, {",", {"", ""}},
   };
   for (const auto& [text, parts] : cases) EXPECT_EQ(splitAll(text, ','), parts) << text;
@@ -130,8 +135,8 @@ TEST(SafeUrlBase64EncodeTest, MapsAlphabet) {
 
 TEST(ToBoolTest, Table) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"", false}, {"   ", false}, {"0", false},   {"TRUE", true},  {"true", true},
-      {"false", true}, {"no", true}, {"1", true}, {" 0", true},     {"\n", true},
+      {"", false},     {"   ", false}, {"0", false}, {"TRUE", true}, {"true", true},
+      {"false", true}, {"no", true},   {"1", true},  {" 0", true},   {"\n", true},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(toBool(text), expected) << "'" << text << "'";
 }
@@ -163,8 +168,8 @@ TEST(ToIntTest, WholeTextWithinInt64) {
 
 TEST(ToDoubleTest, WholeTextInTheCLocale) {
   const std::vector<std::pair<std::string, std::optional<double>>> cases = {
-      {"1.5e3", 1500.0}, {"-2.25", -2.25},      {"+1", 1.0},          {".5", 0.5},
-      {"0x10", 16.0},    {"1,5", std::nullopt}, {"", std::nullopt},   {" 1", std::nullopt},
+      {"1.5e3", 1500.0},    {"-2.25", -2.25},      {"+1", 1.0},          {".5", 0.5},
+      {"0x10", 16.0},       {"1,5", std::nullopt}, {"", std::nullopt},   {" 1", std::nullopt},
       {"1 ", std::nullopt}, {"abc", std::nullopt}, {"1e", std::nullopt},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(toDouble(text), expected) << "'" << text << "'";
@@ -182,8 +187,10 @@ TEST(ToFloatTest, SinglePrecision) {
 
 TEST(UrlDecodedTest, Table) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"a%20b", "a b"}, {"%C3%A4", "ä"},  {"a+b", "a+b"}, {"%41%zz", ""},   {"%4", ""},
-      {"%", ""},        {"abc%", ""},     {"%c3", ""},    {"%E4%B8%AD%e6%96%87", "中文"}, {"plain", "plain"},
+      {"a%20b", "a b"},   {"%C3%A4", "ä"}, {"a+b", "a+b"},
+      {"%41%zz", ""},     {"%4", ""},      {"%", ""},
+      {"abc%", ""},       {"%c3", ""},     {"%E4%B8%AD%e6%96%87", "中文"},
+      {"plain", "plain"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(urlDecoded(text), expected) << text;
 }
@@ -198,8 +205,10 @@ TEST(UrlEncodedTest, KeepsTheQuerySet) {
 // Python's urllib.parse.quote with the same safe set is the reference.
 TEST(UrlEncodedTest, AgreesWithPythonQuote) {
   const char* python = "/usr/bin/python3";
-  if (std::FILE* f = std::fopen(python, "r")) std::fclose(f);
-  else GTEST_SKIP() << "no " << python;
+  if (std::FILE* f = std::fopen(python, "r"))
+    std::fclose(f);
+  else
+    GTEST_SKIP() << "no " << python;
 
   std::vector<std::string> inputs;
   for (int c = 1; c < 128; ++c) inputs.push_back(std::string(1, static_cast<char>(c)));

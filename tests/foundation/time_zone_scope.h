@@ -14,7 +14,8 @@ namespace norvale::test {
 
 class TimeZoneScope {
  public:
-  explicit TimeZoneScope(const char* zone, const char* locale = "en_US") : saved_locale_(icu::Locale::getDefault()) {
+  explicit TimeZoneScope(const char* zone, const char* locale = "en_US")
+      : saved_locale_(icu::Locale::getDefault()) {
     if (const char* previous = std::getenv("TZ")) saved_tz_ = previous;
     setenv("TZ", zone, 1);
     apply();

@@ -1,8 +1,8 @@
 #include "foundation/yf_common_tool.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "defaults_fixture.h"
 #include "foundation/system_log.h"
@@ -32,7 +32,8 @@ TEST(YFCommonToolTest, CameraFolderUnderDocuments) {
   EXPECT_EQ(log, (std::vector<std::string>{"PP path=" + folder, "创建路径path=" + folder}));
   EXPECT_EQ(YFCommonTool::getCameraFolder("CAM1"), folder);  // already there
 
-  EXPECT_EQ(YFCommonTool::GetRecordPathWithSNCode("CAM2", "clip.mp4"), (documents / "CAM2/clip.mp4").string());
+  EXPECT_EQ(YFCommonTool::GetRecordPathWithSNCode("CAM2", "clip.mp4"),
+            (documents / "CAM2/clip.mp4").string());
   EXPECT_TRUE(std::filesystem::is_directory(documents / "CAM2"));
 
   // A regular file in the way: the path comes back, with no folder behind it.

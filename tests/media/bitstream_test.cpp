@@ -1,10 +1,11 @@
-#include <gtest/gtest.h>
+#include "media/bitstream/bitstream.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "media/bitstream/bitstream.h"
+#include <gtest/gtest.h>
+
 #include "media/bitstream/h264_sps.h"
 #include "media/bitstream/h265_sps.h"
 #include "media/bitstream/nal_scan.h"
@@ -28,7 +29,9 @@ class BitWriter {
     bits(0, len);
     bits(x, len + 1);
   }
-  void se(std::int32_t v) { ue(v > 0 ? static_cast<std::uint32_t>(2 * v - 1) : static_cast<std::uint32_t>(-2 * v)); }
+  void se(std::int32_t v) {
+    ue(v > 0 ? static_cast<std::uint32_t>(2 * v - 1) : static_cast<std::uint32_t>(-2 * v));
+  }
   // Stop bit, byte alignment, then `extra` filler bytes.
   Bytes finish(std::size_t min_size = 0) {
     bit(1);
@@ -51,8 +54,8 @@ TEST(BitstreamReader, ReadsFieldsAcrossBytesAndSignalsErrors) {
   const Bytes data = {0xA5, 0x3C, 0xFF, 0x01};
   CBitstream r(data.data(), 32);
   EXPECT_EQ(r.GetBits(0), 0u);
-  EXPECT_EQ(r.GetBits(3), 0x5u);    // 101
-  EXPECT_EQ(r.GetBits(9), 0x53u);   // 0 0101 0011
+  EXPECT_EQ(r.GetBits(3), 0x5u);   // 101
+  EXPECT_EQ(r.GetBits(9), 0x53u);  // 0 0101 0011
   EXPECT_EQ(r.bits_remain(), 20u);
   EXPECT_EQ(r.PeekBits(4), 0xCu);
   EXPECT_EQ(r.bits_remain(), 20u);
@@ -124,10 +127,10 @@ TEST(AvcStartCode, FindsThreeAndFourByteCodes) {
   };
   const std::vector<Case> cases = {
       {{0, 0, 1, 0x67}, 0},
-      {{0, 0, 0, 1, 0x67}, 0},           // four-byte code: moved back onto its first zero
+      {{0, 0, 0, 1, 0x67}, 0},  // four-byte code: moved back onto its first zero
       {{5, 0, 0, 0, 1, 0x67}, 1},
       {{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0, 0, 1}, 9},
-      {{0, 0, 2, 0, 0}, 5},              // none: end
+      {{0, 0, 2, 0, 0}, 5},  // none: end
       {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0, 0}, 14},
   };
   for (const auto& c : cases) {
@@ -137,8 +140,8 @@ TEST(AvcStartCode, FindsThreeAndFourByteCodes) {
 }
 
 TEST(H264Scanner, LeadingParameterSetRun) {
-  const Bytes frame = {0, 0, 0, 1, 0x67, 0x42, 0x00, 0x1F, 0, 0, 0, 1, 0x68, 0xCE, 0x3C, 0x80,
-                       0, 0, 0, 1, 0x65, 0x88, 0x84};
+  const Bytes frame = {0,    0,    0,    1,    0x67, 0x42, 0x00, 0x1F, 0,    0,    0,   1,
+                       0x68, 0xCE, 0x3C, 0x80, 0,    0,    0,    1,    0x65, 0x88, 0x84};
   EXPECT_EQ(GetSpsPpsFromH264Frame(frame.data(), frame.size()), 16u);
   Bytes aud = frame;
   aud[4] = 0x09;  // access-unit delimiter first
@@ -161,8 +164,8 @@ TEST(H264Sps, ReadsSizeWithFrameCropping) {
     ASSERT_FALSE(units.empty());
     ASSERT_EQ(h264_nal_type(bytes[units[0].payload]), 7);
     h264_decode_t sps{};
-    ASSERT_EQ(h264_read_seq_info(bytes.data() + units[0].start, static_cast<std::uint32_t>(units[0].end - units[0].start),
-                                 &sps),
+    ASSERT_EQ(h264_read_seq_info(bytes.data() + units[0].start,
+                                 static_cast<std::uint32_t>(units[0].end - units[0].start), &sps),
               0);
     EXPECT_EQ(sps.pic_width, c.width) << c.stream;
     EXPECT_EQ(sps.pic_height, c.height) << c.stream;
@@ -178,10 +181,10 @@ TEST(H264Sps, HighProfileScalingMatrixAndCropping) {
   w.bits(100, 8);  // High
   w.bits(0, 8);
   w.bits(40, 8);
-  w.ue(0);      // sps id
-  w.ue(1);      // 4:2:0
-  w.ue(0);      // luma depth
-  w.ue(0);      // chroma depth
+  w.ue(0);       // sps id
+  w.ue(1);       // 4:2:0
+  w.ue(0);       // luma depth
+  w.ue(0);       // chroma depth
   w.bits(0, 1);  // bypass
   w.bits(1, 1);  // scaling matrix present
   for (int i = 0; i < 8; ++i) {

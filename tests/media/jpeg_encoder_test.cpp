@@ -2,9 +2,6 @@
 // libjpeg's djpeg and ImageMagick.
 #include "media/jpeg/jpeg_encoder.h"
 
-#include "media/jpeg/jpeg_block.h"
-#include "media/jpeg/jpeg_tables.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "audio_peer.h"
+#include "media/jpeg/jpeg_block.h"
+#include "media/jpeg/jpeg_tables.h"
 #include "support/temp_dir.h"
 
 namespace norvale::media {
@@ -167,7 +166,8 @@ struct BlockResult {
   std::uint64_t mask;             // by zig-zag position
 };
 
-BlockResult run_block(jpeg::BlockFn fn, const std::uint8_t* src, std::ptrdiff_t stride, const float* divisors) {
+BlockResult run_block(jpeg::BlockFn fn, const std::uint8_t* src, std::ptrdiff_t stride,
+                      const float* divisors) {
   BlockResult r{};
   r.mask = fn(src, stride, divisors, r.coefficients);
   return r;
@@ -231,7 +231,8 @@ TEST(JpegBlocks, Avx2GivesThePlainCoefficients) {
   EXPECT_EQ(run_block(plain.full, blocks[1].data(), 8, tables[2].value).coefficients[0], -1);
   // A full-scale checkerboard, magnified, exceeds the AC range.
   const BlockResult clamped = run_block(plain.full, checker.data(), 8, tables[0].value);
-  EXPECT_TRUE(std::any_of(clamped.coefficients + 1, clamped.coefficients + 64, [](int x) { return std::abs(x) == 1023; }));
+  EXPECT_TRUE(std::any_of(clamped.coefficients + 1, clamped.coefficients + 64,
+                          [](int x) { return std::abs(x) == 1023; }));
   EXPECT_EQ(run_block(plain.full, blocks[0].data(), 8, tables[0].value).coefficients[0], -2047);
 }
 
@@ -252,8 +253,9 @@ TEST(JpegBlocks, BothBlockStagesWriteTheSameFiles) {
     ASSERT_EQ(jpeg::EncodeYuv420(jpeg::plain_kernels(), p.y(), p.u(), p.v(), c.width, c.height, c.quality,
                                  c.width, a.data(), &la),
               kJpegOk);
-    ASSERT_EQ(jpeg::EncodeYuv420(avx2, p.y(), p.u(), p.v(), c.width, c.height, c.quality, c.width, b.data(), &lb),
-              kJpegOk);
+    ASSERT_EQ(
+        jpeg::EncodeYuv420(avx2, p.y(), p.u(), p.v(), c.width, c.height, c.quality, c.width, b.data(), &lb),
+        kJpegOk);
     a.resize(la);
     b.resize(lb);
     EXPECT_EQ(a, b);

@@ -39,8 +39,8 @@ std::string md5_hex(const std::uint8_t* data, std::size_t n) {
 
 // Per-picture MD5s of ffmpeg's own decode, in output order.
 std::vector<std::string> reference_md5s(const std::filesystem::path& stream) {
-  const std::string out = test::capture("ffmpeg -nostdin -v error -i '" + stream.string() +
-                                        "' -f framemd5 -pix_fmt yuv420p -");
+  const std::string out =
+      test::capture("ffmpeg -nostdin -v error -i '" + stream.string() + "' -f framemd5 -pix_fmt yuv420p -");
   std::vector<std::string> md5s;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
@@ -95,7 +95,9 @@ TEST(VideoCodecHandle, VersionTextNeedsMoreThan220Bytes) {
   EXPECT_EQ(SEVideo_GetSdkVer(buf, 220), 0x1000600);
   EXPECT_EQ(buf[0], 'x');
   EXPECT_EQ(SEVideo_GetSdkVer(buf, 221), 0x1000600);
-  EXPECT_STREQ(buf, "Video codec lib.ver:1.0.6.0;bulid:2019-09-07;fingerprint:PDMWTR7KAFNEQS3HCYZUOJ9BWDKRMEGT4SAVNPQHFYCW");
+  EXPECT_STREQ(buf,
+               "Video codec "
+               "lib.ver:1.0.6.0;bulid:2019-09-07;fingerprint:PDMWTR7KAFNEQS3HCYZUOJ9BWDKRMEGT4SAVNPQHFYCW");
   EXPECT_EQ(SEVideo_GetSdkVer(nullptr, 500), 0x1000600);
 }
 
@@ -123,7 +125,8 @@ TEST(VideoDecode, PicturesEqualFfmpegDecode) {
     std::uint8_t type;
     std::filesystem::path stream;
   };
-  for (const auto& c : {Case{1, test::h264_small()}, Case{1, test::h264_live()}, Case{2, test::h265_small()}}) {
+  for (const auto& c :
+       {Case{1, test::h264_small()}, Case{1, test::h264_live()}, Case{2, test::h265_small()}}) {
     SCOPED_TRACE(c.stream.string());
     const auto expected = reference_md5s(c.stream);
     const auto pictures = decode_all(c.type, c.stream);
@@ -258,12 +261,13 @@ TEST(VideoDecode, PictureCarriesItsOwnAccessUnitTimestamp) {
     }
     // The stream has B-frames: some picture comes out after a later unit's.
     bool reordered = false;
-    for (std::size_t i = 1; i < out_order.size(); ++i) reordered = reordered || out_order[i] < out_order[i - 1];
+    for (std::size_t i = 1; i < out_order.size(); ++i)
+      reordered = reordered || out_order[i] < out_order[i - 1];
     EXPECT_TRUE(reordered);
     // Now stamp each unit with its display position: output must rise.
     std::vector<std::int64_t> display_pos(aus.size(), -1);
-    for (std::size_t n = 0; n < out_order.size(); ++n) display_pos[static_cast<std::size_t>(out_order[n])] =
-        static_cast<std::int64_t>(n);
+    for (std::size_t n = 0; n < out_order.size(); ++n)
+      display_pos[static_cast<std::size_t>(out_order[n])] = static_cast<std::int64_t>(n);
     std::int64_t last = -1;
     for (std::size_t i = 0; i < aus.size(); ++i) {
       if (display_pos[i] < 0) continue;
@@ -292,8 +296,8 @@ TEST(VideoRgb24, WithinTwoOfSwscaleBt601) {
   EXPECT_EQ(len, ours.size());
 
   SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_RGB24,
-                                   SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, nullptr, nullptr,
-                                   nullptr);
+                                   SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP,
+                                   nullptr, nullptr, nullptr);
   ASSERT_NE(sws, nullptr);
   const int* coefs = sws_getCoefficients(SWS_CS_ITU601);
   sws_setColorspaceDetails(sws, coefs, 0, coefs, 1, 0, 1 << 16, 1 << 16);
@@ -433,8 +437,9 @@ TEST(VideoJpeg, DecodedPictureBecomesAJpegOthersRead) {
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(jpg.data()), static_cast<std::streamsize>(len));
   }
-  EXPECT_EQ(test::capture("ffprobe -v error -show_entries stream=width,height -of csv=p=0 '" + file.string() + "'"),
-            "320,240\n");
+  EXPECT_EQ(
+      test::capture("ffprobe -v error -show_entries stream=width,height -of csv=p=0 '" + file.string() + "'"),
+      "320,240\n");
   EXPECT_EQ(test::capture("ffmpeg -nostdin -v error -i '" + file.string() + "' -f null - 2>&1"), "");
 
   std::uint64_t small = 320 * 240 * 3 / 2 - 1;
@@ -469,7 +474,8 @@ TEST(VideoRgb24, EveryPathFollowsTheTableArithmetic) {
   for (const int w : {16 * 3 + 7, 48, 17, 16}) {
     const int h = 7;
     const int cw = w / 2, ch = h / 2;
-    const Bytes in = noise(static_cast<std::size_t>(w * h + 2 * cw * ch), 12345u + static_cast<std::uint32_t>(w));
+    const Bytes in =
+        noise(static_cast<std::size_t>(w * h + 2 * cw * ch), 12345u + static_cast<std::uint32_t>(w));
     Bytes out(static_cast<std::size_t>(w * h * 3) + 16, 0xEE);
     std::uint64_t len = out.size() - 16;
     ASSERT_EQ(SEVideo_YUV420toRGB24(in.data(), in.size(), out.data(), &len, w, h), 1);
@@ -517,8 +523,10 @@ TEST(VideoRgb24, FastPathEqualsPlainOnLargePicturesAndConcurrentCallers) {
     }
     for (auto& t : callers) t.join();
     for (int c = 0; c < kCallers; ++c) {
-      EXPECT_TRUE(std::equal(plain.begin(), plain.end(), fast[c].begin())) << s.w << "x" << s.h << " caller " << c;
-      for (std::size_t i = luma * 3; i < fast[c].size(); ++i) ASSERT_EQ(fast[c][i], 0xEE) << s.w << "x" << s.h;
+      EXPECT_TRUE(std::equal(plain.begin(), plain.end(), fast[c].begin()))
+          << s.w << "x" << s.h << " caller " << c;
+      for (std::size_t i = luma * 3; i < fast[c].size(); ++i)
+        ASSERT_EQ(fast[c][i], 0xEE) << s.w << "x" << s.h;
     }
   }
 }

@@ -1,10 +1,10 @@
 // Index arithmetic on the block circle and the sorted block list.
-#include <gtest/gtest.h>
+#include "p2p/block_list.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "p2p/block_list.h"
+#include <gtest/gtest.h>
 
 namespace norvale::p2p {
 namespace {

@@ -1,12 +1,12 @@
 // Directed broadcast on real interfaces, inside a network namespace of the
 // test's own: two veth ends on a /16 network must get the /16 broadcast
 // address, never a /24 guess.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/wait.h>
-
-#include <cstdlib>
 
 #include "p2p/net_utils.h"
 #include "p2p/pppp_proto.h"

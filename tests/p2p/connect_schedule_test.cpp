@@ -1,9 +1,9 @@
 // The attempt loops' schedules, stepped tick by tick through the tick seam
 // against raw server sockets.
-#include <gtest/gtest.h>
-
 #include <map>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "meeting_support.h"
 
@@ -80,11 +80,24 @@ TEST_F(ConnectSchedule, EachLoopSendsAtItsTicks) {
     uint8_t variant;
   };
   const Case cases[] = {
-      {"regular 7, accepted at 30", 7, 30, {0, 100, 200, 300, 400}, {0, 100, 200}, {300, 590, 880, 1200}, {}, 0},
+      {"regular 7, accepted at 30",
+       7,
+       30,
+       {0, 100, 200, 300, 400},
+       {0, 100, 200},
+       {300, 590, 880, 1200},
+       {},
+       0},
       {"regular 5, no P2P", 5, -1, {}, {0, 100, 200}, {0, 290, 580, 900, 1190}, {}, 0},
       {"fast relay only", E_FLAG_FAST | E_FLAG_RELAY, -1, {}, {}, {0, 400, 800, 1200}, {}, 0},
-      {"fast P2P and relay with multicast", E_FLAG_FAST | E_FLAG_MULTICAST | E_FLAG_P2P | E_FLAG_RELAY | E_FLAG_LAN,
-       -1, {0, 100, 200, 300, 400}, {50, 100}, {80, 400, 800, 1200}, {-1, 2, 7}, 1},
+      {"fast P2P and relay with multicast",
+       E_FLAG_FAST | E_FLAG_MULTICAST | E_FLAG_P2P | E_FLAG_RELAY | E_FLAG_LAN,
+       -1,
+       {0, 100, 200, 300, 400},
+       {50, 100},
+       {80, 400, 800, 1200},
+       {-1, 2, 7},
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,8 +114,8 @@ TEST_F(ConnectSchedule, EachLoopSendsAtItsTicks) {
       uint32_t number = 1;
       uint8_t variant = 9;
       sockaddr_in local{};
-      ASSERT_EQ(PPPP_Proto_Read_P2PReq(s.payload.data(), static_cast<uint16_t>(s.payload.size()), prefix, &number,
-                                       did, &variant, &local),
+      ASSERT_EQ(PPPP_Proto_Read_P2PReq(s.payload.data(), static_cast<uint16_t>(s.payload.size()), prefix,
+                                       &number, did, &variant, &local),
                 0);
       EXPECT_STREQ(prefix, "zqy");
       EXPECT_STREQ(did, kDid);
@@ -114,9 +127,7 @@ TEST_F(ConnectSchedule, EachLoopSendsAtItsTicks) {
 TEST_F(ConnectSchedule, TimeOutArgumentDoesNotBoundTheAttempt) {
   for (uint32_t timeout : {1u, 100u}) {
     int ticks = 0;
-    Configure([&](NetSettings& s) {
-      s.tick_sleep = [&](uint32_t ms) { ticks += ms == 10 ? 1 : 0; };
-    });
+    Configure([&](NetSettings& s) { s.tick_sleep = [&](uint32_t ms) { ticks += ms == 10 ? 1 : 0; }; });
     EXPECT_EQ(PPPP_Connect(kDid, 0, timeout, E_FLAG_FAST | E_FLAG_RELAY, nullptr), ERROR_PPPP_TIME_OUT);
     EXPECT_EQ(ticks, 1201);
   }

@@ -1,11 +1,11 @@
 // A client finds a listening device by broadcast LAN search on the veth links
 // of a network namespace of the test's own.
+#include <cstdlib>
+#include <future>
+
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/wait.h>
-
-#include <cstdlib>
-#include <future>
 
 #include "p2p/PPPP_API.h"
 #include "p2p/library_state.h"
@@ -21,7 +21,8 @@ constexpr int kSkip = 77;
 int MeetByBroadcast() {
   if (unshare(CLONE_NEWNET) != 0) return kSkip;
   const char* setup =
-      "ip link set lo up && ip link add nv0 type veth peer name nv1 && ip addr add 10.9.0.1/16 brd + dev nv0 && "
+      "ip link set lo up && ip link add nv0 type veth peer name nv1 && ip addr add 10.9.0.1/16 brd + dev nv0 "
+      "&& "
       "ip addr add 10.9.0.2/16 brd + dev nv1 && ip link set nv0 up && ip link set nv1 up";
   if (std::system(setup) != 0) return kSkip;
   NetSettings s = GetNetSettings();

@@ -2,11 +2,11 @@
 // Helpers for connect and listen tests: a library whose servers are three
 // scripted rendezvous servers (or raw sockets the test drives by hand), free
 // LAN ports, and a device listening on a thread of the test.
-#include <gtest/gtest.h>
-
 #include <future>
 #include <optional>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "p2p/pppp_proto.h"
 #include "p2p/session_ops.h"
@@ -68,8 +68,8 @@ class RawServers {
         std::array<uint8_t, 1600> buf{};
         sockaddr_in from{};
         socklen_t len = sizeof(from);
-        const ssize_t n =
-            recvfrom(skts_[i], buf.data(), buf.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &len);
+        const ssize_t n = recvfrom(skts_[i], buf.data(), buf.size(), MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&from), &len);
         if (n < 4) break;
         out->push_back({tick, i, buf[1], Bytes(buf.begin() + 4, buf.begin() + n), from});
       }
@@ -130,9 +130,8 @@ class MeetingTest : public LoopbackLibrary {
   }
   // Starts a listen on a thread; returns once its socket is open.
   void StartDevice(uint32_t timeout_and_flags, uint8_t contact_servers) {
-    device_ = std::async(std::launch::async, [=] {
-      return PPPP_Listen(kDid, timeout_and_flags, 0, contact_servers, "");
-    });
+    device_ = std::async(std::launch::async,
+                         [=] { return PPPP_Listen(kDid, timeout_and_flags, 0, contact_servers, ""); });
     for (int i = 0; i < 300 && DeviceSocket() < 0; ++i) mSecSleep(10);
     mSecSleep(60);  // its protocol thread opens the LAN sockets
   }

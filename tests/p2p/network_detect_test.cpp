@@ -1,8 +1,8 @@
 // Network detection against three scripted rendezvous servers on loopback.
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "p2p_fixture.h"
 #include "rendezvous/rendezvous_server.h"

@@ -1,5 +1,5 @@
 // Profile files, the file log and the keyed scrambling.
-#include <gtest/gtest.h>
+#include "p2p/profile_file.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -9,10 +9,10 @@
 #include <regex>
 #include <sstream>
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include "p2p/crc_scramble.h"
-#include "p2p/profile_file.h"
 #include "support/temp_dir.h"
 
 namespace norvale::p2p {

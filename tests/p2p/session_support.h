@@ -1,10 +1,10 @@
 #pragma once
 // Helpers for session tests: a library with sessions paired over loopback,
 // a raw peer that speaks the wire by hand, and a checkable byte stream.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "p2p/impairment.h"
 #include "p2p/pppp_proto.h"
@@ -88,7 +88,8 @@ class RawPeerTest : public SessionTest {
       if (PPPP_Proto_Recv_ALL(raw_, nullptr, 20, &type, &len, p.data(), p.size()) != 0) continue;
       if (type != MSG_DRW_ACK || p[1] != channel) continue;
       const int count = (p[2] << 8) | p[3];
-      for (int i = 0; i < count; ++i) out.push_back(static_cast<uint16_t>((p[4 + 2 * i] << 8) | p[5 + 2 * i]));
+      for (int i = 0; i < count; ++i)
+        out.push_back(static_cast<uint16_t>((p[4 + 2 * i] << 8) | p[5 + 2 * i]));
     }
     return out;
   }

@@ -1,8 +1,8 @@
 // Every message of the wire format against its bytes, written out from the
 // layouts; and the records read back from what was written.
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "p2p/pppp_proto.h"
 #include "wire_support.h"
@@ -44,7 +44,8 @@ std::vector<Case> Cases() {
        H("F1 40 00 10") + Addr1()},
       {"PunchPkt", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_PunchPkt(s, to, "zqy", kNum, kDid); },
        H("F1 41 00 4C") + DidRec()},
-      {"PunchPkt1", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_PunchPkt1(s, to, "zqy", kNum, kDid, 1); },
+      {"PunchPkt1",
+       [](int s, sockaddr_in* to) { return PPPP_Proto_Send_PunchPkt1(s, to, "zqy", kNum, kDid, 1); },
        H("F1 41 00 58") + DidRec() + H("01") + Z(11)},
       {"PunchPkt1_dmcast",
        [](int s, sockaddr_in* to) { return PPPP_Proto_Send_PunchPkt1_dmcast(s, to, "zqy", kNum, kDid, 1); },
@@ -53,10 +54,13 @@ std::vector<Case> Cases() {
        H("F1 42 00 4C") + DidRec()},
       {"P2PRdy1", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_P2PRdy1(s, to, "zqy", kNum, kDid, 1); },
        H("F1 42 00 58") + DidRec() + H("01") + Z(11)},
-      {"LanMReqSerch", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_LanMReqSerch(s, to, "zqy", 5, kDid, 1); },
+      {"LanMReqSerch",
+       [](int s, sockaddr_in* to) { return PPPP_Proto_Send_LanMReqSerch(s, to, "zqy", 5, kDid, 1); },
        H("F1 32 00 50") + Text("zqy", 8) + H("05 00 00 00 01 00 00 00") + Text(kDid, 64)},
       {"LanMReqSerch without texts",
-       [](int s, sockaddr_in* to) { return PPPP_Proto_Send_LanMReqSerch(s, to, nullptr, 0x0A0B, nullptr, 1); },
+       [](int s, sockaddr_in* to) {
+         return PPPP_Proto_Send_LanMReqSerch(s, to, nullptr, 0x0A0B, nullptr, 1);
+       },
        H("F1 32 00 50") + Z(8) + H("0B 0A 00 00 01 00 00 00") + Z(64)},
       {"ListReq1", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_ListReq1(s, to, "zqy", kNum, kDid); },
        H("F1 67 00 4C") + DidRec()},
@@ -67,25 +71,34 @@ std::vector<Case> Cases() {
          return PPPP_Proto_Send_ListReqAck(s, to, 2, relays);
        },
        H("F1 69 00 24 02 00 00 00") + Addr1() + Addr2()},
-      {"ListReqAck none", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_ListReqAck(s, to, 0, nullptr); },
+      {"ListReqAck none",
+       [](int s, sockaddr_in* to) { return PPPP_Proto_Send_ListReqAck(s, to, 0, nullptr); },
        H("F1 69 00 04 00 00 00 00")},
       {"RlyHello", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_RlyHello(s, to); }, H("F1 70 00 00")},
-      {"RlyHelloAck", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_RlyHelloAck(s, to); }, H("F1 71 00 00")},
+      {"RlyHelloAck", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_RlyHelloAck(s, to); },
+       H("F1 71 00 00")},
       {"RlyPort", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_RlyPort(s, to); }, H("F1 72 00 00")},
-      {"RlyPortAck", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_RlyPortAck(s, to, 0xA1B2C3D4, 8080); },
+      {"RlyPortAck",
+       [](int s, sockaddr_in* to) { return PPPP_Proto_Send_RlyPortAck(s, to, 0xA1B2C3D4, 8080); },
        H("F1 73 00 08 A1 B2 C3 D4 1F 90 00 00")},
       {"RlyP2PRdyNotif",
-       [](int s, sockaddr_in* to) { return PPPP_Proto_Send_RlyP2PRdyNotif(s, to, "zqy", kNum, kDid, 0xA1B2C3D4); },
+       [](int s, sockaddr_in* to) {
+         return PPPP_Proto_Send_RlyP2PRdyNotif(s, to, "zqy", kNum, kDid, 0xA1B2C3D4);
+       },
        H("F1 74 00 54") + magic + Z(4) + DidRec()},
       {"RlyReq",
-       [](int s, sockaddr_in* to) { return PPPP_Proto_Send_RlyReq(s, to, "zqy", kNum, kDid, &kAddr, 0xA1B2C3D4); },
+       [](int s, sockaddr_in* to) {
+         return PPPP_Proto_Send_RlyReq(s, to, "zqy", kNum, kDid, &kAddr, 0xA1B2C3D4);
+       },
        H("F1 80 00 60") + DidRec() + Addr1() + magic},
       {"RlyReqAck", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_RlyReqAck(s, to, 0); },
        H("F1 81 00 04 00 00 00 00")},
       {"RlyTo", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_RlyTo(s, to, &kAddr, 0xA1B2C3D4); },
        H("F1 82 00 14") + Addr1() + magic},
       {"RlyPkt",
-       [](int s, sockaddr_in* to) { return PPPP_Proto_Send_RlyPkt(s, to, "zqy", kNum, kDid, 1, 0xA1B2C3D4, 1); },
+       [](int s, sockaddr_in* to) {
+         return PPPP_Proto_Send_RlyPkt(s, to, "zqy", kNum, kDid, 1, 0xA1B2C3D4, 1);
+       },
        H("F1 83 00 54") + magic + DidRec() + H("01 01 00 00")},
       {"RlyRdy", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_RlyRdy(s, to, "zqy", kNum, kDid); },
        H("F1 84 00 4C") + DidRec()},
@@ -103,7 +116,8 @@ std::vector<Case> Cases() {
       // Device-login, super-device and management messages.
       {"HelloTo", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_HelloTo(s, to, &kAddr, &kAddr2); },
        H("F1 02 00 20") + Addr1() + Addr2()},
-      {"HelloToAck", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_HelloToAck(s, to); }, H("F1 03 00 00")},
+      {"HelloToAck", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_HelloToAck(s, to); },
+       H("F1 03 00 00")},
       {"QueryDID", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_QueryDID(s, to, "abc"); },
        H("F1 08 00 40") + Text("abc", 64)},
       {"QueryDIDAck 64 characters, no NUL",
@@ -123,9 +137,11 @@ std::vector<Case> Cases() {
        },
        H("F1 12 00 64") + Text("P", 8) + Z(4) + Text("X", 64) + H("02 03 00 09") +
            H("00 02 88 13 14 01 A8 C0") + Z(8) + Z(4)},
-      {"DevLgnAck_CRC", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_DevLgnAck_CRC(s, to, -3, "key"); },
+      {"DevLgnAck_CRC",
+       [](int s, sockaddr_in* to) { return PPPP_Proto_Send_DevLgnAck_CRC(s, to, -3, "key"); },
        H("F1 13 00 08 FD") + Z(7)},
-      {"RSLgn", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_RSLgn(s, to, "zqy", kNum, kDid, 1, 0x10203040); },
+      {"RSLgn",
+       [](int s, sockaddr_in* to) { return PPPP_Proto_Send_RSLgn(s, to, "zqy", kNum, kDid, 1, 0x10203040); },
        H("F1 60 00 54") + DidRec() + H("00 00 00 01 10 20 30 40")},
       {"RSLgnAck", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_RSLgnAck(s, to, 0); },
        H("F1 61 00 04 00 00 00 00")},
@@ -139,12 +155,13 @@ std::vector<Case> Cases() {
       {"SDevLgn_CRC",
        [](int s, sockaddr_in* to) { return PPPP_Proto_Send_SDevLgn_CRC(s, to, "zqy", kNum, kDid, "key"); },
        H("F1 92 00 50") + DidRec() + Z(4)},
-      {"SDevLgnAck_CRC", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_SDevLgnAck_CRC(s, to, &kAddr, "key"); },
+      {"SDevLgnAck_CRC",
+       [](int s, sockaddr_in* to) { return PPPP_Proto_Send_SDevLgnAck_CRC(s, to, &kAddr, "key"); },
        H("F1 92 00 14") + Addr1() + Z(4)},
       {"MGMDumpLoginDID", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_MGMDumpLoginDID(s, to); },
        H("F1 F4 00 00")},
-      {"MGMDumpLoginDIDDetail", [](int s, sockaddr_in* to) { return PPPP_Proto_Send_MGMDumpLoginDIDDetail(s, to); },
-       H("F1 F5 00 00")},
+      {"MGMDumpLoginDIDDetail",
+       [](int s, sockaddr_in* to) { return PPPP_Proto_Send_MGMDumpLoginDIDDetail(s, to); }, H("F1 F5 00 00")},
       {"MGMDumpLoginDID1",
        [](int s, sockaddr_in* to) { return PPPP_Proto_Send_MGMDumpLoginDID1(s, to, "zqy", kNum, kDid); },
        H("F1 F6 00 4C") + DidRec()},
@@ -157,7 +174,9 @@ std::vector<Case> Cases() {
        },
        H("F1 F8 00 0A F1 22 11 00 00 01 00 02 41 42")},
       {"MGMDumpSupperDevsList 15 characters, value 300",
-       [](int s, sockaddr_in* to) { return PPPP_Proto_Send_MGMDumpSupperDevsList(s, to, "ABCDEFGHIJKLMNOPQ", 300); },
+       [](int s, sockaddr_in* to) {
+         return PPPP_Proto_Send_MGMDumpSupperDevsList(s, to, "ABCDEFGHIJKLMNOPQ", 300);
+       },
        H("F1 F9 00 10") + Text("ABCDEFGHIJKLMNO", 15) + H("2C")},
       {"MGMDumpSupperDevsList without text",
        [](int s, sockaddr_in* to) { return PPPP_Proto_Send_MGMDumpSupperDevsList(s, to, nullptr, 1); },
@@ -178,8 +197,8 @@ TEST(WireMessages, EachSenderWritesTheLayoutByteForByte) {
     uint8_t type = 0;
     uint16_t len = 0;
     Bytes payload(PPPP_MAX_PACKET_SIZE);
-    EXPECT_EQ(PPPP_Proto_Check_Datagram(got->data(), static_cast<int>(got->size()), &type, &len, payload.data(),
-                                        static_cast<uint16_t>(payload.size())),
+    EXPECT_EQ(PPPP_Proto_Check_Datagram(got->data(), static_cast<int>(got->size()), &type, &len,
+                                        payload.data(), static_cast<uint16_t>(payload.size())),
               0);
     EXPECT_EQ(type, c.expected[1]);
     EXPECT_EQ(len + 4u, c.expected.size());
@@ -190,10 +209,11 @@ TEST(WireMessages, TextFieldsAreCutToLeaveANul) {
   LoopbackPair pair;
   const std::string long_did(70, 'D');
   PPPP_Proto_Send_PunchPkt(pair.tx(), pair.to(), "LONGPREFIX", 0, long_did.c_str());
-  EXPECT_EQ(Hex(*pair.Next()), Hex(H("F1 41 00 4C") + Text("LONGPRE", 8) + Z(4) + Text(long_did.substr(0, 63), 64)));
-  PPPP_Proto_Send_P2PReq(pair.tx(), pair.to(), "zqy", 0, long_did.c_str(), 0, &kAddr);
   EXPECT_EQ(Hex(*pair.Next()),
-            Hex(H("F1 20 00 5C") + Text("zqy", 8) + Z(4) + Text(long_did.substr(0, 59), 60) + Z(4) + Addr1()));
+            Hex(H("F1 41 00 4C") + Text("LONGPRE", 8) + Z(4) + Text(long_did.substr(0, 63), 64)));
+  PPPP_Proto_Send_P2PReq(pair.tx(), pair.to(), "zqy", 0, long_did.c_str(), 0, &kAddr);
+  EXPECT_EQ(Hex(*pair.Next()), Hex(H("F1 20 00 5C") + Text("zqy", 8) + Z(4) +
+                                   Text(long_did.substr(0, 59), 60) + Z(4) + Addr1()));
 }
 
 TEST(WireMessages, SendersRefuseTheUnsetAddressWhereTheLayoutSaysSo) {
@@ -255,7 +275,8 @@ TEST(WireMessages, RemoteManagementFragments) {
       ASSERT_EQ(got->size(), c.fragment_sizes[i] + 12u);
       uint8_t code1 = 0, code2 = 0, index = 0, count = 0;
       uint16_t size = 0;
-      ASSERT_EQ(PPPP_Proto_Read_MGMRemoteManagement(got->data() + 4, &code1, &code2, &index, &count, &size), 0);
+      ASSERT_EQ(PPPP_Proto_Read_MGMRemoteManagement(got->data() + 4, &code1, &code2, &index, &count, &size),
+                0);
       EXPECT_EQ(code1, 0x01);
       EXPECT_EQ(code2, 0x02);
       EXPECT_EQ(index, i);

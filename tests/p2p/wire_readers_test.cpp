@@ -10,8 +10,8 @@ namespace {
 const char* const kDid = "ABC-123456-DEFGH";
 
 Bytes DidRec(const char* prefix, uint32_t num, const char* did) {
-  Bytes num_bytes = {static_cast<uint8_t>(num >> 24), static_cast<uint8_t>(num >> 16), static_cast<uint8_t>(num >> 8),
-                     static_cast<uint8_t>(num)};
+  Bytes num_bytes = {static_cast<uint8_t>(num >> 24), static_cast<uint8_t>(num >> 16),
+                     static_cast<uint8_t>(num >> 8), static_cast<uint8_t>(num)};
   return Text(prefix, 8) + num_bytes + Text(did, 64);
 }
 
@@ -32,8 +32,8 @@ TEST(WireReaders, DeviceIdRecordsAndTheirAlgorithmByte) {
   Bytes rec88 = rec76 + Z(12);
   rec88[76] = 1;
   using Reader1 = int (*)(const uint8_t*, uint16_t, char*, uint32_t*, char*, uint8_t*);
-  for (Reader1 read : {&PPPP_Proto_Read_PunchPkt1, &PPPP_Proto_Read_PunchPkt1_dmcast, &PPPP_Proto_Read_P2PRdy1,
-                       &PPPP_Proto_Read_RlyRdy1}) {
+  for (Reader1 read : {&PPPP_Proto_Read_PunchPkt1, &PPPP_Proto_Read_PunchPkt1_dmcast,
+                       &PPPP_Proto_Read_P2PRdy1, &PPPP_Proto_Read_RlyRdy1}) {
     char prefix[8], did[64];
     uint32_t num = 0;
     uint8_t algo = 9;
@@ -47,8 +47,9 @@ TEST(WireReaders, DeviceIdRecordsAndTheirAlgorithmByte) {
     EXPECT_EQ(read(rec76.data(), 75, prefix, &num, did, &algo), -1);
   }
   using Reader = int (*)(const uint8_t*, uint16_t, char*, uint32_t*, char*);
-  for (Reader read : {&PPPP_Proto_Read_PunchPkt, &PPPP_Proto_Read_P2PRdy, &PPPP_Proto_Read_RlyRdy,
-                      &PPPP_Proto_Read_ListReq1, &PPPP_Proto_Read_SDevLgn, &PPPP_Proto_Read_MGMDumpLoginDID1}) {
+  for (Reader read :
+       {&PPPP_Proto_Read_PunchPkt, &PPPP_Proto_Read_P2PRdy, &PPPP_Proto_Read_RlyRdy,
+        &PPPP_Proto_Read_ListReq1, &PPPP_Proto_Read_SDevLgn, &PPPP_Proto_Read_MGMDumpLoginDID1}) {
     char prefix[8], did[64];
     uint32_t num = 0;
     ASSERT_EQ(read(rec76.data(), 76, prefix, &num, did), 0);
@@ -139,7 +140,8 @@ TEST(WireReaders, RelayReadyNoticeAndResultByte) {
 }
 
 TEST(WireReaders, RelayListTakesNoMoreThanThePayloadHolds) {
-  const Bytes two = H("05 00 00 00") + H("00 02 6C 7D 14 01 A8 C0") + Z(8) + H("00 02 88 13 07 00 00 0A") + Z(8);
+  const Bytes two =
+      H("05 00 00 00") + H("00 02 6C 7D 14 01 A8 C0") + Z(8) + H("00 02 88 13 07 00 00 0A") + Z(8);
   sockaddr_in relays[8];
   EXPECT_EQ(PPPP_Proto_Read_ListReqAck(two.data(), static_cast<uint16_t>(two.size()), relays, 8), 2);
   EXPECT_EQ(AddrText(relays[1]), "10.0.0.7");
@@ -233,7 +235,8 @@ TEST(ReceiveAll, FromThreeSocketsNamesTheSocketThatHadTheDatagram) {
   uint8_t type = 0xEE;
   uint16_t len = 0;
   uint8_t buf[16];
-  ASSERT_EQ(PPPP_Proto_Recv_ALL_FromSkts(a.rx(), -1, b.rx(), &chosen, nullptr, 1000, &type, &len, buf, 16), 0);
+  ASSERT_EQ(PPPP_Proto_Recv_ALL_FromSkts(a.rx(), -1, b.rx(), &chosen, nullptr, 1000, &type, &len, buf, 16),
+            0);
   EXPECT_EQ(chosen, b.rx());
   EXPECT_EQ(PPPP_Proto_Recv_ALL_FromSkts(a.rx(), -1, b.rx(), &chosen, nullptr, 0, &type, &len, buf, 16), -1);
   EXPECT_EQ(chosen, -1);

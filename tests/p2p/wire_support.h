@@ -1,15 +1,15 @@
 #pragma once
 // Helpers for the wire tests: byte strings from hex and text, and a loopback
 // socket pair that captures what a sender puts on the wire.
-#include <arpa/inet.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "p2p/net_utils.h"
 
@@ -23,8 +23,9 @@ inline Bytes H(const char* hex) {
   int digits = 0;
   for (const char* c = hex; *c != '\0'; ++c) {
     if (*c == ' ') continue;
-    value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(*c)) ? *c - '0'
-                                                                                             : (*c | 0x20) - 'a' + 10);
+    value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(*c))
+                                                   ? *c - '0'
+                                                   : (*c | 0x20) - 'a' + 10);
     if (++digits == 2) {
       out.push_back(static_cast<uint8_t>(value));
       value = 0;

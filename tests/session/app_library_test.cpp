@@ -1,12 +1,11 @@
-#include "session/app/APP_API.h"
-
-#include <gtest/gtest.h>
-
 #include <condition_variable>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "app_recorder.h"
 #include "fake_session_transport.h"
+#include "session/app/APP_API.h"
 #include "session/wire/device_wire.h"
 
 namespace norvale::session {
@@ -14,9 +13,9 @@ namespace {
 
 using namespace wire;
 using test::FakeSessionTransport;
-using test::Recorder;
 using test::frame;
 using test::message;
+using test::Recorder;
 
 class AppLibrary : public ::testing::Test {
  protected:
@@ -64,7 +63,8 @@ TEST_F(AppLibrary, MisuseIsRefusedWithoutSideEffects) {
   EXPECT_EQ(APP_init(&other), 0) << "a second init keeps the first configuration";
   EXPECT_EQ(APP_connect("A", nullptr, 0, nullptr, 7, nullptr), APP_ERR_BAD_ARG);
   EXPECT_EQ(APP_connect("A", block, 257, block, 7, nullptr), APP_ERR_BAD_ARG);
-  EXPECT_EQ(APP_connect("ABCDEFGHIJKLMNOPQRST", nullptr, 0, block, 7, nullptr), APP_ERR_BAD_ARG) << "20 characters";
+  EXPECT_EQ(APP_connect("ABCDEFGHIJKLMNOPQRST", nullptr, 0, block, 7, nullptr), APP_ERR_BAD_ARG)
+      << "20 characters";
   uint8_t payload[4] = {};
   EXPECT_EQ(APP_send("A", nullptr, 256, payload, 4, 2), APP_ERR_BAD_ARG);
   EXPECT_EQ(APP_send("A", nullptr, 256, payload, 4, 127), APP_ERR_NO_SESSION);
@@ -82,7 +82,8 @@ TEST_F(AppLibrary, DialWithoutAuthenticationReportsConnectingThenConnected) {
   EXPECT_EQ(rec.statusesOf("CAM1"), (std::vector<int32_t>{1, 10}));
   EXPECT_EQ(dial("CAM1", false), APP_ERR_HAS_SESSION);
   EXPECT_EQ(APP_disconnect("CAM1"), 0);
-  EXPECT_EQ(rec.statusesOf("CAM1"), (std::vector<int32_t>{1, 10, 6})) << "-205 reports nothing; disconnect 6 once";
+  EXPECT_EQ(rec.statusesOf("CAM1"), (std::vector<int32_t>{1, 10, 6}))
+      << "-205 reports nothing; disconnect 6 once";
   EXPECT_TRUE(transport->isClosed(h));
 }
 
@@ -156,7 +157,8 @@ TEST_F(AppLibrary, DisconnectDuringADialBreaksItWithoutLosingTheBreak) {
   ASSERT_EQ(dial("SLOW", false), 0);
   ASSERT_TRUE(transport->waitConnecting("SLOW"));
   EXPECT_EQ(APP_disconnect("SLOW"), 0);
-  EXPECT_EQ(rec.statusesOf("SLOW"), (std::vector<int32_t>{1, 5})) << "the broken dial reports 5 and no 6 follows";
+  EXPECT_EQ(rec.statusesOf("SLOW"), (std::vector<int32_t>{1, 5}))
+      << "the broken dial reports 5 and no 6 follows";
   EXPECT_EQ(dial("SLOW", false), 0) << "the record is gone; a new dial starts afresh";
   ASSERT_TRUE(transport->waitConnecting("SLOW"));
 }
@@ -318,7 +320,8 @@ TEST_F(AppLibrary, EncryptedMessagesTravelCipheredAndArriveClear) {
   transport->push(h, f);
   transport->push(h, m);
   transport->push(h, st);
-  ASSERT_TRUE(rec.waitFor([](Recorder& r) { return r.avs.size() == 1 && r.msgs.size() == 1 && r.states.size() >= 3; }));
+  ASSERT_TRUE(rec.waitFor(
+      [](Recorder& r) { return r.avs.size() == 1 && r.msgs.size() == 1 && r.states.size() >= 3; }));
   std::lock_guard l(rec.m);
   EXPECT_EQ(std::vector<uint8_t>(rec.avs[0].packet.begin() + 48, rec.avs[0].packet.end()), body);
   EXPECT_EQ(rec.msgs[0].payload, (std::vector<uint8_t>{0, 0, 0, 0}));

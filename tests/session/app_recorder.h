@@ -64,7 +64,8 @@ struct Recorder {
     return out;
   }
 
-  static int onMsg(const char* id, uint32_t type, const uint8_t* p, uint32_t n, const char* sub, int idx, void* u) {
+  static int onMsg(const char* id, uint32_t type, const uint8_t* p, uint32_t n, const char* sub, int idx,
+                   void* u) {
     auto* r = static_cast<Recorder*>(u);
     std::lock_guard l(r->m);
     if (type == wire::E_MSG_CONN_STATUS) {

@@ -1,9 +1,9 @@
 #include "session/wire/device_wire.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "session/wire/md5.h"
 
@@ -22,7 +22,8 @@ TEST(DeviceWire, MessageHeadIsByteExact) {
   EXPECT_EQ(std::vector<uint8_t>(head.begin(), head.end()), expect);
 
   writeMsgHead(head, MsgHead{1, 0, E_MSG_PTZ, 16, "ABCDEFGHIJKLMNOPQRSTUV", 127});
-  EXPECT_EQ(std::string(head.begin() + 12, head.begin() + 30), "ABCDEFGHIJKLMNOPQR") << "18 bytes, no terminator";
+  EXPECT_EQ(std::string(head.begin() + 12, head.begin() + 30), "ABCDEFGHIJKLMNOPQR")
+      << "18 bytes, no terminator";
   EXPECT_EQ(head[30], 127);
   auto back = readMsgHead(head);
   ASSERT_TRUE(back);
@@ -45,8 +46,8 @@ TEST(DeviceWire, AVHeadRoundTripsAndReadsSignedSize) {
   std::array<uint8_t, kHeadSize> head{};
   writeAVHead(head, h);
   EXPECT_EQ(std::vector<uint8_t>(head.begin(), head.begin() + 28),
-            bytes({'H', 'H', '0', '2', 127, 0, 0x02, 0x01, 0x40, 0x1f, 0, 1, 0x40, 0x01, 0, 0, 8, 7, 6, 5, 4, 3, 2, 1,
-                   0, 25, 'S', 'U'}));
+            bytes({'H', 'H', '0', '2', 127, 0, 0x02, 0x01, 0x40, 0x1f, 0, 1,  0x40, 0x01,
+                   0,   0,   8,   7,   6,   5, 4,    3,    2,    1,    0, 25, 'S',  'U'}));
   auto back = readAVHead(head);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->timestamp_ms, h.timestamp_ms);

@@ -2,10 +2,10 @@
 // A program of the build run as a child of the test: extra environment on
 // top of the test's own, its standard output read line by line through a
 // pipe, and killed on destruction so no path of a test leaves it behind.
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace norvale::test {
 

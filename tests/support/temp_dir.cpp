@@ -26,7 +26,8 @@ TempDir::~TempDir() {
 }
 
 TempHome::TempHome() {
-  const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_VIDEOS_DIR", "XDG_PICTURES_DIR"};
+  const char* names[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                         "XDG_CACHE_HOME", "XDG_VIDEOS_DIR",  "XDG_PICTURES_DIR"};
   for (int i = 0; i < 6; ++i) {
     const char* v = std::getenv(names[i]);
     saved_[i] = {names[i], v != nullptr, v ? v : ""};

@@ -9,8 +9,6 @@
 //
 // Threads: Start() runs one thread for the greeting socket and one per relay
 // session; Stop() (or the destructor) ends and joins them all.
-#include <netinet/in.h>
-
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -20,16 +18,18 @@
 #include <thread>
 #include <vector>
 
+#include <netinet/in.h>
+
 #include "p2p/impairment.h"
 
 namespace norvale::tools {
 
 struct RelayScript {
-  bool silent_hello = false;   // no MSG_RLY_HELLO_ACK
-  bool refuse_port = false;    // no relay session on MSG_RLY_PORT
-  int drop_ready = 0;          // the first this many MSG_RLY_RDY sends are lost
+  bool silent_hello = false;                  // no MSG_RLY_HELLO_ACK
+  bool refuse_port = false;                   // no relay session on MSG_RLY_PORT
+  int drop_ready = 0;                         // the first this many MSG_RLY_RDY sends are lost
   std::optional<p2p::Impairment> impairment;  // on each relay session's socket
-  uint32_t idle_close_ms = 5000;  // a silent session ends with MSG_CLOSE to both
+  uint32_t idle_close_ms = 5000;              // a silent session ends with MSG_CLOSE to both
 };
 
 class RelayServer {

@@ -1,10 +1,10 @@
 #include "rendezvous/rendezvous_server.h"
 
+#include <array>
+
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <array>
 
 #include "p2p/net_utils.h"
 #include "p2p/pppp_proto.h"
@@ -111,7 +111,8 @@ void RendezvousServer::React(uint8_t type, const uint8_t* p, uint16_t len, socka
     case MSG_P2P_REQ: {
       uint8_t variant = 0;
       sockaddr_in local{};
-      if (meet.silent_p2p || PPPP_Proto_Read_P2PReq(p, len, prefix, &number, did, &variant, &local) != 0) return;
+      if (meet.silent_p2p || PPPP_Proto_Read_P2PReq(p, len, prefix, &number, did, &variant, &local) != 0)
+        return;
       const auto it = devices_.find(did);
       const bool online = it != devices_.end();
       sockaddr_in device = online ? it->second : sockaddr_in{};
@@ -161,7 +162,8 @@ void RendezvousServer::AnswerHello(const sockaddr_in& from) {
   }
   if (script.silent) return;
   sockaddr_in reported = from;
-  if (!script.reported_address.empty()) inet_pton(AF_INET, script.reported_address.c_str(), &reported.sin_addr);
+  if (!script.reported_address.empty())
+    inet_pton(AF_INET, script.reported_address.c_str(), &reported.sin_addr);
   reported.sin_port = htons(static_cast<uint16_t>(ntohs(from.sin_port) + script.reported_port_delta));
   sockaddr_in to = from;
   if (!script.answer_from_address.empty()) {

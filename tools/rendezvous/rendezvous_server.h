@@ -9,8 +9,6 @@
 //
 // Threads: Start() runs one receive thread; Stop() (or the destructor) joins
 // it. The script and counters may be read and changed from any thread.
-#include <netinet/in.h>
-
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -20,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <netinet/in.h>
+
 namespace norvale::tools {
 
 // A UDP socket bound to ip:port (0 picks a port), its port in *bound_port
@@ -28,20 +28,20 @@ int BindUdp(const std::string& ip, uint16_t port, uint16_t* bound_port);
 
 // How the server answers a MSG_HELLO.
 struct HelloScript {
-  bool silent = false;               // no answer at all
-  int reported_port_delta = 0;       // added to the sender's port in the answer
-  std::string reported_address;      // replaces the sender's address when not empty
+  bool silent = false;                  // no answer at all
+  int reported_port_delta = 0;          // added to the sender's port in the answer
+  std::string reported_address;         // replaces the sender's address when not empty
   bool answer_from_other_port = false;  // answer from a second socket on another port
-  std::string answer_from_address;   // answer from a socket bound to this address (not a server)
+  std::string answer_from_address;      // answer from a socket bound to this address (not a server)
 };
 
 // How the server answers devices and clients.
 struct MeetScript {
-  int8_t login_result = 0;      // answer to a device login; non-zero keeps the device out
-  bool refuse_p2p = false;      // answer every MSG_P2P_REQ with p2p_result
+  int8_t login_result = 0;  // answer to a device login; non-zero keeps the device out
+  bool refuse_p2p = false;  // answer every MSG_P2P_REQ with p2p_result
   int8_t p2p_result = -1;
-  bool silent_p2p = false;      // no answer to MSG_P2P_REQ at all
-  bool punch = true;            // send MSG_PUNCH_TO to both peers on a meeting
+  bool silent_p2p = false;          // no answer to MSG_P2P_REQ at all
+  bool punch = true;                // send MSG_PUNCH_TO to both peers on a meeting
   std::vector<sockaddr_in> relays;  // the list MSG_LIST_REQ_ACK carries
 };
 

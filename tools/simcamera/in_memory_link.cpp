@@ -113,8 +113,7 @@ int InMemoryLink::recvWithChannel(int handle, uint8_t channel, uint8_t* buffer, 
   };
   Session* s = find(handle);
   if (!s || s->clientClosed) return kNoSession;
-  cv_.wait_for(l, std::chrono::milliseconds(timeout_ms),
-               [&] { return s->deviceClosed || complete(*s); });
+  cv_.wait_for(l, std::chrono::milliseconds(timeout_ms), [&] { return s->deviceClosed || complete(*s); });
   if (!complete(*s)) return s->deviceClosed ? kClosedByPeer : kTimeout;
   auto& q = s->toClient[channel];
   const int length = q[0] | (q[1] << 8) | (q[2] << 16);

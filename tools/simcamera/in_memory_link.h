@@ -75,7 +75,7 @@ class InMemoryLink final : public session::SessionTransport {
   std::mutex m_;
   std::condition_variable cv_;
   std::map<int, Session> sessions_;
-  std::set<std::string> listening_;     // ids a camera listens under
+  std::set<std::string> listening_;      // ids a camera listens under
   std::map<std::string, int> accepted_;  // id -> session a listener has yet to take
   std::set<std::string> connecting_, broken_;
   int listenBreaks_ = 0;

@@ -29,7 +29,8 @@ int SeCameraTransport::read(int handle, uint8_t channel, uint8_t* buffer, int* s
   }
   int n = std::min(readable, *size);
   auto* out = reinterpret_cast<char*>(buffer);
-  const int rc = channel == 0 ? SE_Recv2(handle, out, &n, 0) : SE_RecvWithChannel(handle, channel, out, &n, 0, nullptr);
+  const int rc =
+      channel == 0 ? SE_Recv2(handle, out, &n, 0) : SE_RecvWithChannel(handle, channel, out, &n, 0, nullptr);
   if (rc < 0 && rc != ERROR_PPPP_TIME_OUT) return rc;
   *size = rc < 0 ? 0 : n;
   return 0;

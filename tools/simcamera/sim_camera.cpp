@@ -21,9 +21,9 @@ constexpr int32_t kMaxTalkFrame = 1 << 20;
 constexpr uint8_t kRubbish[10] = {'Z', 'Z', 'Z', 'Z', 'Z', 'Z', 'Z', 'Z', 'Z', 'Z'};
 
 uint64_t wallClock_ms() {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count());
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count());
 }
 }  // namespace
 
@@ -88,7 +88,8 @@ struct SimCamera::Serving {
       std::lock_guard l(cam.m_);
       cam.sent_.push_back(packet);
     }
-    if (encrypting()) cipherPayload({packet.data() + kHeadSize, payload.size()}, key(), kEncryptedPrefixBytes);
+    if (encrypting())
+      cipherPayload({packet.data() + kHeadSize, payload.size()}, key(), kEncryptedPrefixBytes);
     writePacket(packet);
   }
 
@@ -142,7 +143,8 @@ struct SimCamera::Serving {
     param.a_nDataBit = 16;
     param.a_nChn = 1;
     sendMessage(E_MSG_DEV_PARAM, writeDevParam(param));
-    if (config().misbehave.exceedMaxUser) sendMessage(E_MSG_CONN_STATUS, makeConnStatus(E_CONN_STATUS_EXCEED_MAX_USER, 1));
+    if (config().misbehave.exceedMaxUser)
+      sendMessage(E_MSG_CONN_STATUS, makeConnStatus(E_CONN_STATUS_EXCEED_MAX_USER, 1));
     if (config().misbehave.badSize) {
       std::vector<uint8_t> head(kHeadSize);
       AVHead h;
@@ -157,8 +159,8 @@ struct SimCamera::Serving {
     if (config().auth == AuthAnswer::kSilent) return;
     bool ok = false;
     if (payload.size() >= kSignBlockSize) {
-      const auto expected = makeSignBlock(readU32(payload.data() + 16), readU32(payload.data() + 20),
-                                          config().accessKey, true);
+      const auto expected =
+          makeSignBlock(readU32(payload.data() + 16), readU32(payload.data() + 20), config().accessKey, true);
       ok = std::equal(expected.begin(), expected.begin() + 16, payload.begin());
     }
     const uint8_t result[4] = {static_cast<uint8_t>(ok ? 0 : 1), 0, 0, 0};
@@ -288,7 +290,8 @@ struct SimCamera::Serving {
         cursor += kHeadSize + size;
       } else {
         size_t next = cursor + 1;
-        while (next + 3 <= in.size() && !(in[next] == 'H' && in[next + 1] == 'H' && in[next + 2] == '0')) ++next;
+        while (next + 3 <= in.size() && !(in[next] == 'H' && in[next + 1] == 'H' && in[next + 2] == '0'))
+          ++next;
         cursor = next + 3 <= in.size() ? next : in.size();
       }
       if (!alive) break;
@@ -298,11 +301,10 @@ struct SimCamera::Serving {
 
   void run() {
     const auto& opts = cam.media_->options();
-    const auto videoEvery = std::chrono::milliseconds(config().frameInterval_ms > 0 ? config().frameInterval_ms
-                                                                                   : 1000 / opts.fps);
-    const auto audioEvery =
-        std::chrono::milliseconds(config().frameInterval_ms > 0 ? config().frameInterval_ms
-                                                                : CameraMedia::kAudioFrame_ms);
+    const auto videoEvery = std::chrono::milliseconds(
+        config().frameInterval_ms > 0 ? config().frameInterval_ms : 1000 / opts.fps);
+    const auto audioEvery = std::chrono::milliseconds(
+        config().frameInterval_ms > 0 ? config().frameInterval_ms : CameraMedia::kAudioFrame_ms);
     std::vector<uint8_t> chunk(64 * 1024);
     while (alive && cam.running_) {
       int size = static_cast<int>(chunk.size());
@@ -324,7 +326,8 @@ struct SimCamera::Serving {
   }
 };
 
-SimCamera::SimCamera(CameraTransport& transport, SimCameraConfig config, std::shared_ptr<const CameraMedia> media)
+SimCamera::SimCamera(CameraTransport& transport, SimCameraConfig config,
+                     std::shared_ptr<const CameraMedia> media)
     : transport_(transport), config_(std::move(config)), media_(std::move(media)) {}
 
 SimCamera::~SimCamera() { stop(); }

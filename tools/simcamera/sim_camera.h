@@ -41,7 +41,7 @@ struct SimCameraConfig {
   std::string deviceId = "NORV-000001-ABCDE";
   std::string accessKey = "camera-key";
   AuthAnswer auth = AuthAnswer::kCheck;
-  bool encrypt = false;  // RC4 on message and frame payloads, keyed with the access key
+  bool encrypt = false;      // RC4 on message and frame payloads, keyed with the access key
   int frameInterval_ms = 0;  // 0: 1000 / fps, real time
   Misbehaviour misbehave;
   std::vector<int16_t> talkReference;  // PCM the client encodes into its talk frames
@@ -49,9 +49,9 @@ struct SimCameraConfig {
 
 struct TalkReport {
   int frames = 0;
-  size_t samples = 0;       // decoded samples received
-  size_t mismatches = 0;    // samples that differ from the reference's A-law round trip
-  int badHeads = 0;         // talk frames whose head is not codec 258, 8000 Hz, mono
+  size_t samples = 0;     // decoded samples received
+  size_t mismatches = 0;  // samples that differ from the reference's A-law round trip
+  int badHeads = 0;       // talk frames whose head is not codec 258, 8000 Hz, mono
   bool started = false;
   bool stopped = false;
 };

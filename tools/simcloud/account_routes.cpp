@@ -1,8 +1,8 @@
 #include "simcloud/account_routes.h"
 
-#include <sodium.h>
-
 #include <array>
+
+#include <sodium.h>
 
 namespace norvale::simcloud {
 namespace {
@@ -46,21 +46,23 @@ struct AccountService::State {
   int issued = 0;
 
   Reply challenge(const Recorded& rec, bool inner) {
-    const auto data = rec.json.is_object() ? rec.json.value("data", nlohmann::json::object()) : nlohmann::json();
+    const auto data =
+        rec.json.is_object() ? rec.json.value("data", nlohmann::json::object()) : nlohmann::json();
     if (!data.is_object() || !data.contains("username")) return Reply::error(1100, "username missing");
     checkKeys(data, inner ? std::vector<std::string>{"username", "action", "agentName", "agentToken",
                                                      "appVendorCode", "origin", "accountType"}
-                          : std::vector<std::string>{"username", "action", "agentName", "agentToken", "vendor",
-                                                     "origin"});
+                          : std::vector<std::string>{"username", "action", "agentName", "agentToken",
+                                                     "vendor", "origin"});
     std::pair<KeyPair, KeyPair> keys;
     crypto_box_keypair(keys.first.pub.data(), keys.first.sec.data());
     crypto_box_keypair(keys.second.pub.data(), keys.second.sec.data());
     std::lock_guard lock(mutex);
     challenges[data.value("username", "")] = keys;
     if (withoutKeys) return Reply::ok(nlohmann::json::object());
-    return Reply::ok({{"serverPubKey", base64(keys.first.pub.data(), 32, sodium_base64_VARIANT_ORIGINAL)},
-                      {"clientPubKey", base64(keys.second.pub.data(), 32, sodium_base64_VARIANT_ORIGINAL)},
-                      {"clientSecretKey", base64(keys.second.sec.data(), 32, sodium_base64_VARIANT_ORIGINAL)}});
+    return Reply::ok(
+        {{"serverPubKey", base64(keys.first.pub.data(), 32, sodium_base64_VARIANT_ORIGINAL)},
+         {"clientPubKey", base64(keys.second.pub.data(), 32, sodium_base64_VARIANT_ORIGINAL)},
+         {"clientSecretKey", base64(keys.second.sec.data(), 32, sodium_base64_VARIANT_ORIGINAL)}});
   }
 
   void checkKeys(const nlohmann::json& data, const std::vector<std::string>& keys) {
@@ -92,10 +94,11 @@ struct AccountService::State {
   }
 
   Reply signIn(const Recorded& rec) {
-    const auto data = rec.json.is_object() ? rec.json.value("data", nlohmann::json::object()) : nlohmann::json();
+    const auto data =
+        rec.json.is_object() ? rec.json.value("data", nlohmann::json::object()) : nlohmann::json();
     if (!data.is_object()) return Reply::error(1100, "no data");
-    checkKeys(data, {"username", "password", "nonce", "agentName", "agentToken", "osName", "modelName", "clientId",
-                     "clientSecret", "grantType", "scope", "vendor", "origin"});
+    checkKeys(data, {"username", "password", "nonce", "agentName", "agentToken", "osName", "modelName",
+                     "clientId", "clientSecret", "grantType", "scope", "vendor", "origin"});
     expect(data, "osName", "ios");
     expect(data, "modelName", "mac");
     expect(data, "clientId", "");
@@ -131,7 +134,8 @@ struct AccountService::State {
   }
 };
 
-AccountService::AccountService(SimCloud& cloud, std::string pathPrefix) : state_(std::make_shared<State>(cloud)) {
+AccountService::AccountService(SimCloud& cloud, std::string pathPrefix)
+    : state_(std::make_shared<State>(cloud)) {
   if (sodium_init() < 0) return;
   std::weak_ptr<State> weak = state_;
   cloud.route(pathPrefix + "/v3/outer-challenge", [weak](const Recorded& rec) {

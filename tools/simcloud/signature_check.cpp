@@ -1,10 +1,10 @@
 #include "simcloud/signature_check.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <algorithm>
 #include <vector>
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 namespace norvale::simcloud {
 
@@ -111,7 +111,8 @@ std::string canonicalQuery(std::string_view rawQuery) {
       pairs.emplace_back(percentDecode(item.substr(0, eq)), percentDecode(item.substr(eq + 1)));
     start = end + 1;
   }
-  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string out;
   for (const auto& [k, v] : pairs) {
     if (!out.empty()) out += '&';
@@ -136,8 +137,8 @@ SignatureVerdict checkSignature(const ReceivedRequest& r, std::string_view signK
   }
   verdict.timestamp = rest.substr(0, semi);
   const std::string given = rest.substr(semi + 1);
-  if (verdict.timestamp.empty() ||
-      !std::all_of(verdict.timestamp.begin(), verdict.timestamp.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (verdict.timestamp.empty() || !std::all_of(verdict.timestamp.begin(), verdict.timestamp.end(),
+                                                [](char c) { return c >= '0' && c <= '9'; })) {
     verdict.problem = "time stamp is not decimal";
     return verdict;
   }

@@ -11,10 +11,10 @@
 namespace norvale::simcloud {
 
 struct ReceivedRequest {
-  std::string method;  // "GET" or "POST"
-  std::string path;    // URL path as received, e.g. "/api/v1/app-startup"
-  std::string rawQuery;  // after "?", as received; empty for none
-  std::string body;    // as received
+  std::string method;                          // "GET" or "POST"
+  std::string path;                            // URL path as received, e.g. "/api/v1/app-startup"
+  std::string rawQuery;                        // after "?", as received; empty for none
+  std::string body;                            // as received
   std::map<std::string, std::string> headers;  // names in lower case
 };
 

@@ -1,12 +1,12 @@
 #include "simcloud/sim_cloud.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include <httplib.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <zlib.h>
-
-#include <algorithm>
-#include <atomic>
 
 namespace norvale::simcloud {
 
@@ -72,7 +72,8 @@ struct SimCloud::Impl {
   // The path as the service behind a mounted prefix sees it.
   std::string servicePathOf(const std::string& path) const {
     for (const auto& [prefix, service] : mounts)
-      if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 && path[prefix.size()] == '/')
+      if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+          path[prefix.size()] == '/')
         return service + path.substr(prefix.size());
     return path;
   }
@@ -116,15 +117,18 @@ struct SimCloud::Impl {
       return Reply::ok({{"uacNodeUrl", uacNode}});
     }
     if (path.ends_with("/v1/refresh-token")) {
-      const auto& data = rec.json.is_object() && rec.json.contains("data") ? rec.json["data"] : nlohmann::json();
+      const auto& data =
+          rec.json.is_object() && rec.json.contains("data") ? rec.json["data"] : nlohmann::json();
       if (!data.is_object() || data.value("refreshToken", "") != tokens.refreshToken)
         return Reply::error(1100, "refresh token refused");
       ++issued;
       tokens.accessToken = "access-" + std::to_string(issued);
       tokens.refreshToken = "refresh-" + std::to_string(issued);
       tokens.signToken = "sign-" + std::to_string(issued);
-      nlohmann::json record = {{"accessToken", tokens.accessToken},     {"refreshToken", tokens.refreshToken},
-                               {"signToken", tokens.signToken},         {"accessExpiresIn", tokens.accessExpiresIn},
+      nlohmann::json record = {{"accessToken", tokens.accessToken},
+                               {"refreshToken", tokens.refreshToken},
+                               {"signToken", tokens.signToken},
+                               {"accessExpiresIn", tokens.accessExpiresIn},
                                {"refreshExpiresIn", tokens.refreshExpiresIn}};
       for (const auto& k : refreshOmits) record.erase(k);
       return Reply::ok(record);
@@ -136,7 +140,8 @@ struct SimCloud::Impl {
     Recorded rec;
     rec.request.method = req.method;
     rec.request.path = req.path;
-    if (auto q = req.target.find('?'); q != std::string::npos) rec.request.rawQuery = req.target.substr(q + 1);
+    if (auto q = req.target.find('?'); q != std::string::npos)
+      rec.request.rawQuery = req.target.substr(q + 1);
     rec.request.body = req.body;
     for (const auto& [k, v] : req.headers) rec.request.headers[lower(k)] = v;
     rec.host = req.get_header_value("Host");
@@ -154,10 +159,18 @@ struct SimCloud::Impl {
     Reply reply;
     if (fault) {
       switch (fault->kind) {
-        case FaultKind::kLogout: reply = Reply::error(1008, "session ended"); break;
-        case FaultKind::kKicked: reply = Reply::error(1011, "signed in elsewhere"); break;
-        case FaultKind::kCode: reply = Reply::error(fault->code, fault->message); break;
-        case FaultKind::kOkOne: reply = Reply::json({{"ok", 1}}); break;
+        case FaultKind::kLogout:
+          reply = Reply::error(1008, "session ended");
+          break;
+        case FaultKind::kKicked:
+          reply = Reply::error(1011, "signed in elsewhere");
+          break;
+        case FaultKind::kCode:
+          reply = Reply::error(fault->code, fault->message);
+          break;
+        case FaultKind::kOkOne:
+          reply = Reply::json({{"ok", 1}});
+          break;
         case FaultKind::kNotJson:
           reply.body = "this is not json";
           reply.contentType = "text/plain";

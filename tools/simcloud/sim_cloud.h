@@ -21,11 +21,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "simcloud/cert_forge.h"
 #include "simcloud/signature_check.h"
@@ -49,21 +50,21 @@ struct Reply {
 
 struct Recorded {
   ReceivedRequest request;
-  std::string host;  // the Host header
+  std::string host;     // the Host header
   nlohmann::json json;  // the body parsed, null when not JSON
   SignatureVerdict signature;
 };
 
 enum class FaultKind {
-  kLogout,       // {"code":1008}
-  kKicked,       // {"code":1011}
-  kCode,         // {"code":code,"message":message}
-  kOkOne,        // {"ok":1}
-  kNotJson,      // 200 with a text body
-  kHtml502,      // 502 with an HTML page
-  kGzip,         // the route's own answer, gzip-encoded
-  kSlow,         // the route's own answer after delay_ms
-  kReset,        // the connection is dropped without an answer
+  kLogout,   // {"code":1008}
+  kKicked,   // {"code":1011}
+  kCode,     // {"code":code,"message":message}
+  kOkOne,    // {"ok":1}
+  kNotJson,  // 200 with a text body
+  kHtml502,  // 502 with an HTML page
+  kGzip,     // the route's own answer, gzip-encoded
+  kSlow,     // the route's own answer after delay_ms
+  kReset,    // the connection is dropped without an answer
 };
 
 struct Fault {

@@ -26,8 +26,20 @@ struct ReaderDeleter {
 
 bool has_chroma_fields(std::uint32_t profile_idc) {
   switch (profile_idc) {
-    case 100: case 110: case 122: case 244: case 44: case 83:
-    case 86: case 118: case 128: case 138: case 139: case 134: case 135: case 144:
+    case 100:
+    case 110:
+    case 122:
+    case 244:
+    case 44:
+    case 83:
+    case 86:
+    case 118:
+    case 128:
+    case 138:
+    case 139:
+    case 134:
+    case 135:
+    case 144:
       return true;
     default:
       return false;
@@ -110,7 +122,8 @@ int h264_read_seq_info(const std::uint8_t* bytes, std::uint32_t length, h264_dec
   out->chroma_format_idc = 1;
   if (has_chroma_fields(out->profile_idc)) {
     out->chroma_format_idc = h264_ue(r);
-    if (out->chroma_format_idc == 3) out->separate_colour_plane_flag = static_cast<std::uint8_t>(C_Bitstream_GetBits(r, 1));
+    if (out->chroma_format_idc == 3)
+      out->separate_colour_plane_flag = static_cast<std::uint8_t>(C_Bitstream_GetBits(r, 1));
     out->bit_depth_luma_minus8 = h264_ue(r);
     out->bit_depth_chroma_minus8 = h264_ue(r);
     out->qpprime_y_zero_transform_bypass_flag = static_cast<std::uint8_t>(C_Bitstream_GetBits(r, 1));
@@ -132,13 +145,13 @@ int h264_read_seq_info(const std::uint8_t* bytes, std::uint32_t length, h264_dec
     out->offset_for_top_to_bottom_field = h264_se(r);
     out->num_ref_frames_in_pic_order_cnt_cycle = h264_ue(r);
     // A corrupt count cannot make us spin: past the end every read is zero.
-    for (std::uint32_t i = 0; i < out->num_ref_frames_in_pic_order_cnt_cycle && C_Bitstream_bits_remain(r) > 0;
-         ++i) {
+    for (std::uint32_t i = 0;
+         i < out->num_ref_frames_in_pic_order_cnt_cycle && C_Bitstream_bits_remain(r) > 0; ++i) {
       out->offset_for_ref_frame[i < 255 ? i : 255] = static_cast<std::int16_t>(h264_se(r));
     }
   }
-  h264_ue(r);                  // num_ref_frames
-  C_Bitstream_GetBits(r, 1);   // gaps_in_frame_num_allowed_flag
+  h264_ue(r);                 // num_ref_frames
+  C_Bitstream_GetBits(r, 1);  // gaps_in_frame_num_allowed_flag
   const std::uint32_t width_mbs = h264_ue(r) + 1;
   const std::uint32_t height_units = h264_ue(r) + 1;
   out->frame_mbs_only_flag = static_cast<std::uint8_t>(C_Bitstream_GetBits(r, 1));

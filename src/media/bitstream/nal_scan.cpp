@@ -97,7 +97,8 @@ const std::uint8_t* h265GetNAL(std::size_t* length, const std::uint8_t** cursor,
   return first + 4;
 }
 
-std::size_t h265GetSps(const std::uint8_t* bytes, std::size_t size, int key_flag, std::vector<std::uint8_t>* out) {
+std::size_t h265GetSps(const std::uint8_t* bytes, std::size_t size, int key_flag,
+                       std::vector<std::uint8_t>* out) {
   if (!out || key_flag == 0 || !bytes) return 0;
   std::size_t found = 0;
   walk_h265_units(bytes, size, [&](const std::uint8_t* unit, std::size_t len) {
@@ -147,7 +148,7 @@ std::vector<NalUnit> split_annexb(std::span<const std::uint8_t> buf) {
     // Two start codes back to back hold no unit at all.
     if (next > header)
       units.push_back({static_cast<std::size_t>(sc - base), static_cast<std::size_t>(header - base),
-                     static_cast<std::size_t>(next - base)});
+                       static_cast<std::size_t>(next - base)});
     sc = next;
   }
   return units;

@@ -29,7 +29,8 @@ const std::uint8_t* h265GetNAL(std::size_t* length, const std::uint8_t** cursor,
                                std::size_t size);
 // Copies the first SPS (type 33), start code included, into *out and returns
 // its length; 0 when out is null, key_flag is 0 or there is none.
-std::size_t h265GetSps(const std::uint8_t* bytes, std::size_t size, int key_flag, std::vector<std::uint8_t>* out);
+std::size_t h265GetSps(const std::uint8_t* bytes, std::size_t size, int key_flag,
+                       std::vector<std::uint8_t>* out);
 // Copies every unit from the first one up to (not including) the first IRAP
 // picture's slice (BLA, IDR or CRA, types 16 to 21) into *out and returns
 // that length; 0 when out is null, key_flag is 0 or there is no IRAP slice.

@@ -56,7 +56,8 @@ std::uint64_t block_plain(const std::uint8_t* src, std::ptrdiff_t stride, const 
     coefficients[i] = static_cast<std::int16_t>(q);
   }
   std::uint64_t mask = 0;
-  for (std::size_t k = 1; k < 64; ++k) mask |= static_cast<std::uint64_t>(coefficients[kNaturalOrder[k]] != 0) << k;
+  for (std::size_t k = 1; k < 64; ++k)
+    mask |= static_cast<std::uint64_t>(coefficients[kNaturalOrder[k]] != 0) << k;
   return mask;
 }
 

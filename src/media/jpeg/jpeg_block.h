@@ -31,8 +31,8 @@ bool avx2_kernels(BlockKernels& out);
 const BlockKernels& best_kernels();
 
 // The encoder behind YUV2Jpg with a chosen block stage (same contract).
-int EncodeYuv420(const BlockKernels& kernels, const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
-                 int width, int height, int quality, int stride, std::uint8_t* output,
+int EncodeYuv420(const BlockKernels& kernels, const std::uint8_t* y, const std::uint8_t* u,
+                 const std::uint8_t* v, int width, int height, int quality, int stride, std::uint8_t* output,
                  std::uint32_t* output_length);
 
 }  // namespace norvale::media::jpeg

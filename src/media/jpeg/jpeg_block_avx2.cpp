@@ -116,8 +116,8 @@ NORVALE_AVX2 std::uint64_t transform(__m256 (&m)[8], const float* divisors, std:
   for (int h = 0; h < 2; ++h) {
     // Saturation keeps non-zero values non-zero.
     const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(rows[2 * h], rows[2 * h + 1]), 0xD8);
-    const auto zero = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())));
+    const auto zero =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())));
     nonzero |= static_cast<std::uint64_t>(~zero) << (32 * h);
   }
   std::uint64_t mask = 0;
@@ -133,8 +133,8 @@ NORVALE_AVX2 std::uint64_t block_full(const std::uint8_t* src, std::ptrdiff_t st
   return transform(m, divisors, coefficients);
 }
 
-NORVALE_AVX2 std::uint64_t block_doubled(const std::uint8_t* src, std::ptrdiff_t stride, const float* divisors,
-                                         std::int16_t* coefficients) {
+NORVALE_AVX2 std::uint64_t block_doubled(const std::uint8_t* src, std::ptrdiff_t stride,
+                                         const float* divisors, std::int16_t* coefficients) {
   __m256 m[8];
   for (int r = 0; r < 4; ++r) {
     std::int32_t four;

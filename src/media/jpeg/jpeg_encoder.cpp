@@ -35,7 +35,8 @@ class Writer {
   Writer(std::uint8_t* out, std::size_t capacity) : out_(out), capacity_(capacity) {}
   // Writes into `grow`, enlarging it as the picture needs, up to what a
   // 32-bit length can give.
-  explicit Writer(std::vector<std::uint8_t>& grow) : out_(grow.data()), capacity_(grow.size()), grow_(&grow) {}
+  explicit Writer(std::vector<std::uint8_t>& grow)
+      : out_(grow.data()), capacity_(grow.size()), grow_(&grow) {}
 
   // Makes room for n more bytes; false when the output cannot take them.
   // Growing moves the output, so cursors are taken after this.
@@ -187,7 +188,8 @@ class BitSink {
       const auto word = static_cast<std::uint32_t>(acc_ >> pending_);
       // A byte of `word` is 0xFF exactly when that byte of ~word is zero.
       if (((~word - 0x01010101u) & word & 0x80808080u) == 0) {
-        const std::uint32_t be = (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
+        const std::uint32_t be =
+            (word >> 24) | ((word >> 8) & 0xFF00u) | ((word << 8) & 0xFF0000u) | (word << 24);
         std::memcpy(at, &be, 4);
         at += 4;
       } else {
@@ -290,7 +292,8 @@ int Encode(const BlockKernels& kernels, const std::uint8_t* y, const std::uint8_
   for (int top = 0; top < height && !w.overflow(); top += 8) {
     for (int left = 0; left < width && !w.overflow(); left += 8) {
       std::uint64_t my = 0, mu = 0, mv = 0;
-      if (top + 8 <= height && left + 8 <= width && top / 2 + 4 <= chroma_rows && left / 2 + 4 <= chroma_cols) {
+      if (top + 8 <= height && left + 8 <= width && top / 2 + 4 <= chroma_rows &&
+          left / 2 + 4 <= chroma_cols) {
         // Interior block: no edge to repeat.
         const std::ptrdiff_t coff = (top / 2) * chroma_stride + left / 2;
         my = kernels.full(y + static_cast<std::ptrdiff_t>(top) * stride + left, stride, info->YDivisors, zy);
@@ -334,8 +337,8 @@ int Encode(const BlockKernels& kernels, const std::uint8_t* y, const std::uint8_
 
 }  // namespace
 
-int EncodeYuv420(const BlockKernels& kernels, const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
-                 int width, int height, int quality, int stride, std::uint8_t* output,
+int EncodeYuv420(const BlockKernels& kernels, const std::uint8_t* y, const std::uint8_t* u,
+                 const std::uint8_t* v, int width, int height, int quality, int stride, std::uint8_t* output,
                  std::uint32_t* output_length) {
   if (!output || !output_length) return kJpegBadArgument;
   Writer w(output, *output_length);
@@ -348,7 +351,8 @@ int EncodeYuv420(const BlockKernels& kernels, const std::uint8_t* y, const std::
 
 int YUV2Jpg(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width, int height,
             int quality, int stride, std::uint8_t* output, std::uint32_t* output_length) {
-  return jpeg::EncodeYuv420(jpeg::best_kernels(), y, u, v, width, height, quality, stride, output, output_length);
+  return jpeg::EncodeYuv420(jpeg::best_kernels(), y, u, v, width, height, quality, stride, output,
+                            output_length);
 }
 
 int YUV2Jpg(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int width, int height,

@@ -54,7 +54,8 @@ int SEMP4_Destroy(void** handle) {
 int SEMP4_OpenMp4File(void* handle, const char* path, int width, int height, int video_type, int sample_rate,
                       int channels, int audio_type, int rotation) {
   if (!handle) return SEMP4_ERR_NO_HANDLE;
-  return writer(handle)->OpenMp4File(path, width, height, video_type, sample_rate, channels, audio_type, rotation);
+  return writer(handle)->OpenMp4File(path, width, height, video_type, sample_rate, channels, audio_type,
+                                     rotation);
 }
 
 int SEMP4_AddVideoFrame(void* handle, const uint8_t* data, int offset, int length, uint32_t time_stamp_ms,
@@ -68,7 +69,8 @@ int SEMP4_AddAudioFrame(void* handle, const uint8_t* data, int offset, int lengt
   return writer(handle)->AddAudioFrame(data, offset, length, time_stamp_ms);
 }
 
-int SEMP4_AddAudioFrame_ts(void* handle, const uint8_t* data, int offset, int length, uint32_t time_stamp_ms) {
+int SEMP4_AddAudioFrame_ts(void* handle, const uint8_t* data, int offset, int length,
+                           uint32_t time_stamp_ms) {
   if (!handle) return SEMP4_ERR_NO_HANDLE;
   return writer(handle)->AddAudioFrame_ts(data, offset, length, time_stamp_ms);
 }
@@ -78,8 +80,8 @@ int SEMP4_CloseMp4File(void* handle) {
   return writer(handle)->CloseMp4File();
 }
 
-int SEMP4_AppendAACHead(int* rate_index, uint8_t* output, int sample_rate, const uint8_t* input, int input_offset,
-                        int length) {
+int SEMP4_AppendAACHead(int* rate_index, uint8_t* output, int sample_rate, const uint8_t* input,
+                        int input_offset, int length) {
   if (!rate_index) return SEMP4_ERR_NO_RATE_INDEX;
   if (*rate_index < 0) *rate_index = norvale::media::adts_sampling_index(sample_rate);
   if (*rate_index < 0) return SEMP4_ERR_RATE_WITHOUT_INDEX;

@@ -74,8 +74,8 @@ int SEVideo_YUV420toRGB565(void* handle, const uint8_t* input, uint8_t* output, 
 // positive, or input_length is shorter than the I420 picture;
 // SEVIDEO_ERR_OUTPUT_TOO_SMALL when *output_length < width*height*3, after
 // setting *output_length to 0.
-int SEVideo_YUV420toRGB24(const uint8_t* input, uint64_t input_length, uint8_t* output, uint64_t* output_length,
-                          int32_t width, int32_t height);
+int SEVideo_YUV420toRGB24(const uint8_t* input, uint64_t input_length, uint8_t* output,
+                          uint64_t* output_length, int32_t width, int32_t height);
 
 // Encodes a tight I420 picture as a baseline JPEG at quality 75. *output_length
 // gives the room in output and receives the JPEG's length. Returns 0;

@@ -14,8 +14,8 @@ VideoManagerTool::VideoManagerTool(std::uint8_t type)
     : type_(type), decoder_(std::make_unique<CH264Decoder>(type == 2 ? kCodecIdHevc : kCodecIdH264)) {}
 
 int VideoManagerTool::Video_decode2yuv(const std::uint8_t* input, std::uint64_t input_length,
-                                       std::uint8_t* output, std::uint64_t* output_length, std::int32_t* width,
-                                       std::int32_t* height) {
+                                       std::uint8_t* output, std::uint64_t* output_length,
+                                       std::int32_t* width, std::int32_t* height) {
   if (decoder_->decode({input, static_cast<std::size_t>(input_length)}, 0) != DecodeResult::kPicture)
     return SEVIDEO_ERR_NO_PICTURE;
   if (width) *width = decoder_->width();
@@ -31,8 +31,8 @@ int VideoManagerTool::Video_decode2yuv(const std::uint8_t* input, std::uint64_t 
 }
 
 int VideoManagerTool::Video_decode2rgb565(const std::uint8_t* input, std::uint64_t input_length,
-                                          std::uint8_t* output, std::uint64_t* output_length, std::int32_t* width,
-                                          std::int32_t* height) {
+                                          std::uint8_t* output, std::uint64_t* output_length,
+                                          std::int32_t* width, std::int32_t* height) {
   if (decoder_->decode({input, static_cast<std::size_t>(input_length)}, 0) != DecodeResult::kPicture)
     return SEVIDEO_ERR_NO_PICTURE;
   const std::uint64_t need =

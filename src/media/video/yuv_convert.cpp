@@ -84,7 +84,8 @@ void rgb24_rows(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8
 
 // Rows [first, last) of the picture; first is even so each row pair shares
 // one chroma row.
-void rgb24_band(const YuvPlanes& in, std::uint8_t* out, int width, int height, int first, int last, bool simd) {
+void rgb24_band(const YuvPlanes& in, std::uint8_t* out, int width, int height, int first, int last,
+                bool simd) {
   const int chroma_w = width / 2;
   const int chroma_h = height / 2;
   const bool has_chroma = chroma_w > 0 && chroma_h > 0;

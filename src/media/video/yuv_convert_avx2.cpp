@@ -48,7 +48,8 @@ NORVALE_AVX2_INLINE Term term_green(__m256i eu, __m256i ev) {
   const __m256i sum = _mm256_add_epi16(lu, _mm256_mullo_epi16(ev, kv));
   // sum >= lu unsigned: no carry (-1), else 0; the carry is 1 + that.
   const __m256i no_carry = _mm256_cmpeq_epi16(_mm256_max_epu16(sum, lu), sum);
-  __m256i high = _mm256_sub_epi16(_mm256_add_epi16(_mm256_mulhi_epi16(eu, ku), _mm256_mulhi_epi16(ev, kv)), ev);
+  __m256i high =
+      _mm256_sub_epi16(_mm256_add_epi16(_mm256_mulhi_epi16(eu, ku), _mm256_mulhi_epi16(ev, kv)), ev);
   high = _mm256_add_epi16(high, _mm256_add_epi16(no_carry, _mm256_set1_epi16(1)));
   high = _mm256_sub_epi16(high, _mm256_srai_epi16(sum, 15));
   return {high, _mm256_xor_si256(sum, _mm256_set1_epi16(-1))};
@@ -72,11 +73,10 @@ struct Rgb16 {
   __m256i r, g, b;
 };
 
-NORVALE_AVX2_INLINE Rgb16 row16(const std::uint8_t* y, const Term& tr, const Term& tg,
-                                                   const Term& tb) {
+NORVALE_AVX2_INLINE Rgb16 row16(const std::uint8_t* y, const Term& tr, const Term& tg, const Term& tb) {
   const __m256i krest = _mm256_set1_epi16(kLumaRest);
-  const __m256i d = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y))),
-                                     _mm256_set1_epi16(16));
+  const __m256i d = _mm256_sub_epi16(
+      _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y))), _mm256_set1_epi16(16));
   const __m256i a = _mm256_add_epi16(d, _mm256_mulhi_epi16(d, krest));
   const __m256i lo = _mm256_xor_si256(_mm256_mullo_epi16(d, krest), _mm256_set1_epi16(-0x8000));
   return {channel(a, lo, tr), channel(a, lo, tg), channel(a, lo, tb)};
@@ -97,12 +97,11 @@ NORVALE_AVX2_INLINE void store48(std::uint8_t* out, __m256i p0, __m256i p1, bool
 }
 
 // Converts 16 pixels of both rows with one chroma term per channel.
-NORVALE_AVX2_INLINE void block16(const std::uint8_t* y0, const std::uint8_t* y1,
-                                                    std::uint8_t* o0, std::uint8_t* o1, const Term& tr,
-                                                    const Term& tg, const Term& tb, bool last) {
-  const __m256i squeeze =
-      _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13,
-                       14, -1, -1, -1, -1);
+NORVALE_AVX2_INLINE void block16(const std::uint8_t* y0, const std::uint8_t* y1, std::uint8_t* o0,
+                                 std::uint8_t* o1, const Term& tr, const Term& tg, const Term& tb,
+                                 bool last) {
+  const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4,
+                                           5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   const __m256i zero = _mm256_setzero_si256();
   const Rgb16 a = row16(y0, tr, tg, tb);
   const Rgb16 b = row16(y1 ? y1 : y0, tr, tg, tb);
@@ -140,8 +139,8 @@ NORVALE_AVX2_INLINE Chroma chroma(__m128i u, __m128i v) {
 }  // namespace
 
 __attribute__((target("avx2"))) int rgb24_rows_avx2(const std::uint8_t* y0, const std::uint8_t* y1,
-                                                    const std::uint8_t* u, const std::uint8_t* v, std::uint8_t* o0,
-                                                    std::uint8_t* o1, int width) {
+                                                    const std::uint8_t* u, const std::uint8_t* v,
+                                                    std::uint8_t* o0, std::uint8_t* o1, int width) {
   // A block is stored masked when fewer than two pixels follow it in the row.
   auto last = [width](int end) { return end + 2 > width; };
   int x = 0;

@@ -18,8 +18,8 @@
 extern "C" {
 #endif
 
-typedef int (*APP_CB_MSG)(const char* deviceId, uint32_t msgType, const uint8_t* payload, uint32_t payloadSize,
-                          const char* subDevId, int subDevIndex, void* userData);
+typedef int (*APP_CB_MSG)(const char* deviceId, uint32_t msgType, const uint8_t* payload,
+                          uint32_t payloadSize, const char* subDevId, int subDevIndex, void* userData);
 typedef int (*APP_CB_AV)(const char* deviceId, const uint8_t* packet, uint32_t packetSize, void* userData,
                          uint8_t kind);
 

@@ -89,13 +89,23 @@ ConnectionPtr findLocked(Library& lib, const char* id) {
 void report(Library& lib, const char* id, int32_t status, uint8_t mode) {
   if (!lib.env.pCbMsg) return;
   auto payload = makeConnStatus(status, mode);
-  lib.env.pCbMsg(id, E_MSG_CONN_STATUS, payload.data(), kConnStatusSize, nullptr, kClientMark, lib.env.pMsgUserData);
+  lib.env.pCbMsg(id, E_MSG_CONN_STATUS, payload.data(), kConnStatusSize, nullptr, kClientMark,
+                 lib.env.pMsgUserData);
 }
 
 bool isLostCode(int code) {
   switch (code) {
-    case -20: case -14: case -13: case -12: case -11: case -8: case -5: case -4: return true;
-    default: return false;
+    case -20:
+    case -14:
+    case -13:
+    case -12:
+    case -11:
+    case -8:
+    case -5:
+    case -4:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -186,7 +196,9 @@ void dispatchMessage(Library& lib, Connection& c, const MsgHead& head, const uin
 class ConnectionSink final : public PacketSink {
  public:
   ConnectionSink(Library& lib, Connection& c) : lib_(lib), c_(c) {}
-  void onMessage(const MsgHead& head, const uint8_t* payload) override { dispatchMessage(lib_, c_, head, payload); }
+  void onMessage(const MsgHead& head, const uint8_t* payload) override {
+    dispatchMessage(lib_, c_, head, payload);
+  }
   void onFrame(const uint8_t* packet, uint32_t size, uint8_t kind) override {
     if (lib_.env.pCbAv) lib_.env.pCbAv(c_.deviceId, packet, size, lib_.env.pAvUserData, kind);
   }
@@ -503,8 +515,10 @@ int APPT_send(const char* deviceId, const uint8_t* data, uint32_t length, uint8_
   if (kPrefixSize + length > lib.scratch.size()) lib.scratch.resize(kPrefixSize + length);
   writeLegacyPrefix(std::span<uint8_t, kPrefixSize>(lib.scratch.data(), kPrefixSize), {length, kind});
   if (length > 0) std::memcpy(lib.scratch.data() + kPrefixSize, data, length);
-  if (av == 1 && !key.empty()) cipherPayload({lib.scratch.data() + kPrefixSize, length}, key, kEncryptedPrefixBytes);
-  return lib.transport->sendWithChannel(handle, 1, lib.scratch.data(), static_cast<int>(kPrefixSize + length));
+  if (av == 1 && !key.empty())
+    cipherPayload({lib.scratch.data() + kPrefixSize, length}, key, kEncryptedPrefixBytes);
+  return lib.transport->sendWithChannel(handle, 1, lib.scratch.data(),
+                                        static_cast<int>(kPrefixSize + length));
 }
 
 int APPT_recv(const char* deviceId, uint8_t* buffer, int* length, int timeout_ms, uint8_t* kind) {

@@ -21,7 +21,7 @@ inline constexpr int64_t kMaxPacketPayload = 16 * 1024 * 1024;
 
 struct ReceiveBuffer {
   std::vector<uint8_t> bytes = std::vector<uint8_t>(kMaxAvBuf);
-  int nBufAV_curPos = 0;  // bytes held
+  int nBufAV_curPos = 0;   // bytes held
   uint32_t nHeadFlag = 0;  // magic of the last head looked at
 };
 

@@ -38,8 +38,8 @@ int SeSessionTransport::send(int handle, const uint8_t* data, int size, uint8_t 
 int SeSessionTransport::sendWithChannel(int handle, uint8_t channel, const uint8_t* data, int size) {
   return SE_SendWithChannel(handle, channel, chars(data), size);
 }
-int SeSessionTransport::recvWithChannel(int handle, uint8_t channel, uint8_t* buffer, int* size, int timeout_ms,
-                                        uint8_t* kind) {
+int SeSessionTransport::recvWithChannel(int handle, uint8_t channel, uint8_t* buffer, int* size,
+                                        int timeout_ms, uint8_t* kind) {
   return SE_RecvWithChannel(handle, channel, chars(buffer), size, static_cast<uint32_t>(timeout_ms), kind);
 }
 int SeSessionTransport::close(int handle) { return SE_Close(handle); }

@@ -48,14 +48,14 @@ void CameraConnectionModel::cleanBlock() {
   resultFailed_ = nullptr;
 }
 
-#define NORVALE_TEXT_PROPERTY(getter, setter, member)  \
-  std::string CameraConnectionModel::getter() const {  \
-    std::lock_guard l(mutex_);                         \
-    return member;                                     \
-  }                                                    \
-  void CameraConnectionModel::setter(std::string v) {  \
-    std::lock_guard l(mutex_);                         \
-    member = std::move(v);                             \
+#define NORVALE_TEXT_PROPERTY(getter, setter, member) \
+  std::string CameraConnectionModel::getter() const { \
+    std::lock_guard l(mutex_);                        \
+    return member;                                    \
+  }                                                   \
+  void CameraConnectionModel::setter(std::string v) { \
+    std::lock_guard l(mutex_);                        \
+    member = std::move(v);                            \
   }
 NORVALE_TEXT_PROPERTY(cameraID, setCameraID, cameraID_)
 NORVALE_TEXT_PROPERTY(playUrl, setPlayUrl, playUrl_)

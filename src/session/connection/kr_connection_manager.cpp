@@ -14,38 +14,40 @@ int intValue(const std::string& text) { return static_cast<int>(std::strtol(text
 
 }  // namespace
 
-KRConnectionManager::KRConnectionManager(std::shared_ptr<CameraFacts> facts, std::shared_ptr<PlayerBridge> bridge,
-                                         platform::MainQueue& mainQueue, platform::NotificationCenter& center,
-                                         DialQueue dialQueue)
+KRConnectionManager::KRConnectionManager(std::shared_ptr<CameraFacts> facts,
+                                         std::shared_ptr<PlayerBridge> bridge, platform::MainQueue& mainQueue,
+                                         platform::NotificationCenter& center, DialQueue dialQueue)
     : facts_(std::move(facts)),
       bridge_(std::move(bridge)),
       mainQueue_(mainQueue),
       center_(center),
       dialQueue_(std::move(dialQueue)) {
   bridge_->setDelegate(this);
-  disconnectionSub_ = center_.addObserver(DisconnectionKey, std::nullopt, [this](const platform::Notification& n) {
-    if (!n.object) return;
-    after(kDisconnectDelay, [this, id = *n.object] { disConnectedWithCamID(id); });
-  });
-  reconnectionSub_ = center_.addObserver(KreconnectionKey, std::nullopt, [this](const platform::Notification& n) {
-    if (!n.object) return;
-    std::uint64_t account = 0;
-    {
-      // Several failure reports of one attempt (a requested disconnect after
-      // a refused authentication, say) make one redial, not parallel chains.
-      std::lock_guard l(mutex_);
-      if (!pendingRedials_.insert(*n.object).second) return;
-      account = account_;
-    }
-    after(kRedialDelay, [this, account, id = *n.object] {
-      {
-        std::lock_guard l(mutex_);
-        if (account != account_) return;  // Clean forgot it already
-        pendingRedials_.erase(id);
-      }
-      connectWithCameraID(id);
-    });
-  });
+  disconnectionSub_ =
+      center_.addObserver(DisconnectionKey, std::nullopt, [this](const platform::Notification& n) {
+        if (!n.object) return;
+        after(kDisconnectDelay, [this, id = *n.object] { disConnectedWithCamID(id); });
+      });
+  reconnectionSub_ =
+      center_.addObserver(KreconnectionKey, std::nullopt, [this](const platform::Notification& n) {
+        if (!n.object) return;
+        std::uint64_t account = 0;
+        {
+          // Several failure reports of one attempt (a requested disconnect after
+          // a refused authentication, say) make one redial, not parallel chains.
+          std::lock_guard l(mutex_);
+          if (!pendingRedials_.insert(*n.object).second) return;
+          account = account_;
+        }
+        after(kRedialDelay, [this, account, id = *n.object] {
+          {
+            std::lock_guard l(mutex_);
+            if (account != account_) return;  // Clean forgot it already
+            pendingRedials_.erase(id);
+          }
+          connectWithCameraID(id);
+        });
+      });
   forceSub_ = center_.addObserver(KForceReconnectKey, std::nullopt, [this](const platform::Notification& n) {
     if (n.object) forceReConectedWithCameraID(*n.object);
   });
@@ -212,7 +214,8 @@ void KRConnectionManager::connectWithCameraID(const std::string& id) {
   ConnectedModel(model);
 }
 
-void KRConnectionManager::dialRecord(const ModelPtr& model, const std::string& dialId, const std::string& serverOf) {
+void KRConnectionManager::dialRecord(const ModelPtr& model, const std::string& dialId,
+                                     const std::string& serverOf) {
   const std::string servers = facts_->p2pServerUrl(serverOf).value_or("");
   const std::uint64_t account = currentAccount();
   dialQueue_([this, alive = std::weak_ptr<int>(alive_), account, model, dialId, servers] {
@@ -236,7 +239,8 @@ void KRConnectionManager::ConnectedModel(const ModelPtr& model) {
   if (status == CameraConnectionModel::kConnected) {
     if (facts_->cameraType(id) == 8) {
       std::set<std::string> visited{id};
-      for (const auto& sub : facts_->gatewaySubDevices(id)) applyState(wire::E_CONN_STATUS_CONNECTED, sub, visited);
+      for (const auto& sub : facts_->gatewaySubDevices(id))
+        applyState(wire::E_CONN_STATUS_CONNECTED, sub, visited);
     }
     return;
   }
@@ -288,7 +292,9 @@ void KRConnectionManager::gatewayConnectedModel(const ModelPtr& gateway) {
   dialRecord(gateway, gateway->cameraID(), sub);
 }
 
-void KRConnectionManager::disConnectedWithCamID(const std::string& id) { bridge_->disConnectWithDeviceID(id); }
+void KRConnectionManager::disConnectedWithCamID(const std::string& id) {
+  bridge_->disConnectWithDeviceID(id);
+}
 
 void KRConnectionManager::forceReConectedWithCameraID(const std::string& id) {
   disConnectedWithCamID(id);
@@ -349,15 +355,16 @@ void KRConnectionManager::tempFlagTrigleCameraID(const std::string& id) {
 
 void KRConnectionManager::batterySingleBeginConnect(const std::string& id) {
   const std::uint64_t account = currentAccount();
-  facts_->batterySingleWakeUp(id, [this, alive = std::weak_ptr<int>(alive_), account, id](const std::string& answer) {
-    // An answer arriving after sign-out would start a timer nothing stops.
-    if (!alive.lock() || answer != "yes" || signedOutSince(account)) return;
-    batterySingleConnectWithCmaeraId(id);
-    // Only a state 10 ends a wake-up, and a camera already connected sends
-    // none: its timer would wake it every second for the rest of the session.
-    if (statusIs(id, CameraConnectionModel::kConnected)) return;
-    battreySingleWakeupSchedule(id);
-  });
+  facts_->batterySingleWakeUp(
+      id, [this, alive = std::weak_ptr<int>(alive_), account, id](const std::string& answer) {
+        // An answer arriving after sign-out would start a timer nothing stops.
+        if (!alive.lock() || answer != "yes" || signedOutSince(account)) return;
+        batterySingleConnectWithCmaeraId(id);
+        // Only a state 10 ends a wake-up, and a camera already connected sends
+        // none: its timer would wake it every second for the rest of the session.
+        if (statusIs(id, CameraConnectionModel::kConnected)) return;
+        battreySingleWakeupSchedule(id);
+      });
 }
 
 void KRConnectionManager::batterySingleConnectWithCmaeraId(const std::string& id) {
@@ -439,7 +446,8 @@ void KRConnectionManager::handleConnectState(std::int32_t state, const std::stri
   applyState(state, id, visited);
 }
 
-void KRConnectionManager::applyState(std::int32_t state, const std::string& id, std::set<std::string>& visited) {
+void KRConnectionManager::applyState(std::int32_t state, const std::string& id,
+                                     std::set<std::string>& visited) {
   // A gateway listed among its own sub-devices, directly or not, would relay for ever.
   if (!visited.insert(id).second) return;
   auto model = modelFoeCameraID(id);
@@ -450,8 +458,12 @@ void KRConnectionManager::applyState(std::int32_t state, const std::string& id, 
     post(KreconnectionKey, id);
   bool disconnection = false;
   switch (state) {
-    case wire::E_CONN_STATUS_UNKNOWN: model->setStatus(CameraConnectionModel::kFailed); break;
-    case wire::E_CONN_STATUS_CONNECTING: model->setStatus(CameraConnectionModel::kConnecting); break;
+    case wire::E_CONN_STATUS_UNKNOWN:
+      model->setStatus(CameraConnectionModel::kFailed);
+      break;
+    case wire::E_CONN_STATUS_CONNECTING:
+      model->setStatus(CameraConnectionModel::kConnecting);
+      break;
     case wire::E_CONN_STATUS_WRONG_TOKEN:
     case wire::E_CONN_STATUS_EXCEED_MAX_USER:
     case wire::E_CONN_STATUS_TIMEOUT:
@@ -470,7 +482,8 @@ void KRConnectionManager::applyState(std::int32_t state, const std::string& id, 
       model->setStatus(CameraConnectionModel::kConnected);
       inClassConnected(id);
       break;
-    default: break;
+    default:
+      break;
   }
   if (disconnection) post(DisconnectionKey, id);
   if (facts_->isBatteryCam(id)) return;
@@ -485,13 +498,15 @@ void KRConnectionManager::applyState(std::int32_t state, const std::string& id, 
     for (const auto& sub : facts_->gatewaySubDevices(id)) applyState(state, sub, visited);
 }
 
-void KRConnectionManager::handlePlayStatus(const std::uint8_t* reply, std::uint32_t size, const std::string& id) {
+void KRConnectionManager::handlePlayStatus(const std::uint8_t* reply, std::uint32_t size,
+                                           const std::string& id) {
   if (!reply || size < 1) return;
   auto m = modelFoeCameraID(id);
   if (m && reply[0] == 0) m->setIsPlaying(true);
 }
 
-void KRConnectionManager::updateLocalPlayUrl(const std::string& cameraId, bool isInLAN, const std::string& localUrl) {
+void KRConnectionManager::updateLocalPlayUrl(const std::string& cameraId, bool isInLAN,
+                                             const std::string& localUrl) {
   auto m = modelFoeCameraID(cameraId);
   if (!m) return;
   m->setPlayUrl(localUrl);
@@ -502,9 +517,9 @@ void KRConnectionManager::updateLocalPlayUrl(const std::string& cameraId, bool i
   }
 }
 
-void KRConnectionManager::YFReceiveMsgDataWithSN(const char* deviceId, std::uint32_t msgType, const std::uint8_t* msg,
-                                                 std::uint32_t msgSize, const char* subDevId,
-                                                 std::uint32_t subDevIndex) {
+void KRConnectionManager::YFReceiveMsgDataWithSN(const char* deviceId, std::uint32_t msgType,
+                                                 const std::uint8_t* msg, std::uint32_t msgSize,
+                                                 const char* subDevId, std::uint32_t subDevIndex) {
   const std::string id = deviceId ? deviceId : "";
   if (msgType == wire::E_MSG_CONN_STATUS && msg && msgSize >= 4)
     handleConnectState(static_cast<std::int32_t>(wire::readU32(msg)), id);
@@ -537,7 +552,9 @@ void KRConnectionManager::removeDataCallBack(const void* observer) {
   removeAVObserver(observer);
 }
 
-std::size_t KRConnectionManager::observerCount() const { return blockMsgTable_.count() + blockAVTable_.count(); }
+std::size_t KRConnectionManager::observerCount() const {
+  return blockMsgTable_.count() + blockAVTable_.count();
+}
 
 bool KRConnectionManager::isObserver(const void* observer) const { return blockMsgTable_.contains(observer); }
 
@@ -564,7 +581,9 @@ void KRConnectionManager::stopAudio(const std::string& id) {
 void KRConnectionManager::changeResolution(const std::string& id, const std::string& quality) {
   bridge_->changeVideoWithCameraID(id, intValue(quality));
 }
-void KRConnectionManager::cameraPtzControlEnd(const std::string& id) { bridge_->turnContinueStopDeviceId(id); }
+void KRConnectionManager::cameraPtzControlEnd(const std::string& id) {
+  bridge_->turnContinueStopDeviceId(id);
+}
 void KRConnectionManager::FocusInStartDeviceId(const std::string& id) { bridge_->FocusInStartDeviceId(id); }
 void KRConnectionManager::FocusOutStartDeviceId(const std::string& id) { bridge_->FocusOutStartDeviceId(id); }
 void KRConnectionManager::ZoomInStartDeviceId(const std::string& id) { bridge_->ZoomInStartDeviceId(id); }
@@ -575,12 +594,16 @@ void KRConnectionManager::stopTalk(const std::string& id) { bridge_->stopTalkWit
 void KRConnectionManager::wakeUpBCam(const std::string& id) { bridge_->wakeUpBatteryCam(id); }
 void KRConnectionManager::BcamSleep(const std::string& id) { bridge_->camSleep(id); }
 void KRConnectionManager::batterySingleUpgagrade(const std::string& id) { bridge_->batterySingleUpgade(id); }
-void KRConnectionManager::batterySingleRefactory(const std::string& id) { bridge_->batterySingleRefactory(id); }
+void KRConnectionManager::batterySingleRefactory(const std::string& id) {
+  bridge_->batterySingleRefactory(id);
+}
 void KRConnectionManager::batterySingleSnapshot(const std::string& id) { bridge_->batterySingleSnapshot(id); }
 void KRConnectionManager::remoteTFCardToggleWithCameraID(const std::string& id) {
   bridge_->remoteTFCardToggleWithCameraID(id);
 }
-void KRConnectionManager::openRemoteTFTcpConnection(const std::string& id) { bridge_->openRemoteTFTcpConnection(id); }
+void KRConnectionManager::openRemoteTFTcpConnection(const std::string& id) {
+  bridge_->openRemoteTFTcpConnection(id);
+}
 void KRConnectionManager::closeRemoteTFTcpConnection(const std::string& id) {
   bridge_->closeRemoteTFTcpConnection(id);
 }

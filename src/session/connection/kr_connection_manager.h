@@ -47,9 +47,11 @@ inline constexpr const char* KForceReconnectKey = "KForceReconnectKey";
 
 class KRConnectionManager final : public YFManagementProtocol {
  public:
-  using MsgCallback = std::function<void(const char* deviceId, std::uint32_t msgType, const std::uint8_t* msg,
-                                         std::uint32_t msgSize, const char* subDevId, std::uint32_t subDevIndex)>;
-  using AVCallback = std::function<void(const char* deviceId, const std::uint8_t* data, std::uint32_t dataSize)>;
+  using MsgCallback =
+      std::function<void(const char* deviceId, std::uint32_t msgType, const std::uint8_t* msg,
+                         std::uint32_t msgSize, const char* subDevId, std::uint32_t subDevIndex)>;
+  using AVCallback =
+      std::function<void(const char* deviceId, const std::uint8_t* data, std::uint32_t dataSize)>;
   // Runs a dial task on a background queue.
   using DialQueue = std::function<void(std::function<void()>)>;
   using ModelPtr = std::shared_ptr<CameraConnectionModel>;
@@ -67,7 +69,8 @@ class KRConnectionManager final : public YFManagementProtocol {
   // Makes itself the bridge's delegate, observes its three notifications and
   // loads the cameras. Everything given must outlive the manager.
   KRConnectionManager(std::shared_ptr<CameraFacts> facts, std::shared_ptr<PlayerBridge> bridge,
-                      platform::MainQueue& mainQueue, platform::NotificationCenter& center, DialQueue dialQueue);
+                      platform::MainQueue& mainQueue, platform::NotificationCenter& center,
+                      DialQueue dialQueue);
   ~KRConnectionManager() override;
   KRConnectionManager(const KRConnectionManager&) = delete;
   KRConnectionManager& operator=(const KRConnectionManager&) = delete;
@@ -118,7 +121,8 @@ class KRConnectionManager final : public YFManagementProtocol {
 
   // YFManagementProtocol.
   void YFReceiveMsgDataWithSN(const char* deviceId, std::uint32_t msgType, const std::uint8_t* msg,
-                              std::uint32_t msgSize, const char* subDevId, std::uint32_t subDevIndex) override;
+                              std::uint32_t msgSize, const char* subDevId,
+                              std::uint32_t subDevIndex) override;
   void YFReceiveAVDataWithSN(const char* deviceId, const std::uint8_t* data, std::uint32_t dataSize) override;
   void updateLocalPlayUrl(const std::string& cameraId, bool isInLAN, const std::string& localUrl) override;
 

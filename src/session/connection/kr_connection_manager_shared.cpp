@@ -12,7 +12,8 @@ KRConnectionManager& KRConnectionManager::shareInstance() {
     // The P2P transport unless something (a test, the demo) installed another.
     if (!sessionTransport()) setSessionTransport(std::make_shared<SeSessionTransport>());
     auto facts = CPlusPlusToSwift::shared();
-    return new KRConnectionManager(facts, std::make_shared<YFManagement>(facts), platform::MainQueue::shared(),
+    return new KRConnectionManager(facts, std::make_shared<YFManagement>(facts),
+                                   platform::MainQueue::shared(),
                                    platform::NotificationCenter::defaultCenter(),
                                    [](std::function<void()> task) { dialQueue.async(std::move(task)); });
   }();

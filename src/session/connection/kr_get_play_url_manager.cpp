@@ -90,7 +90,8 @@ ProbePoster curlProbePoster() {
 }
 
 void KRP2PHelper::tcpRelayInitWithDeviceID(const std::string&, const std::string&, const std::string&, int,
-                                           std::function<void(std::string)>, std::function<void(std::string)>) {}
+                                           std::function<void(std::string)>,
+                                           std::function<void(std::string)>) {}
 void KRP2PHelper::tcpRelayDeinit(int) {}
 
 int get_free_port() {
@@ -196,11 +197,12 @@ void KRGetPlayUrlManager::probe(const std::string& id, std::function<void(bool)>
   body["meta"]["locale"] = "zh";
   body["meta"]["localtz"] = "480";
   body["data"]["accessKey"] = *key;
-  poster_(*url, body.dump(), kProbeTimeout_ms, [id, answer = std::move(answer)](std::optional<std::string> reply) {
-    const auto deviceId = reply ? replyDeviceId(*reply) : std::nullopt;
-    DLOG_DEBUG("NSJSONSerialization", deviceId.value_or("(null)"));
-    answer(deviceId && *deviceId == id);
-  });
+  poster_(*url, body.dump(), kProbeTimeout_ms,
+          [id, answer = std::move(answer)](std::optional<std::string> reply) {
+            const auto deviceId = reply ? replyDeviceId(*reply) : std::nullopt;
+            DLOG_DEBUG("NSJSONSerialization", deviceId.value_or("(null)"));
+            answer(deviceId && *deviceId == id);
+          });
 }
 
 void KRGetPlayUrlManager::cameraIsInLanWitHCameraID(const std::string& id, std::function<void()> success,
@@ -209,9 +211,8 @@ void KRGetPlayUrlManager::cameraIsInLanWitHCameraID(const std::string& id, std::
     std::lock_guard l(mutex_);
     cameraID_ = id;
   }
-  probe(id, [self = shared_from_this(), success = std::move(success), failed = std::move(failed)](bool found) {
-    found ? success() : failed();
-  });
+  probe(id, [self = shared_from_this(), success = std::move(success),
+             failed = std::move(failed)](bool found) { found ? success() : failed(); });
 }
 
 void KRGetPlayUrlManager::getPlayUrlWithCameraID(const std::string& id, Success success, Failed failed) {
@@ -239,15 +240,16 @@ void KRGetPlayUrlManager::getPlayUrlWithCameraID(const std::string& id, Success 
 }
 
 void KRGetPlayUrlManager::playLocalCameraStream(const std::string& quality) {
-  source_->getLocalPlayUrl(cameraID(), quality,
-                           [self = shared_from_this()](PlayUrlSource::Text address, PlayUrlSource::Text error) {
-                             if (error) {
-                               DLOG_WARNING(*error);
-                               self->fail(2);
-                             } else if (address && !address->empty()) {
-                               self->succeed(*address, 1);
-                             }
-                           });
+  source_->getLocalPlayUrl(
+      cameraID(), quality,
+      [self = shared_from_this()](PlayUrlSource::Text address, PlayUrlSource::Text error) {
+        if (error) {
+          DLOG_WARNING(*error);
+          self->fail(2);
+        } else if (address && !address->empty()) {
+          self->succeed(*address, 1);
+        }
+      });
 }
 
 void KRGetPlayUrlManager::cameraGetUPNPUrl(const std::string& quality) {
@@ -256,16 +258,17 @@ void KRGetPlayUrlManager::cameraGetUPNPUrl(const std::string& quality) {
     background_([self] { self->globalP2PR(); });
     return;
   }
-  source_->getUPNPPlayUrl(cameraID(), quality, [self](PlayUrlSource::Text address, PlayUrlSource::Text error) {
-    if (error) {
-      DLOG_WARNING(*error);
-      self->fail(2);
-    } else if (address && !address->empty()) {
-      self->succeed(*address, 2);
-    } else {
-      self->background_([self] { self->globalP2PR(); });
-    }
-  });
+  source_->getUPNPPlayUrl(cameraID(), quality,
+                          [self](PlayUrlSource::Text address, PlayUrlSource::Text error) {
+                            if (error) {
+                              DLOG_WARNING(*error);
+                              self->fail(2);
+                            } else if (address && !address->empty()) {
+                              self->succeed(*address, 2);
+                            } else {
+                              self->background_([self] { self->globalP2PR(); });
+                            }
+                          });
 }
 
 void KRGetPlayUrlManager::globalP2PR() {
@@ -273,43 +276,44 @@ void KRGetPlayUrlManager::globalP2PR() {
   const std::string servers = source_->getP2PServerUrl(id).value_or("");
   DLOG_DEBUG("beginP2P -----", servers);
   auto self = shared_from_this();
-  source_->getP2PserverStart(id, qualiNum(), [self, id, servers](PlayUrlSource::Text relay, PlayUrlSource::Text url,
-                                                                 PlayUrlSource::Text) {
-    if (!relay || relay->empty()) {
-      if (!self->needToQiut()) self->fail(2);
-      return;
-    }
-    auto helper = self->helpers_();
-    const int port = get_free_port();
-    {
-      std::lock_guard l(self->mutex_);
-      self->P2PHelper_ = helper;
-      self->localPort_ = port;
-    }
-    DLOG_DEBUG("beginP2P__start");
-    const std::string playUrl = url.value_or("");
-    helper->tcpRelayInitWithDeviceID(
-        id, servers, *relay, port,
-        [self, playUrl, port](const std::string& channel) {
-          bool quit = false;
-          {
-            std::lock_guard l(self->mutex_);
-            self->channelNum_ = static_cast<int>(std::strtol(channel.c_str(), nullptr, 10));
-            quit = self->needToQiut_;
-          }
-          if (quit) return self->reset();
-          self->mainQueue_.post([self, playUrl, port] {
-            if (auto rewritten = rewriteRelayUrl(playUrl, port)) self->succeed(*rewritten, 3);
-          });
-        },
-        [self](const std::string&) {
-          {
-            std::lock_guard l(self->mutex_);
-            self->channelNum_ = -2;
-          }
-          if (!self->needToQiut()) self->fail(5);
-        });
-  });
+  source_->getP2PserverStart(
+      id, qualiNum(),
+      [self, id, servers](PlayUrlSource::Text relay, PlayUrlSource::Text url, PlayUrlSource::Text) {
+        if (!relay || relay->empty()) {
+          if (!self->needToQiut()) self->fail(2);
+          return;
+        }
+        auto helper = self->helpers_();
+        const int port = get_free_port();
+        {
+          std::lock_guard l(self->mutex_);
+          self->P2PHelper_ = helper;
+          self->localPort_ = port;
+        }
+        DLOG_DEBUG("beginP2P__start");
+        const std::string playUrl = url.value_or("");
+        helper->tcpRelayInitWithDeviceID(
+            id, servers, *relay, port,
+            [self, playUrl, port](const std::string& channel) {
+              bool quit = false;
+              {
+                std::lock_guard l(self->mutex_);
+                self->channelNum_ = static_cast<int>(std::strtol(channel.c_str(), nullptr, 10));
+                quit = self->needToQiut_;
+              }
+              if (quit) return self->reset();
+              self->mainQueue_.post([self, playUrl, port] {
+                if (auto rewritten = rewriteRelayUrl(playUrl, port)) self->succeed(*rewritten, 3);
+              });
+            },
+            [self](const std::string&) {
+              {
+                std::lock_guard l(self->mutex_);
+                self->channelNum_ = -2;
+              }
+              if (!self->needToQiut()) self->fail(5);
+            });
+      });
 }
 
 void KRGetPlayUrlManager::changeResolutionWithCameraID(const std::string& id, const std::string& quality,
@@ -323,7 +327,9 @@ void KRGetPlayUrlManager::changeResolutionWithCameraID(const std::string& id, co
   }
   auto self = shared_from_this();
   switch (liveType) {
-    case 1: playLocalCameraStream(quality); break;
+    case 1:
+      playLocalCameraStream(quality);
+      break;
     case 2:
       source_->getUPNPPlayUrl(id, quality, [self](PlayUrlSource::Text address, PlayUrlSource::Text error) {
         if (error)
@@ -333,14 +339,15 @@ void KRGetPlayUrlManager::changeResolutionWithCameraID(const std::string& id, co
       });
       break;
     case 3:
-      source_->getP2PserverStart(id, quality,
-                                 [self](PlayUrlSource::Text, PlayUrlSource::Text url, PlayUrlSource::Text error) {
-                                   if (error) return self->fail(2);
-                                   if (auto rewritten = rewriteRelayUrl(url.value_or(""), self->localPort()))
-                                     self->succeed(*rewritten, 3);
-                                 });
+      source_->getP2PserverStart(
+          id, quality, [self](PlayUrlSource::Text, PlayUrlSource::Text url, PlayUrlSource::Text error) {
+            if (error) return self->fail(2);
+            if (auto rewritten = rewriteRelayUrl(url.value_or(""), self->localPort()))
+              self->succeed(*rewritten, 3);
+          });
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

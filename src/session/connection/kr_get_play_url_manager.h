@@ -44,9 +44,12 @@ class PlayUrlSource {
   virtual Text getCameraLocalNetwork(const std::string& id) = 0;
   virtual Text cameraIsSupportUPNP(const std::string& id) = 0;
   virtual Text getP2PServerUrl(const std::string& id) = 0;
-  virtual void getLocalPlayUrl(const std::string& id, const std::string& quality, AddressComplete complete) = 0;
-  virtual void getUPNPPlayUrl(const std::string& id, const std::string& quality, AddressComplete complete) = 0;
-  virtual void getP2PserverStart(const std::string& id, const std::string& quality, ServerComplete complete) = 0;
+  virtual void getLocalPlayUrl(const std::string& id, const std::string& quality,
+                               AddressComplete complete) = 0;
+  virtual void getUPNPPlayUrl(const std::string& id, const std::string& quality,
+                              AddressComplete complete) = 0;
+  virtual void getP2PserverStart(const std::string& id, const std::string& quality,
+                                 ServerComplete complete) = 0;
 };
 
 // POSTs a JSON body with a time-out; completes with the reply body, or none
@@ -84,8 +87,8 @@ class KRGetPlayUrlManager : public std::enable_shared_from_this<KRGetPlayUrlMana
 
   static constexpr long kProbeTimeout_ms = 1000;
 
-  KRGetPlayUrlManager(std::shared_ptr<PlayUrlSource> source, ProbePoster poster, platform::MainQueue& mainQueue,
-                      Background background, HelperFactory helpers = {});
+  KRGetPlayUrlManager(std::shared_ptr<PlayUrlSource> source, ProbePoster poster,
+                      platform::MainQueue& mainQueue, Background background, HelperFactory helpers = {});
 
   void getPlayUrlWithCameraID(const std::string& id, Success success, Failed failed);
   void changeResolutionWithCameraID(const std::string& id, const std::string& quality, int liveType,

@@ -18,8 +18,10 @@ class YFManagementProtocol {
  public:
   virtual ~YFManagementProtocol() = default;
   virtual void YFReceiveMsgDataWithSN(const char* deviceId, std::uint32_t msgType, const std::uint8_t* msg,
-                                      std::uint32_t msgSize, const char* subDevId, std::uint32_t subDevIndex) = 0;
-  virtual void YFReceiveAVDataWithSN(const char* deviceId, const std::uint8_t* data, std::uint32_t dataSize) = 0;
+                                      std::uint32_t msgSize, const char* subDevId,
+                                      std::uint32_t subDevIndex) = 0;
+  virtual void YFReceiveAVDataWithSN(const char* deviceId, const std::uint8_t* data,
+                                     std::uint32_t dataSize) = 0;
   // The gateway's play data of a camera dialled without the private stream.
   virtual void updateLocalPlayUrl(const std::string& cameraId, bool isInLAN, const std::string& localUrl) = 0;
 };

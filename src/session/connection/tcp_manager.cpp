@@ -1,8 +1,9 @@
 #include "session/connection/tcp_manager.h"
 
-#include <asio.hpp>
 #include <deque>
 #include <thread>
+
+#include <asio.hpp>
 
 #include "foundation/system_log.h"
 
@@ -68,18 +69,21 @@ struct TCPManager::Socket : std::enable_shared_from_this<Socket> {
     }
     closeSocket();
     const auto gen = generation;
-    resolver.async_resolve(host, std::to_string(port), [this, self = shared_from_this(), gen, host, port](
-                                                          std::error_code ec, asio::ip::tcp::resolver::results_type r) {
-      if (gen != generation) return;
-      if (ec) return fail(ec);
-      asio::async_connect(socket, r, [this, self, gen, host, port](std::error_code e, const asio::ip::tcp::endpoint&) {
-        if (gen != generation) return;
-        if (e) return fail(e);
-        open = true;
-        onConnected(host, port);
-        pump();
-      });
-    });
+    resolver.async_resolve(
+        host, std::to_string(port),
+        [this, self = shared_from_this(), gen, host, port](std::error_code ec,
+                                                           asio::ip::tcp::resolver::results_type r) {
+          if (gen != generation) return;
+          if (ec) return fail(ec);
+          asio::async_connect(
+              socket, r, [this, self, gen, host, port](std::error_code e, const asio::ip::tcp::endpoint&) {
+                if (gen != generation) return;
+                if (e) return fail(e);
+                open = true;
+                onConnected(host, port);
+                pump();
+              });
+        });
   }
 
   void send(Write w) {
@@ -104,28 +108,28 @@ struct TCPManager::Socket : std::enable_shared_from_this<Socket> {
           fail(std::make_error_code(std::errc::timed_out));
         });
       }
-      asio::async_write(socket, asio::buffer(w->data), [this, self = shared_from_this(), w, gen](std::error_code e,
-                                                                                                 std::size_t) {
-        if (gen != generation) return;
-        writeTimer.cancel();
-        writing = false;
-        if (e) return fail(e);
-        systemLog("didWriteDataWithTag");
-        pump();
-      });
+      asio::async_write(socket, asio::buffer(w->data),
+                        [this, self = shared_from_this(), w, gen](std::error_code e, std::size_t) {
+                          if (gen != generation) return;
+                          writeTimer.cancel();
+                          writing = false;
+                          if (e) return fail(e);
+                          systemLog("didWriteDataWithTag");
+                          pump();
+                        });
     }
     if (!reading && readsWanted > 0 && !writing) {
       reading = true;
       const auto gen = generation;
-      socket.async_read_some(asio::buffer(readBuffer), [this, self = shared_from_this(), gen](std::error_code e,
-                                                                                             std::size_t n) {
-        if (gen != generation) return;
-        reading = false;
-        if (e) return fail(e);
-        --readsWanted;
-        onRead(std::vector<std::uint8_t>(readBuffer.begin(), readBuffer.begin() + static_cast<long>(n)));
-        pump();
-      });
+      socket.async_read_some(
+          asio::buffer(readBuffer), [this, self = shared_from_this(), gen](std::error_code e, std::size_t n) {
+            if (gen != generation) return;
+            reading = false;
+            if (e) return fail(e);
+            --readsWanted;
+            onRead(std::vector<std::uint8_t>(readBuffer.begin(), readBuffer.begin() + static_cast<long>(n)));
+            pump();
+          });
     }
   }
 

@@ -25,9 +25,9 @@ std::uint32_t systemSeconds() {
 }
 
 std::uint64_t app_getTickCount() {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count());
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count());
 }
 
 }  // namespace
@@ -109,8 +109,8 @@ int YFManagement::cb_recv_msg(const char* deviceId, std::uint32_t type, const st
   return 0;
 }
 
-int YFManagement::cb_recv_av(const char* deviceId, const std::uint8_t* packet, std::uint32_t size, void* userData,
-                             std::uint8_t) {
+int YFManagement::cb_recv_av(const char* deviceId, const std::uint8_t* packet, std::uint32_t size,
+                             void* userData, std::uint8_t) {
   auto* self = static_cast<YFManagement*>(userData);
   if (auto* d = self->delegate()) d->YFReceiveAVDataWithSN(deviceId, packet, size);
   return 0;
@@ -130,12 +130,12 @@ void YFManagement::reportRefused(const std::string& id, int result) {
   auto* d = delegate();
   if (!d) return;
   auto status = makeConnStatus(E_CONN_STATUS_TIMEOUT, 0);
-  d->YFReceiveMsgDataWithSN(id.c_str(), E_MSG_CONN_STATUS, status.data(), static_cast<std::uint32_t>(status.size()),
-                            nullptr, 0);
+  d->YFReceiveMsgDataWithSN(id.c_str(), E_MSG_CONN_STATUS, status.data(),
+                            static_cast<std::uint32_t>(status.size()), nullptr, 0);
 }
 
-void YFManagement::dial(const std::string& id, const std::string& key, std::uint32_t flags, const std::string& lan,
-                        bool authenticate) {
+void YFManagement::dial(const std::string& id, const std::string& key, std::uint32_t flags,
+                        const std::string& lan, bool authenticate) {
   std::vector<std::uint8_t> sign(kSignBlockSize, 0);
   if (authenticate) sign = signBlock(id, true);
   // Neither the sign text nor its digest is logged: both come from the access key.
@@ -174,16 +174,17 @@ void YFManagement::connectWithDeviceId(const std::string& id, const std::string&
         dial(id, key, kFlagsAll, lanAddress, true);
       return;
     }
-    facts_->sendP2PCommandToIPC(id, [this, gate, id, lanAddress](CameraFacts::Text server, CameraFacts::Text url) {
-      const Pass inner(gate);
-      if (!inner) return;
-      if (!server || server->empty()) {
-        reportRefused(id, APP_ERR_NOT_OFFERED);
-        return;
-      }
-      if (auto* d = delegate()) d->updateLocalPlayUrl(id, !lanAddress.empty(), url.value_or(""));
-      dial(id, "", kFlagsAll, lanAddress, false);
-    });
+    facts_->sendP2PCommandToIPC(
+        id, [this, gate, id, lanAddress](CameraFacts::Text server, CameraFacts::Text url) {
+          const Pass inner(gate);
+          if (!inner) return;
+          if (!server || server->empty()) {
+            reportRefused(id, APP_ERR_NOT_OFFERED);
+            return;
+          }
+          if (auto* d = delegate()) d->updateLocalPlayUrl(id, !lanAddress.empty(), url.value_or(""));
+          dial(id, "", kFlagsAll, lanAddress, false);
+        });
   });
 }
 
@@ -321,7 +322,8 @@ void YFManagement::RecordAudioBuffer_Callback(void* userData, media::YFPcmRecord
 }
 
 void YFManagement::processRecordAudioBuf(media::YFPcmRecorder* queue, media::YFAudioQueueBuffer* buffer) {
-  const std::uint32_t size = std::min<std::uint32_t>(buffer->mAudioDataByteSize, kPcmBufferBytes - bufferDataSize);
+  const std::uint32_t size =
+      std::min<std::uint32_t>(buffer->mAudioDataByteSize, kPcmBufferBytes - bufferDataSize);
   DLOG_DEBUG("RR ------------size:", buffer->mAudioDataByteSize);
   if (m_pAudioHandleG711) {
     std::memcpy(m_pAudioPCMDataBuffer.data() + bufferDataSize, buffer->mAudioData.data(), size);

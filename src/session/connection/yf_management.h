@@ -85,8 +85,8 @@ class YFManagement final : public PlayerBridge {
   bool isCapturing() const;
 
   // Library callbacks.
-  static int cb_recv_msg(const char* deviceId, std::uint32_t type, const std::uint8_t* payload, std::uint32_t size,
-                         const char* subDevId, int index, void* userData);
+  static int cb_recv_msg(const char* deviceId, std::uint32_t type, const std::uint8_t* payload,
+                         std::uint32_t size, const char* subDevId, int index, void* userData);
   static int cb_recv_av(const char* deviceId, const std::uint8_t* packet, std::uint32_t size, void* userData,
                         std::uint8_t kind);
   // The capture thread's callback.

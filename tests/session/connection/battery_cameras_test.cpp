@@ -27,7 +27,8 @@ TEST_F(BatteryCameras, CameraBehindAListedGatewayIsDialledThroughIt) {
   EXPECT_EQ(status("GW"), 2);
   EXPECT_EQ(status("B1"), 2);
   EXPECT_EQ(status("B2"), 2);
-  EXPECT_EQ(notes.take(), (Strings{"kShouldUpdateOnlineStatusKey GW"})) << "battery sub-devices post no row update";
+  EXPECT_EQ(notes.take(), (Strings{"kShouldUpdateOnlineStatusKey GW"}))
+      << "battery sub-devices post no row update";
 
   manager->modelFoeCameraID("B2")->setStatus(5);
   manager->connectWithCameraID("GW");
@@ -55,7 +56,8 @@ TEST_F(BatteryCameras, BatteryCameraWithoutGatewayIsReportedFailedNotDialled) {
   EXPECT_EQ(manager->cameraList().size(), 2u) << "no gateway record under the empty id";
   EXPECT_EQ(status("LONE"), 3);
   EXPECT_EQ(status("MINE"), 3);
-  EXPECT_EQ(notes.take(), (Strings{"kShouldUpdateOnlineStatusKey LONE", "kShouldUpdateOnlineStatusKey MINE"}));
+  EXPECT_EQ(notes.take(),
+            (Strings{"kShouldUpdateOnlineStatusKey LONE", "kShouldUpdateOnlineStatusKey MINE"}));
   queue.runFor(5s);
   runDials();
   EXPECT_TRUE(bridge->take().empty()) << "and not again and again";

@@ -68,7 +68,8 @@ TEST(ConnectionRecord, DisconnectIdlesTheRecordAndResetsItsResolver) {
   platform::MainQueue queue{std::make_shared<platform::ManualClock>()};
   auto resolver = std::make_shared<KRGetPlayUrlManager>(std::make_shared<Source>(), nullptr, queue,
                                                         [](std::function<void()> t) { t(); });
-  resolver->getPlayUrlWithCameraID("CAM", [](const std::string&, int) {}, [](int) {});
+  resolver->getPlayUrlWithCameraID(
+      "CAM", [](const std::string&, int) {}, [](int) {});
   ASSERT_TRUE(resolver->hasP2PHelper()) << "waiting on the relay agent";
   record.setUrlManager(resolver);
   record.setStatus(CameraConnectionModel::kConnected);

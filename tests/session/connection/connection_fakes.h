@@ -105,9 +105,13 @@ class FakeBridge : public PlayerBridge {
   }
   void setDelegate(YFManagementProtocol* d) override { delegate = d; }
   void setSvervInfo(const std::string& id, const std::string& s) override { log("servers " + id + " " + s); }
-  void connectWithDeviceId(const std::string& id, const std::string& s) override { log("connect " + id + " " + s); }
+  void connectWithDeviceId(const std::string& id, const std::string& s) override {
+    log("connect " + id + " " + s);
+  }
   int disConnectWithDeviceID(const std::string& id) override { return log("disconnect " + id); }
-  int playVideoDeviceId(const std::string& id, int r) override { return log("play " + id + " " + std::to_string(r)); }
+  int playVideoDeviceId(const std::string& id, int r) override {
+    return log("play " + id + " " + std::to_string(r));
+  }
   int stopPlayVideoDeviceId(const std::string& id) override { return log("stop " + id); }
   int startPlayAudioWithDeviceId(const std::string& id) override { return log("audio " + id); }
   int stopPlayAudioWithDeviceId(const std::string& id) override { return log("audio-stop " + id); }

@@ -54,7 +54,8 @@ TEST_F(ConnectionManager, DialChecksStatusAndOnlineCodeBeforeQueueing) {
   manager->connectWithCameraID("OFF");
   EXPECT_EQ(status("SLEEPY"), 3);
   EXPECT_EQ(status("OFF"), 4);
-  EXPECT_EQ(notes.take(), (Strings{"kShouldUpdateOnlineStatusKey SLEEPY", "kShouldUpdateOnlineStatusKey OFF"}));
+  EXPECT_EQ(notes.take(),
+            (Strings{"kShouldUpdateOnlineStatusKey SLEEPY", "kShouldUpdateOnlineStatusKey OFF"}));
   EXPECT_TRUE(dials.empty());
 
   manager->connectWithCameraID("A");
@@ -143,7 +144,8 @@ TEST_F(ConnectionManager, NetworkReturnRedialsEveryCameraNotConnected) {
   bridge->take();
 
   manager->DisconnectAllcam();
-  EXPECT_EQ(bridge->take(), (Strings{"disconnect UP", "disconnect DIALLING", "disconnect DROPPED", "disconnect OFF"}));
+  EXPECT_EQ(bridge->take(),
+            (Strings{"disconnect UP", "disconnect DIALLING", "disconnect DROPPED", "disconnect OFF"}));
   report("UP", 6);
   report("DROPPED", 6);
   queue.runFor(2s);
@@ -173,8 +175,8 @@ TEST_F(ConnectionManager, SignOutDropsDialsRedialsAndWakeUpsStillComing) {
   facts->cameras["S4"] = {.type = 4};
   facts->holdAnswers = true;
   make({"A", "SB", "GW", "S4"});
-  manager->connectWithCameraID("A");   // dial queued
-  manager->connectWithCameraID("SB");  // its gateway's dial queued
+  manager->connectWithCameraID("A");          // dial queued
+  manager->connectWithCameraID("SB");         // its gateway's dial queued
   report("SB", wire::E_CONN_STATUS_TIMEOUT);  // redial pending
   manager->batterySingleBeginConnect("S4");   // wake-up answer on its way
   manager->Clean();
@@ -210,12 +212,14 @@ TEST_F(ConnectionManager, ObserversGetEveryMessageAndFrameUntilFreed) {
   Strings got;
   auto first = std::make_shared<int>(1);
   auto second = std::make_shared<int>(2);
-  manager->addMsgObserver(first, [&](const char* id, uint32_t type, const uint8_t*, uint32_t, const char*, uint32_t) {
-    got.push_back("1 " + std::string(id) + " " + std::to_string(type));
-  });
-  manager->addMsgObserver(first, [&](const char* id, uint32_t type, const uint8_t*, uint32_t, const char*, uint32_t) {
-    got.push_back("1b " + std::string(id) + " " + std::to_string(type));
-  });
+  manager->addMsgObserver(
+      first, [&](const char* id, uint32_t type, const uint8_t*, uint32_t, const char*, uint32_t) {
+        got.push_back("1 " + std::string(id) + " " + std::to_string(type));
+      });
+  manager->addMsgObserver(
+      first, [&](const char* id, uint32_t type, const uint8_t*, uint32_t, const char*, uint32_t) {
+        got.push_back("1b " + std::string(id) + " " + std::to_string(type));
+      });
   manager->addAVObserver(second, [&](const char* id, const uint8_t* p, uint32_t n) {
     got.push_back("2 " + std::string(id) + " " + std::to_string(n) + " " + std::to_string(p[0]));
   });

@@ -1,10 +1,9 @@
 #include "session/connection/kr_get_play_url_manager.h"
 
-#include <gtest/gtest.h>
-
-#include <httplib.h>
-
 #include <future>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/clock.h"
@@ -24,8 +23,8 @@ struct FakeSource : PlayUrlSource {
   Text upnp = std::string("1");
   std::pair<Text, Text> local{std::string("rtsp://192.168.1.5/live/1"), std::nullopt};
   std::pair<Text, Text> wan{std::string("rtsp://1.2.3.4:554/live/1"), std::nullopt};
-  std::tuple<Text, Text, Text> relay{std::string("relay:9000"), std::string("rtsp://relay.host:7000/live/abc?x=1"),
-                                     std::nullopt};
+  std::tuple<Text, Text, Text> relay{std::string("relay:9000"),
+                                     std::string("rtsp://relay.host:7000/live/abc?x=1"), std::nullopt};
   std::vector<std::string> asked;
 
   std::int64_t cameraIsOnline(const std::string&) override { return online; }
@@ -56,7 +55,8 @@ struct FakeHelper : KRP2PHelper {
   int port = 0;
   std::vector<int> deinits;
   void tcpRelayInitWithDeviceID(const std::string&, const std::string&, const std::string&, int p,
-                                std::function<void(std::string)> s, std::function<void(std::string)> f) override {
+                                std::function<void(std::string)> s,
+                                std::function<void(std::string)> f) override {
     port = p;
     success = std::move(s);
     fail = std::move(f);
@@ -128,11 +128,13 @@ TEST_F(PlayUrl, LanCheckSendsTheKeyOnlyToTheCamerasOwnAddressAndChecksTheReply) 
     reply = c.reply;
     posts.clear();
     std::string answer;
-    make()->cameraIsInLanWitHCameraID("CAM", [&] { answer += "yes"; }, [&] { answer += "no"; });
+    make()->cameraIsInLanWitHCameraID(
+        "CAM", [&] { answer += "yes"; }, [&] { answer += "no"; });
     EXPECT_EQ(answer, c.inLan ? "yes" : "no") << c.name;
     ASSERT_EQ(posts.size(), c.sent ? 1u : 0u) << c.name;
     if (c.sent) {
-      EXPECT_EQ(posts[0], *c.probeUrl + R"( {"meta":{"locale":"zh","localtz":"480"},"data":{"accessKey":"secret"}})");
+      EXPECT_EQ(posts[0],
+                *c.probeUrl + R"( {"meta":{"locale":"zh","localtz":"480"},"data":{"accessKey":"secret"}})");
     }
   }
 }
@@ -181,7 +183,8 @@ TEST_F(PlayUrl, RelaySuccessIsRewrittenOnTheMainQueueAndFailureReported) {
   EXPECT_EQ(out, "rtsp://127.0.0.1:" + std::to_string(helper->port) + "/live/abc?x=1 3");
 
   auto failing = make();
-  failing->getPlayUrlWithCameraID("CAM", [](const std::string&, int) {}, [&](int code) { out = std::to_string(code); });
+  failing->getPlayUrlWithCameraID(
+      "CAM", [](const std::string&, int) {}, [&](int code) { out = std::to_string(code); });
   helper->fail("down");
   EXPECT_EQ(out, "5");
   EXPECT_EQ(failing->channelNum(), -2);
@@ -192,7 +195,8 @@ TEST_F(PlayUrl, ResetBeforeTheChannelOpensTearsItDownWhenItArrives) {
   source->upnp.reset();
   auto m = make();
   bool called = false;
-  m->getPlayUrlWithCameraID("CAM", [&](const std::string&, int) { called = true; }, [&](int) { called = true; });
+  m->getPlayUrlWithCameraID(
+      "CAM", [&](const std::string&, int) { called = true; }, [&](int) { called = true; });
   m->reset();
   EXPECT_TRUE(m->needToQiut());
   helper->success("9");
@@ -223,8 +227,9 @@ TEST(LanProbe, PostsTheKeyToTheCameraOnLoopbackAndReadsItsAnswer) {
     bool inLan;
   };
   // A reply padded past any camera's size is refused, not held in memory.
-  for (const Case& c : {Case{"plain answer", answer, true},
-                        Case{"answer behind a megabyte of blanks", std::string(1 << 20, ' ') + answer, false}}) {
+  for (const Case& c :
+       {Case{"plain answer", answer, true},
+        Case{"answer behind a megabyte of blanks", std::string(1 << 20, ' ') + answer, false}}) {
     SCOPED_TRACE(c.name);
     httplib::Server camera;
     std::string body, type;
@@ -242,7 +247,8 @@ TEST(LanProbe, PostsTheKeyToTheCameraOnLoopbackAndReadsItsAnswer) {
     auto manager = std::make_shared<KRGetPlayUrlManager>(source, curlProbePoster(), queue,
                                                          [](std::function<void()> t) { t(); });
     std::promise<bool> found;
-    manager->cameraIsInLanWitHCameraID("CAM", [&] { found.set_value(true); }, [&] { found.set_value(false); });
+    manager->cameraIsInLanWitHCameraID(
+        "CAM", [&] { found.set_value(true); }, [&] { found.set_value(false); });
     auto result = found.get_future();
     ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(result.get(), c.inLan);

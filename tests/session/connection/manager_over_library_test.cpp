@@ -44,27 +44,33 @@ TEST(ManagerOverLibrary, DialStreamLoseAndRedial) {
     manager.connectWithCameraID("CAM");
     Strings seen;
     auto noted = [&](std::size_t n) {
-      return eventually([&] {
-        for (auto& s : notes.take()) seen.push_back(s);
-        return seen.size() >= n;
-      }, 5s, 10ms);
+      return eventually(
+          [&] {
+            for (auto& s : notes.take()) seen.push_back(s);
+            return seen.size() >= n;
+          },
+          5s, 10ms);
     };
     ASSERT_TRUE(noted(2));
     EXPECT_EQ(manager.statusForCamera("CAM"), 2);
-    EXPECT_EQ(std::exchange(seen, {}), (Strings{"kShouldUpdateOnlineStatusKey CAM", "kShouldUpdateOnlineStatusKey CAM"}))
+    EXPECT_EQ(std::exchange(seen, {}),
+              (Strings{"kShouldUpdateOnlineStatusKey CAM", "kShouldUpdateOnlineStatusKey CAM"}))
         << "connecting, then connected";
 
     transport->push(0, test::frame(wire::kAVCodecH264, 100, 40));
-    ASSERT_TRUE(eventually([&] {
-      std::lock_guard l(m);
-      return frameSizes.size() == 1;
-    }, 5s, 10ms));
+    ASSERT_TRUE(eventually(
+        [&] {
+          std::lock_guard l(m);
+          return frameSizes.size() == 1;
+        },
+        5s, 10ms));
     EXPECT_EQ(frameSizes[0], wire::kHeadSize + 100) << "the frame with its head";
 
     transport->setReadableError(0, -13);  // the camera fell silent
     ASSERT_TRUE(noted(3));
     EXPECT_EQ(manager.statusForCamera("CAM"), 6);
-    EXPECT_EQ(std::exchange(seen, {}), (Strings{"KreconnectionKey CAM", "DisconnectionKey CAM", "kShouldUpdateOnlineStatusKey CAM"}));
+    EXPECT_EQ(std::exchange(seen, {}),
+              (Strings{"KreconnectionKey CAM", "DisconnectionKey CAM", "kShouldUpdateOnlineStatusKey CAM"}));
     queue.runFor(999ms);
     EXPECT_EQ(transport->sessionsOpened(), 1);
     queue.runFor(1ms);
@@ -87,8 +93,8 @@ TEST(ManagerOverLibrary, RefusedDialFailsAndIsRedialled) {
     auto bridge = std::make_shared<YFManagement>(facts, [] { return nullptr; });
     KRConnectionManager manager(facts, bridge, queue, center, [](std::function<void()> t) { t(); });
     int failures = 0;  // each failed attempt asks for a redial
-    auto counted =
-        center.addObserver(KreconnectionKey, std::nullopt, [&](const platform::Notification&) { ++failures; });
+    auto counted = center.addObserver(KreconnectionKey, std::nullopt,
+                                      [&](const platform::Notification&) { ++failures; });
     manager.connectWithCameraID(tooLong);
     EXPECT_EQ(manager.statusForCamera(tooLong), 3) << "failed, not connecting for ever";
     EXPECT_EQ(failures, 1);

@@ -1,10 +1,10 @@
 // The road from a dial to a playing, talking camera and back after the camera
 // went away: connection manager, player bridge and device-session library
 // against the simulated camera over the in-memory link.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <numbers>
+
+#include <gtest/gtest.h>
 
 #include "connection_fakes.h"
 #include "platform/clock.h"
@@ -51,7 +51,8 @@ TEST(ManagerWithSimCamera, DialPlayTalkLoseAndReconnect) {
   ASSERT_TRUE(media) << error;
   std::vector<int16_t> pcm(3 * 640);
   for (std::size_t i = 0; i < pcm.size(); ++i)
-    pcm[i] = static_cast<int16_t>(9000 * std::sin(2 * std::numbers::pi * 300.0 * static_cast<double>(i) / 8000));
+    pcm[i] =
+        static_cast<int16_t>(9000 * std::sin(2 * std::numbers::pi * 300.0 * static_cast<double>(i) / 8000));
 
   auto link = std::make_shared<simcamera::InMemoryLink>();
   setSessionTransport(link);
@@ -87,7 +88,8 @@ TEST(ManagerWithSimCamera, DialPlayTalkLoseAndReconnect) {
     };
 
     manager.connectWithCameraID(kId);
-    ASSERT_TRUE(eventually([&] { return manager.statusForCamera(kId) == 2; })) << "authenticated with the sign block";
+    ASSERT_TRUE(eventually([&] { return manager.statusForCamera(kId) == 2; }))
+        << "authenticated with the sign block";
 
     manager.playPrivateStreamWithCameraID(kId, std::string("1"));
     manager.startAudio(kId);
@@ -96,7 +98,8 @@ TEST(ManagerWithSimCamera, DialPlayTalkLoseAndReconnect) {
     manager.changeResolution(kId, "0");
     manager.ZoomInStartDeviceId(kId);
     manager.cameraPtzControlEnd(kId);
-    ASSERT_TRUE(eventually([&] { return camera->ptzCommands().size() == 2 && !camera->qualityCodes().empty(); }));
+    ASSERT_TRUE(
+        eventually([&] { return camera->ptzCommands().size() == 2 && !camera->qualityCodes().empty(); }));
     EXPECT_EQ(camera->qualityCodes().back(), 0);
     EXPECT_EQ(camera->ptzCommands()[0][0], 96);
     EXPECT_EQ(camera->ptzCommands()[1][0], 0);

@@ -1,12 +1,12 @@
 #include "session/connection/tcp_manager.h"
 
+#include <thread>
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <thread>
 
 #include "foundation/system_log.h"
 
@@ -86,13 +86,16 @@ TEST_F(TcpClient, RepliesArriveParsedOnePerRequest) {
   ScriptedServer server({R"({"ok":1})", "plain text"});
   TCPManager client(queue);
   int connected = 0;
-  client.connectToHost("127.0.0.1", server.port(), [&] { ++connected; }, [](std::error_code) { FAIL(); });
+  client.connectToHost(
+      "127.0.0.1", server.port(), [&] { ++connected; }, [](std::error_code) { FAIL(); });
   ASSERT_TRUE(pump([&] { return connected == 1; }));
 
   std::vector<std::optional<nlohmann::json>> replies;
-  client.sendData({'h', 'i'}, 5, 1, [&](std::optional<nlohmann::json> j) { replies.push_back(std::move(j)); });
+  client.sendData({'h', 'i'}, 5, 1,
+                  [&](std::optional<nlohmann::json> j) { replies.push_back(std::move(j)); });
   ASSERT_TRUE(pump([&] { return replies.size() == 1; }));
-  client.sendData({'a', 'g', 'a', 'i', 'n'}, 5, 2, [&](std::optional<nlohmann::json> j) { replies.push_back(std::move(j)); });
+  client.sendData({'a', 'g', 'a', 'i', 'n'}, 5, 2,
+                  [&](std::optional<nlohmann::json> j) { replies.push_back(std::move(j)); });
   ASSERT_TRUE(pump([&] { return replies.size() == 2; }));
   ASSERT_TRUE(replies[0]);
   EXPECT_EQ((*replies[0])["ok"], 1);
@@ -117,12 +120,15 @@ TEST_F(TcpClient, RefusedConnectionFailsOnceAndLaterCallbacksReplaceEarlierOnes)
   }
   TCPManager client(queue);
   int firstFailed = 0, secondFailed = 0;
-  client.connectToHost("127.0.0.1", closedPort, [] {}, [&](std::error_code e) {
-    EXPECT_TRUE(e);
-    ++firstFailed;
-  });
+  client.connectToHost(
+      "127.0.0.1", closedPort, [] {},
+      [&](std::error_code e) {
+        EXPECT_TRUE(e);
+        ++firstFailed;
+      });
   ASSERT_TRUE(pump([&] { return firstFailed >= 1; }));
-  client.connectToHost("127.0.0.1", closedPort, [] {}, [&](std::error_code) { ++secondFailed; });
+  client.connectToHost(
+      "127.0.0.1", closedPort, [] {}, [&](std::error_code) { ++secondFailed; });
   ASSERT_TRUE(pump([&] { return secondFailed >= 1; }));
   queue.runFor(100ms);
   EXPECT_EQ(firstFailed, 1);

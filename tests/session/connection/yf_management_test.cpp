@@ -103,7 +103,8 @@ class PlayerBridgeTest : public ::testing::Test {
     setSessionTransport(transport);
     setAuthTimeout_ms(10000);
     bridge = std::make_unique<YFManagement>(
-        facts, [this] { return std::make_unique<ScriptedMicrophone>(micBuffers); }, [] { return 1700000000u; });
+        facts, [this] { return std::make_unique<ScriptedMicrophone>(micBuffers); },
+        [] { return 1700000000u; });
     bridge->setDelegate(&delegate);
   }
   void TearDown() override {
@@ -259,7 +260,8 @@ TEST_F(PlayerBridgeTest, CommandsReachTheirTargetsWithTheirPayloads) {
   EXPECT_GE(bridge->playVideoDeviceId("B1", 0), 0);
   EXPECT_GE(bridge->playVideoDeviceId("CAM", 3), 0);
   EXPECT_GE(bridge->playVideoDeviceId("CAM", -1), 0);
-  EXPECT_EQ(bridge->changeVideoWithCameraID("B1", 2), APP_ERR_NO_SESSION) << "quality goes to the camera itself";
+  EXPECT_EQ(bridge->changeVideoWithCameraID("B1", 2), APP_ERR_NO_SESSION)
+      << "quality goes to the camera itself";
   EXPECT_GE(bridge->changeVideoWithCameraID("CAM", 2), 0);
   EXPECT_GE(bridge->turnPTZLeftContinueDeviceId("CAM"), 0);
   EXPECT_GE(bridge->wakeUpBatteryCam("B1"), 0);
