@@ -36,8 +36,10 @@ QApplication& application() {
   static char name[] = "bench_camera_list";
   static char* argv[] = {name, nullptr};
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: from the exit handlers, Qt's post routines (the web
+  // engine's shared GL context) would run after thread storage is gone.
+  static auto* app = new QApplication(argc, argv);
+  return *app;
 }
 
 class Account {
