@@ -60,9 +60,9 @@ class FastClock final : public PipelineClock {
   void sleep_us(std::uint64_t) override { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
 };
 
-// Sleeps and idle waits block while the gate is closed, so a test can hold
-// the loops still.
-class GateClock final : public PipelineClock {
+// Real wall clock whose idle waits are its sleeps, so a test that holds the
+// sleeps holds the idle loops too.
+class SleepWaitClock : public PipelineClock {
  public:
   std::uint64_t now_ms() override { return PipelineClock::system()->now_ms(); }
   void wait_us(std::uint64_t us, std::condition_variable&, std::unique_lock<std::mutex>& lock) override {
@@ -70,6 +70,12 @@ class GateClock final : public PipelineClock {
     sleep_us(us);
     lock.lock();
   }
+};
+
+// Sleeps and idle waits block while the gate is closed, so a test can hold
+// the loops still.
+class GateClock final : public SleepWaitClock {
+ public:
   void sleep_us(std::uint64_t) override {
     std::unique_lock lock(mutex_);
     ++sleepers_;
@@ -101,14 +107,8 @@ class GateClock final : public PipelineClock {
 
 // Holds the video render loop in its sleeps and idle waits until released;
 // the other loops run flat out. Pictures then pile up in the picture list.
-class RenderHoldClock final : public PipelineClock {
+class RenderHoldClock final : public SleepWaitClock {
  public:
-  std::uint64_t now_ms() override { return PipelineClock::system()->now_ms(); }
-  void wait_us(std::uint64_t us, std::condition_variable&, std::unique_lock<std::mutex>& lock) override {
-    lock.unlock();
-    sleep_us(us);
-    lock.lock();
-  }
   void sleep_us(std::uint64_t) override {
     char name[16] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);
